@@ -1,0 +1,52 @@
+// Host paths and file helpers. Paths are host paths: '/' separates, the case of a path
+// is never changed, and file-name extensions compare ignoring case.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hostfs {
+
+// Current working directory ("/" for the root), without a trailing '/' except for the root.
+std::string CurrentDirectory();
+// Makes the path the current directory; false when it cannot.
+bool ChangeDirectory(const std::string& path);
+
+bool FileExists(const std::string& path);      // a regular file (or a link to one)
+bool DirectoryExists(const std::string& path); // a directory (or a link to one)
+// Creates one directory level; false when it cannot (an existing directory is success).
+bool MakeDirectory(const std::string& path);
+
+// folder + one '/' + name; folder "" gives name alone.
+std::string JoinPath(std::string_view folder, std::string_view name);
+// The folder with exactly one trailing '/' ("" stays "").
+std::string WithTrailingSlash(std::string_view folder);
+// Up to and including the last '/' ("" when there is none).
+std::string DirectoryPart(std::string_view path);
+// After the last '/'.
+std::string FileNamePart(std::string_view path);
+// Extension of the file-name part without the dot ("" when none; a leading dot is no extension).
+std::string ExtensionPart(std::string_view path);
+// Replaces the extension of the file-name part, or adds one when there is none.
+std::string ForceExtension(std::string_view path, std::string_view extension);
+// Case-insensitive comparison of ASCII text (extensions, DOS names, INI keys).
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// For names from the DOS world: the name as given when it exists in folder, else the
+// first entry of folder whose name matches ignoring case; "" when none.
+std::string FindIgnoringCase(const std::string& folder, const std::string& name);
+
+// Full path of the running program (/proc/self/exe).
+std::string ProgramPath();
+
+// Reads a whole file; false (errno set) when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+// Writes data to a temporary file beside path, flushes it to disk and renames it over
+// path, so that path holds either the old or the whole new content. On failure the
+// temporary file is removed, path is untouched, errno is set and false is returned.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+inline bool WriteFileAtomically(const std::string& path, std::string_view data) {
+    return WriteFileAtomically(path, data.data(), data.size());
+}
+
+} // namespace hostfs

@@ -1,0 +1,54 @@
+// Private profile (INI) files with the semantics the program relies on from Windows:
+// section and key names compare ignoring case; values are trimmed of blanks and lose one
+// pair of enclosing quotes; a null key writes/deletes a whole section; a null value deletes
+// a key; a null key on read lists the section's keys; a null section on read lists the
+// sections. Every write rewrites the file safely (temporary file and rename), keeping
+// comments, blank lines and the order and spelling of everything it does not change.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Copies the value (or the default when absent) into buf, at most size-1 characters and a
+// NUL. With key == nullptr, fills buf with the NUL-terminated key names of the section,
+// ending with an extra NUL (at most size-2 characters of names when cut). With
+// section == nullptr, the same for the section names. Returns the characters copied, not
+// counting the final NUL(s). file is a full path.
+size_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                               char* buf, size_t size, const char* file);
+// The value read as a decimal integer (leading digits, optional sign); the default when
+// the key is absent or does not start with a number.
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file);
+// Writes key=value in section (creating both as needed). key == nullptr deletes the
+// section; value == nullptr deletes the key. False when the file cannot be written.
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* file);
+
+// C++ conveniences on the same files.
+std::string ReadProfileString(const std::string& file, const std::string& section,
+                              const std::string& key, const std::string& defaultValue = "");
+std::vector<std::string> ProfileSectionKeys(const std::string& file, const std::string& section);
+
+// The parsed form, shared by the functions above and usable for tests and fuzzing.
+class TProfileText {
+public:
+    explicit TProfileText(std::string text = "");
+    // nullptr when absent.
+    const std::string* Find(const std::string& section, const std::string& key) const;
+    std::vector<std::string> Keys(const std::string& section) const;
+    std::vector<std::string> Sections() const;
+    void Set(const std::string& section, const std::string& key, const std::string& value);
+    void RemoveKey(const std::string& section, const std::string& key);
+    void RemoveSection(const std::string& section);
+    std::string Text() const;
+
+private:
+    struct Line {
+        std::string raw;     // the line as it stands in the file, without its line end
+        std::string section; // for section headers: the name; else the enclosing section
+        std::string key;     // for key lines: the key (trimmed); else empty
+        std::string value;   // for key lines: the value as read (trimmed, unquoted)
+        enum Kind { Other, Section, Key } kind = Other;
+    };
+    std::vector<Line> lines_;
+};
