@@ -46,6 +46,7 @@ struct TResDialog {
     uint16_t fontSize;     // points
     const TResControl* controls;
     uint16_t count;
+    uint32_t exStyle = 0; // extended window styles (WS_EX_*), last so that older tables still fit
 };
 
 enum : uint8_t { RES_FVIRTKEY = 0x01, RES_FSHIFT = 0x04, RES_FCONTROL = 0x08, RES_FALT = 0x10 };

@@ -91,6 +91,15 @@ enum : uint32_t {
     WS_OVERLAPPEDWINDOW = 0x00CF0000,
 };
 
+// Extended window styles.
+enum : uint32_t {
+    WS_EX_DLGMODALFRAME = 0x00000001,
+    WS_EX_NOPARENTNOTIFY = 0x00000004,
+    WS_EX_TOPMOST = 0x00000008,
+    WS_EX_ACCEPTFILES = 0x00000010,
+    WS_EX_TRANSPARENT = 0x00000020,
+};
+
 // Dialog styles.
 enum : uint32_t {
     DS_ABSALIGN = 0x01,
