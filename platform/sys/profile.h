@@ -37,18 +37,25 @@ public:
     const std::string* Find(const std::string& section, const std::string& key) const;
     std::vector<std::string> Keys(const std::string& section) const;
     std::vector<std::string> Sections() const;
-    void Set(const std::string& section, const std::string& key, const std::string& value);
+    // False (and nothing changed) when the names or value cannot be stored as one line:
+    // an empty key, a line break, '=' in a key, ']' in a section name, or a key that
+    // would read as a section header or comment.
+    bool Set(const std::string& section, const std::string& key, const std::string& value);
     void RemoveKey(const std::string& section, const std::string& key);
     void RemoveSection(const std::string& section);
     std::string Text() const;
 
 private:
     struct Line {
-        std::string raw;     // the line as it stands in the file, without its line end
-        std::string section; // for section headers: the name; else the enclosing section
-        std::string key;     // for key lines: the key (trimmed); else empty
-        std::string value;   // for key lines: the value as read (trimmed, unquoted)
-        enum Kind { Other, Section, Key } kind = Other;
+        enum Kind { Other, Section, Key };
+        std::string raw;   // the line as it stands in the file, without its line end
+        std::string name;  // section headers: the section's name; key lines: the key
+        std::string value; // key lines: the value as read (trimmed, unquoted)
+        Kind kind = Other;
     };
+    static Line Parse(std::string raw);
+    // Index of the first header of the section, or npos; End: the line after its last.
+    size_t FindSection(const std::string& section) const;
+    size_t SectionEnd(size_t header) const;
     std::vector<Line> lines_;
 };
