@@ -60,13 +60,6 @@ class Canvas:
         self.fill(x0, y0, x1, y1, face)
         self.frame(x0, y0, x1, y1, edge)
 
-    def bevel(self, x0, y0, x1, y1, light='w', dark='d'):
-        """Raised 3-D edge just inside a box outline."""
-        self.hline(x0, x1 - 1, y0, light)
-        self.vline(x0, y0, y1 - 1, light)
-        self.hline(x0 + 1, x1, y1, dark)
-        self.vline(x1, y0 + 1, y1, dark)
-
     def hline(self, x0, x1, y, c):
         for x in range(min(x0, x1), max(x0, x1) + 1):
             self.px(x, y, c)
@@ -272,35 +265,6 @@ def modem(cv, x0, y0, x1, y1, lights=('G', 'G', 'Y', 'R')):
     for i, c in enumerate(lights):
         cv.px(lx0 + 1 + 2 * i, mid, c)
     cv.fill(x0 + 2, mid, x0 + 3, mid, 'd')  # the power switch
-
-
-def telephone_body(cv, x0, y0, x1, y1, face='d'):
-    """The base of a desk telephone: a trapezoid with a dial plate."""
-    cv.polygon([(x0 + 2.5, y0), (x1 - 1.5, y0), (x1 + 1, y1 + 1), (x0, y1 + 1)], face)
-    body = Canvas(cv.w, cv.h)
-    body.polygon([(x0 + 2.5, y0), (x1 - 1.5, y0), (x1 + 1, y1 + 1), (x0, y1 + 1)], face)
-    edge = Canvas(cv.w, cv.h)
-    edge.paste(body, 0, 0)
-    edge.outline('k')
-    for j in range(cv.h):  # keep only the outline: the face stays as painted
-        for i in range(cv.w):
-            if edge.p[j][i] == 'k':
-                cv.px(i, j, 'k')
-    cx = (x0 + x1) // 2
-    cy = (y0 + y1 + 2) // 2
-    cv.fill(cx - 2, cy - 1, cx + 2, cy + 1, 'w')
-    cv.px(cx - 1, cy, 'k')
-    cv.px(cx + 1, cy, 'k')
-
-
-def handset(cv, x0, y, length, colour='k'):
-    """A horizontal handset resting with its cups down."""
-    cv.fill(x0 + 2, y, x0 + length - 3, y + 1, colour)
-    cv.fill(x0, y, x0 + 3, y + 3, colour)
-    cv.fill(x0 + length - 4, y, x0 + length - 1, y + 3, colour)
-    cv.px(x0, y, '.')
-    cv.px(x0 + length - 1, y, '.')
-    cv.hline(x0 + 3, x0 + length - 4, y, 'd')
 
 
 # ---------------------------------------------------------------- buttons
@@ -543,41 +507,70 @@ def tb_quicklearn():
 # ---------------------------------------------------------------- emblem, icon, title
 
 
+def handset_region(cx, cy, radius, facing, span, thick, cup, grow=0.0):
+    """Inside-test of a telephone handset: an arc of `radius` round (cx, cy) whose middle lies in
+    direction `facing` (degrees), `span` degrees to either side, with round cups at both ends
+    turned in towards the centre."""
+
+    def inside(x, y):
+        d = math.hypot(x - cx, y - cy)
+        a = math.degrees(math.atan2(y - cy, x - cx))
+        off = (a - facing + 180) % 360 - 180
+        if abs(off) <= span and abs(d - radius) <= thick / 2 + grow:
+            return True
+        for e in (facing - span, facing + span):
+            r = math.radians(e)
+            ex, ey = cx + (radius - cup * 0.55) * math.cos(r), cy + (radius - cup * 0.55) * math.sin(r)
+            if math.hypot(x - ex, y - ey) <= cup + grow:
+                return True
+        return False
+
+    return inside
+
+
+def ellipse_line(cv, cx, cy, rx, ry, c, clip):
+    """A one-pixel ellipse outline, kept where clip(x, y) holds."""
+    for k in range(720):
+        t = math.radians(k / 2)
+        x, y = int(cx + rx * math.cos(t)), int(cy + ry * math.sin(t))
+        if clip(x + 0.5, y + 0.5):
+            cv.px(x, y, c)
+
+
 def emblem(size, bg):
-    """The program's emblem: a blue globe, a handset across it and a lightning bolt."""
+    """The program's emblem: a blue globe, a handset lying across it, a lightning bolt."""
     cv = Canvas(size, size, bg)
     s = size / 64.0
-    c = size / 2.0
-    cv.disc(c + 2 * s, c + 2 * s, 27 * s, 'd' if bg != '.' else '.')  # drop shadow
-    cv.disc(c, c, 27 * s, 'k')
-    cv.disc(c, c, 26 * s - 0.3, 'b')
-    # parallels and meridians of the globe
-    for r in (20, 13):
-        cv.ring(c, c, r * s - 0.5 * max(1, s), r * s + 0.5 * max(1, s), 'B')
-    cv.region(lambda x, y: abs(x - c) < 0.6 * max(1, s) * 1.0 and math.hypot(x - c, y - c) < 26 * s,
-              'B')
-    for k in (-13, 0, 13):
-        yk = c + k * s
-        half = math.sqrt(max(0.0, (26 * s) ** 2 - (k * s) ** 2))
-        cv.hline(int(round(c - half + 1)), int(round(c + half - 2)), int(yk), 'B')
-    cv.ring(c, c, 24 * s, 26 * s - 0.3, 'c', 190, 260)  # rim light at the top left
-    # the lightning bolt, yellow with a black edge
+    big = size >= 48
+    # centred on pixel corners, so that the outline has no one-pixel nubs
+    gx, gy, gr = round(31 * s), round(33 * s), round(26 * s)
+    if bg != '.':
+        cv.disc(gx + round(3 * s), gy + round(3 * s), gr + 1, 'd')  # drop shadow
+    cv.disc(gx, gy, gr + 1, 'k')
+    cv.disc(gx, gy, gr, 'b')
+    inside = lambda x, y: math.hypot(x - gx, y - gy) < gr - 0.5
+    for k in ((-0.5, 0.0, 0.5) if big else (0.0,)):  # parallels
+        y = int(gy + k * gr)
+        for x in range(size):
+            if inside(x + 0.5, y + 0.5):
+                cv.px(x, y, 'B')
+    for f in ((0.5, 0.87) if big else (0.55,)):  # meridians
+        ellipse_line(cv, gx - 0.5, gy - 0.5, gr * f, gr - 0.5, 'B', inside)
+    for y in range(size):
+        if inside(gx - 0.5, y + 0.5):
+            cv.px(gx - 1, y, 'B')
+    # the handset, black with a white rim so that it stands off the globe
+    hs = (46 * s, 46 * s, 30 * s, 225, 38, 6.0 * s, 6.5 * s)
+    cv.region(handset_region(*hs, grow=1.0), 'w')
+    cv.region(handset_region(*hs), 'k')
+    if big:  # a sheen along the handle
+        cv.ring(hs[0], hs[1], hs[2] + 0.5, hs[2] + 1.5, 'd', 200, 250)
+    # the lightning bolt striking out from the handset's hollow
     bolt = Canvas(size, size)
-    pts = [(34, 4), (20, 30), (30, 30), (22, 60), (44, 26), (33, 26), (42, 4)]
+    pts = [(37, 24), (27, 41), (35, 41), (28, 60), (50, 34), (42, 34), (49, 24)]
     bolt.polygon([(x * s, y * s) for x, y in pts], 'Y')
     bolt.outline('k')
     cv.paste(bolt, 0, 0)
-    # a handset lying across the globe, bottom left to top right
-    hs = Canvas(size, size)
-    hs.thick(14 * s, 46 * s, 48 * s, 14 * s, 3.2 * s, 'k')
-    hs.disc(13 * s, 47 * s, 7.5 * s, 'k')
-    hs.disc(48 * s, 14 * s, 7.5 * s, 'k')
-    hs.outline('w' if size >= 48 else 'd')
-    cv.paste(hs, 0, 0)
-    if size >= 48:  # highlights on the handset
-        cv.thick(17 * s, 40 * s, 42 * s, 16.5 * s, 0.6, 'd')
-        cv.ring(13 * s, 47 * s, 4.5 * s, 5.8 * s, 'd', 180, 270)
-        cv.ring(48 * s, 14 * s, 4.5 * s, 5.8 * s, 'd', 180, 270)
     return cv
 
 
@@ -677,15 +670,13 @@ def splash_title():
     total = sum(g.w for g in glyphs) + gap * (len(glyphs) - 1)
     x = (W - total - 2) // 2
     y = 14
-    colour = {'Zevlin': 'b', 'Pro': 'r'}
     for i, g in enumerate(glyphs):
-        c = 'b' if i < 6 else 'r'
+        c = 'b' if i < 6 else 'r'  # "Zevlin" in blue, "Pro" in red
         for j in range(g.h):
             for k in range(g.w):
                 if g.p[j][k] == 'X':
                     ink.px(x + k, y + j, c)
         x += g.w + gap
-    del colour
     cv = Canvas(W, H, 'g')
     # drop shadow, then the letters with a light edge at the top and left
     for j in range(H):
