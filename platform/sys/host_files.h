@@ -28,7 +28,8 @@ std::string DirectoryPart(std::string_view path);
 std::string FileNamePart(std::string_view path);
 // Extension of the file-name part without the dot ("" when none; a leading dot is no extension).
 std::string ExtensionPart(std::string_view path);
-// Replaces the extension of the file-name part, or adds one when there is none.
+// Replaces the extension of the file-name part, or adds one when there is none. The
+// extension is given without its dot (a leading dot is ignored); "" removes it.
 std::string ForceExtension(std::string_view path, std::string_view extension);
 // Case-insensitive comparison of ASCII text (extensions, DOS names, INI keys).
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

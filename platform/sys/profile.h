@@ -10,17 +10,19 @@
 #include <vector>
 
 // Copies the value (or the default when absent) into buf, at most size-1 characters and a
-// NUL. With key == nullptr, fills buf with the NUL-terminated key names of the section,
-// ending with an extra NUL (at most size-2 characters of names when cut). With
-// section == nullptr, the same for the section names. Returns the characters copied, not
-// counting the final NUL(s). file is a full path.
+// NUL, and returns their number. With key == nullptr, fills buf with the NUL-terminated key
+// names of the section, ending with an extra NUL, and returns the bytes before that extra
+// NUL; when the list does not fit it is cut to size-2 bytes followed by two NULs and
+// size-2 is returned (size 1: one NUL). With section == nullptr, the same for the section names. A
+// null buf or a size of 0 returns 0. file is a full path.
 size_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                char* buf, size_t size, const char* file);
-// The value read as a decimal integer (leading digits, optional sign); the default when
-// the key is absent or does not start with a number.
+// The value read as a decimal integer (leading digits, optional sign, held to the range
+// of int); the default when the key is absent or does not start with a number.
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file);
 // Writes key=value in section (creating both as needed). key == nullptr deletes the
-// section; value == nullptr deletes the key. False when the file cannot be written.
+// section; value == nullptr deletes the key. False when the file cannot be read or
+// written, or when the names or value cannot be stored (see TProfileText::Set).
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
 
@@ -39,7 +41,8 @@ public:
     std::vector<std::string> Sections() const;
     // False (and nothing changed) when the names or value cannot be stored as one line:
     // an empty key, a line break, '=' in a key, ']' in a section name, or a key that
-    // would read as a section header or comment.
+    // would read as a section header or comment. A value with blank ends, or one that is
+    // itself enclosed in quotes, is written in double quotes so that it reads back as given.
     bool Set(const std::string& section, const std::string& key, const std::string& value);
     void RemoveKey(const std::string& section, const std::string& key);
     void RemoveSection(const std::string& section);
