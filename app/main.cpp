@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "app/zevlin_app.h"
+
+int main(int argc, char** argv) {
+    return OwlMain(argc, argv);
+}

@@ -178,7 +178,12 @@ enum : UINT {
     EM_LIMITTEXT = WM_USER + 21,
     EM_SETREADONLY = WM_USER + 31,
 };
-enum : uint16_t { EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_UPDATE = 0x0400 };
+enum : uint16_t {
+    EN_SETFOCUS = 0x0100,
+    EN_KILLFOCUS = 0x0200,
+    EN_CHANGE = 0x0300,
+    EN_UPDATE = 0x0400
+};
 
 // List box styles, messages and notifications.
 enum : uint32_t {
@@ -217,7 +222,13 @@ enum : UINT {
     LB_SETITEMDATA = WM_USER + 27,
     LB_SETCOLUMNWIDTH = WM_USER + 22,
 };
-enum : uint16_t { LBN_ERRSPACE = 0xFFFE, LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5 };
+enum : uint16_t {
+    LBN_ERRSPACE = 0xFFFE,
+    LBN_SELCHANGE = 1,
+    LBN_DBLCLK = 2,
+    LBN_SETFOCUS = 4,
+    LBN_KILLFOCUS = 5
+};
 enum : int { LB_ERR = -1, CB_ERR = -1 };
 
 // Combo box styles, messages and notifications.
@@ -251,7 +262,13 @@ enum : UINT {
     CB_GETITEMDATA = WM_USER + 16,
     CB_SETITEMDATA = WM_USER + 17,
 };
-enum : uint16_t { CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5 };
+enum : uint16_t {
+    CBN_SELCHANGE = 1,
+    CBN_DBLCLK = 2,
+    CBN_SETFOCUS = 3,
+    CBN_KILLFOCUS = 4,
+    CBN_EDITCHANGE = 5
+};
 
 // Scroll bars.
 enum : uint32_t { SBS_HORZ = 0x0000, SBS_VERT = 0x0001 };
@@ -417,8 +434,16 @@ using TColorRef = uint32_t;
 constexpr TColorRef RGB(int r, int g, int b) {
     return uint32_t(r & 0xFF) | (uint32_t(g & 0xFF) << 8) | (uint32_t(b & 0xFF) << 16);
 }
-constexpr TColorRef PALETTEINDEX(int i) { return 0x01000000u | uint32_t(i & 0xFFFF); }
+constexpr TColorRef PALETTEINDEX(int i) {
+    return 0x01000000u | uint32_t(i & 0xFFFF);
+}
 
-inline uint16_t LOWORD(intptr_t v) { return uint16_t(uintptr_t(v) & 0xFFFF); }
-inline uint16_t HIWORD(intptr_t v) { return uint16_t((uintptr_t(v) >> 16) & 0xFFFF); }
-inline intptr_t MAKELPARAM(uint16_t lo, uint16_t hi) { return intptr_t(uint32_t(lo) | (uint32_t(hi) << 16)); }
+inline uint16_t LOWORD(intptr_t v) {
+    return uint16_t(uintptr_t(v) & 0xFFFF);
+}
+inline uint16_t HIWORD(intptr_t v) {
+    return uint16_t((uintptr_t(v) >> 16) & 0xFFFF);
+}
+inline intptr_t MAKELPARAM(uint16_t lo, uint16_t hi) {
+    return intptr_t(uint32_t(lo) | (uint32_t(hi) << 16));
+}

@@ -1,0 +1,182 @@
+#include "app/zevlin_app.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/activity_log.h"
+#include "app/dialog_base.h"
+#include "app/loading_box.h"
+#include "app/main_frame.h"
+#include "app/res_strings.h"
+#include "app/settings.h"
+#include "app/window_position.h"
+#include "platform/sys/host_files.h"
+#include "platform/sys/profile.h"
+#include "platform/sys/resources.h"
+#include "platform/ui/dialog.h"
+
+extern const TResourceModule gZvwinResources;
+
+namespace {
+
+int16_t gEntryPosition = -1;
+int32_t gConnectSpeed = -1;
+
+constexpr uint16_t kStrError = 502;
+constexpr uint16_t kStrWarning = 528;
+constexpr uint16_t kStrConfigWrongSize = 9002;
+constexpr uint16_t kStrConfigNotWritten = 9003;
+constexpr uint16_t kStrConfigUnreadable = 9004;
+constexpr uint16_t kStrDefaultsDoNotFit = 9005;
+constexpr uint16_t kStrLogNotOpened = 9006;
+
+// F1 in a dialog asks the dialog for help, as its Help button does.
+bool HelpKeyHook(int code, TMsg& msg) {
+    if (code != MSGF_DIALOGBOX || msg.message != WM_KEYDOWN || msg.wParam != VK_F1)
+        return false;
+    for (TWindow* w = TWindow::FromHandle(msg.hwnd); w; w = w->Parent()) {
+        if (dynamic_cast<TDialog*>(w)) {
+            w->PostMessage(WM_COMMAND, 998, MakeCommandLParam(nullptr, 0));
+            break;
+        }
+    }
+    return false;
+}
+
+void Report(uint16_t textId, uint16_t captionId, const std::string& a, const std::string& b = "") {
+    char text[512];
+    std::snprintf(text, sizeof text, LoadResString(textId), a.c_str(), b.c_str());
+    ShowMessageBox(nullptr, text, LoadResString(captionId), 0x30);
+}
+
+// Tells the user once what went wrong with the settings file at start-up.
+void ReportConfigLoad(const TConfigLoadResult& r) {
+    const std::string path = ConfigFilePath();
+    switch (r.status) {
+    case TConfigLoadStatus::WrongSize:
+        Report(kStrConfigWrongSize, kStrWarning, path, std::to_string(r.size));
+        break;
+    case TConfigLoadStatus::CreatedNotWritable:
+        Report(kStrConfigNotWritten, kStrError, path, std::strerror(r.error));
+        break;
+    case TConfigLoadStatus::Unreadable:
+        Report(kStrConfigUnreadable, kStrError, path, std::strerror(r.error));
+        break;
+    default:
+        break;
+    }
+    if (!r.unfitDefaults.empty()) {
+        std::string names;
+        for (const std::string& n : r.unfitDefaults)
+            names += (names.empty() ? "" : ", ") + n;
+        Report(kStrDefaultsDoNotFit, kStrWarning, names);
+    }
+}
+
+// The client of the frame until the terminal window takes its place.
+class TPlainClient : public TWindow {
+public:
+    TPlainClient() : TWindow(nullptr) {}
+    const char* GetClassName() override { return "TPlainClient"; }
+};
+
+} // namespace
+
+int16_t& CurrentEntryPosition() {
+    return gEntryPosition;
+}
+int32_t& ConnectSpeed() {
+    return gConnectSpeed;
+}
+
+TZevlin::TZevlin(int argc, char** argv) : TApplication("ZevlinPro", argc, argv) {
+    gEntryPosition = -1;
+    gConnectSpeed = -1;
+    SetMsgFilterHook(HelpKeyHook);
+}
+
+TZevlin::~TZevlin() {
+    RemoveMsgFilterHook(HelpKeyHook);
+    if (splash_)
+        DestroyLoadingBox(splash_);
+}
+
+void TZevlin::InitApplication() {
+    TApplication::InitApplication();
+    InitStartDir();
+    ReportConfigLoad(LoadConfig());
+    const TZevlinConfig& c = Settings().Config;
+    if (c.LogAutostart) {
+        if (!Log().Open(c.LogFile))
+            Report(kStrLogNotOpened, kStrError, c.LogFile, std::strerror(errno));
+    }
+}
+
+void TZevlin::InitMainWindow() {
+    TWindow* terminal = new TPlainClient;
+    SetTerminalWindow(terminal);
+    auto* frame = new TMainFrame("ZevlinPro", terminal);
+    SetHelpOwner(frame);
+    SetMainWindow(frame);
+}
+
+void TZevlin::InitInstance() {
+    TApplication::InitInstance();
+    WritePrivateProfileString("General", "Program", hostfs::ProgramPath().c_str(),
+                              ProgramIniPath().c_str());
+    LoadMacroFile(Settings().Config.MacroFile);
+    if (TFrameWindow* f = GetMainWindow())
+        f->UpdateWindow();
+}
+
+int TZevlin::TermInstance(int status) {
+    Log().LogEvent(0);
+    return TApplication::TermInstance(status);
+}
+
+bool TZevlin::IdleAction(long idleCount) {
+    if (splash_) {
+        DestroyLoadingBox(splash_);
+        splash_ = nullptr;
+    }
+    return TApplication::IdleAction(idleCount);
+}
+
+bool TZevlin::ProcessAppMsg(TMsg& msg) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
+        // F1 outside a dialog asks the nearest frame for its help.
+        for (TWindow* w = TWindow::FromHandle(msg.hwnd); w; w = w->Parent()) {
+            if (dynamic_cast<TDialog*>(w))
+                break;
+            if (dynamic_cast<TFrameWindow*>(w)) {
+                w->PostMessage(WM_COMMAND, 998, MakeCommandLParam(nullptr, 0));
+                return true;
+            }
+        }
+    }
+    return TApplication::ProcessAppMsg(msg);
+}
+
+TLoadingBox* CreateLoadingBox() {
+    auto* box = new TLoadingBox;
+    box->Create();
+    box->Show(SW_SHOW);
+    box->UpdateWindow();
+    return box;
+}
+
+void DestroyLoadingBox(TLoadingBox* box) {
+    if (!box)
+        return;
+    box->Destroy();
+    delete box;
+}
+
+int OwlMain(int argc, char** argv) {
+    SetResourceModule(&gZvwinResources);
+    TZevlin app(argc, argv);
+    app.SetSplash(CreateLoadingBox());
+    return app.Run();
+}

@@ -1,0 +1,41 @@
+// The application object: start-up (settings, log, the main frame and its client), the
+// key routing before any window sees a key, idle work and the end of the program.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/ui/application.h"
+
+class TLoadingBox;
+
+class TZevlin : public TApplication {
+public:
+    TZevlin(int argc, char** argv);
+    ~TZevlin() override;
+
+    void InitApplication() override;
+    void InitMainWindow() override;
+    void InitInstance() override;
+    int TermInstance(int status) override;
+    bool IdleAction(long idleCount) override;
+    bool ProcessAppMsg(TMsg& msg) override;
+
+    // The splash window, destroyed at the first idle moment.
+    void SetSplash(TLoadingBox* splash) { splash_ = splash; }
+
+private:
+    TLoadingBox* splash_ = nullptr;
+};
+
+// The splash window shown while the program starts.
+class TLoadingBox;
+TLoadingBox* CreateLoadingBox();
+void DestroyLoadingBox(TLoadingBox* box);
+
+// The phonebook entry of the current connection (-1 for none) and its speed in bits per
+// second (-1 until a connection reports one).
+int16_t& CurrentEntryPosition();
+int32_t& ConnectSpeed();
+
+// Builds the application, runs it and returns its exit code.
+int OwlMain(int argc, char** argv);

@@ -1,0 +1,235 @@
+#include "platform/ui/application.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "platform/sys/clock.h"
+#include "platform/ui/frame_window.h"
+#include "platform/ui/host_widget.h"
+
+namespace {
+
+TApplication* gCurrent = nullptr;
+std::vector<TMsgFilterProc> gFilterHooks;
+int gArgc = 1;
+char gArg0[] = "zvwin";
+char* gArgv[] = {gArg0, nullptr};
+
+} // namespace
+
+// Sees every host event: key messages go through the application's hooks before their
+// window, key state is recorded, and every event counts towards the next idle turn.
+class TAppFilter : public QObject {
+public:
+    explicit TAppFilter(TApplication* app) : app_(app) {}
+    bool eventFilter(QObject* obj, QEvent* e) override;
+    TApplication* app_;
+    QObject* idleTimer = nullptr;
+    bool busy = false;
+};
+
+struct TApplication::THost {
+    QApplication* owned = nullptr;
+    TAppFilter* filter = nullptr;
+    QTimer* idleTimer = nullptr;
+    long idleCount = 0;
+    bool idling = false;
+    bool eventsSinceIdle = true;
+    QMetaObject::Connection blockConnection;
+};
+
+bool TAppFilter::eventFilter(QObject* obj, QEvent* e) {
+    TApplication::THost* h = app_->host_;
+    if (obj != idleTimer && e->type() != QEvent::Timer)
+        h->eventsSinceIdle = true;
+    else if (e->type() == QEvent::Timer && obj != idleTimer)
+        h->eventsSinceIdle = true;
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (!w)
+        return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    const bool release = e->type() == QEvent::KeyRelease;
+    const uint16_t vk = VirtualKeyOf(ke);
+    if (vk)
+        RecordKeyState(vk, !release);
+    // The event reaches the focus widget first (an open menu has its own); look at it once.
+    if (w->inherits("QMenu") || (w != QApplication::focusWidget() && QApplication::focusWidget()))
+        return false;
+    if (release || !vk || busy)
+        return false;
+    TMsg msg;
+    // The window the message is for: the nearest window object around the focus.
+    TWindow* target = TWindow::FromWidget(w);
+    msg.hwnd = target ? target->GetHandle() : reinterpret_cast<HWND>(w);
+    const bool sys = (ke->modifiers() & Qt::AltModifier) || vk == VK_F10;
+    msg.message = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    msg.wParam = vk;
+    msg.lParam = KeyDataOf(ke, false);
+    busy = true;
+    bool consumed = false;
+    if (QApplication::activeModalWidget()) {
+        for (TMsgFilterProc p : std::vector<TMsgFilterProc>(gFilterHooks))
+            consumed = p(MSGF_DIALOGBOX, msg) || consumed;
+    } else {
+        consumed = app_->ProcessAppMsg(msg);
+    }
+    busy = false;
+    return consumed;
+}
+
+TApplication::TApplication(const char* name, int argc, char** argv)
+    : name_(name ? name : ""), argc_(argc), argv_(argv), host_(new THost) {
+    gCurrent = this;
+    if (!qApp) {
+        if (argc > 0 && argv)
+            gArgc = 1, gArgv[0] = argv[0];
+        host_->owned = new QApplication(gArgc, gArgv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!name_.empty())
+        QApplication::setApplicationName(QString::fromStdString(name_));
+    host_->filter = new TAppFilter(this);
+    qApp->installEventFilter(host_->filter);
+    host_->idleTimer = new QTimer;
+    host_->idleTimer->setSingleShot(true);
+    host_->idleTimer->setInterval(0);
+    host_->filter->idleTimer = host_->idleTimer;
+    QObject::connect(host_->idleTimer, &QTimer::timeout, [this] {
+        THost* h = host_;
+        if (IdleAction(h->idleCount++)) {
+            h->idleTimer->start();
+        } else {
+            h->idling = false;
+            h->eventsSinceIdle = false;
+        }
+    });
+    // When the loop is about to wait and something happened since the last idle turn,
+    // start idle processing again from count 0.
+    host_->blockConnection = QObject::connect(QAbstractEventDispatcher::instance(),
+                                              &QAbstractEventDispatcher::aboutToBlock, [this] {
+                                                  THost* h = host_;
+                                                  if (!h->idling && h->eventsSinceIdle) {
+                                                      h->idling = true;
+                                                      h->idleCount = 0;
+                                                      h->idleTimer->start();
+                                                  }
+                                              });
+}
+
+TApplication::~TApplication() {
+    QObject::disconnect(host_->blockConnection);
+    qApp->removeEventFilter(host_->filter);
+    delete host_->filter;
+    delete host_->idleTimer;
+    if (host_->owned) {
+        // Windows deleted later must not outlive the host application.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete host_->owned;
+    }
+    delete host_;
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+TApplication* TApplication::Current() {
+    return gCurrent;
+}
+
+void TApplication::SetMainWindow(TFrameWindow* window) {
+    mainWindow_ = window;
+}
+
+int TApplication::Run() {
+    InitApplication();
+    InitInstance();
+    int status = quitRequested_ ? quitCode_ : MessageLoop();
+    return TermInstance(status);
+}
+
+void TApplication::InitMainWindow() {}
+
+void TApplication::InitInstance() {
+    InitMainWindow();
+    if (mainWindow_) {
+        mainWindow_->Create();
+        mainWindow_->Show(nCmdShow);
+    }
+}
+
+bool TApplication::IdleAction(long idleCount) {
+    return mainWindow_ && mainWindow_->IsCreated() ? mainWindow_->IdleAction(idleCount) : false;
+}
+
+bool TApplication::ProcessAppMsg(TMsg&) {
+    return false;
+}
+
+int TApplication::MessageLoop() {
+    if (quitRequested_)
+        return quitCode_;
+    const int r = QApplication::exec();
+    return quitRequested_ ? quitCode_ : r;
+}
+
+bool TApplication::PumpWaitingMessages() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return !quitRequested_;
+}
+
+void TApplication::RunIdle() {
+    PumpWaitingMessages();
+    for (long n = 0; n < 1000 && IdleAction(n); ++n)
+        PumpWaitingMessages();
+    PumpWaitingMessages();
+}
+
+void TApplication::Quit(int code) {
+    quitRequested_ = true;
+    quitCode_ = code;
+    QCoreApplication::exit(code);
+}
+
+void PostQuitMessage(int code) {
+    if (!gCurrent)
+        return;
+    TApplication* app = gCurrent;
+    app->quitRequested_ = true;
+    app->quitCode_ = code;
+    QTimer::singleShot(0, qApp, [app, code] {
+        if (gCurrent == app)
+            app->Quit(code);
+    });
+}
+
+void SetMsgFilterHook(TMsgFilterProc proc) {
+    if (proc && std::find(gFilterHooks.begin(), gFilterHooks.end(), proc) == gFilterHooks.end())
+        gFilterHooks.push_back(proc);
+}
+
+void RemoveMsgFilterHook(TMsgFilterProc proc) {
+    gFilterHooks.erase(std::remove(gFilterHooks.begin(), gFilterHooks.end(), proc),
+                       gFilterHooks.end());
+}
+
+void WaitDispatchingMessages(uint32_t ms) {
+    const uint32_t start = GetTickCount();
+    // Wake at least every few milliseconds to look at the clock, which tests may move.
+    QTimer tick;
+    tick.start(5);
+    QEventLoop loop;
+    while (uint32_t(GetTickCount() - start) < ms) {
+        if (gCurrent && gCurrent->QuitRequested()) {
+            PostQuitMessage(gCurrent->QuitCode());
+            return;
+        }
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}

@@ -1,0 +1,218 @@
+#include "platform/ui/dc.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
+
+#include "platform/sys/resources.h"
+#include "platform/ui/host_widget.h"
+#include "platform/ui/window.h"
+
+TFont::TFont(const TFontSpec& spec) : font_(std::make_unique<QFont>(QApplication::font())) {
+    if (!spec.face.empty())
+        font_->setFamily(AnsiToQString(spec.face));
+    if (spec.pointSize > 0)
+        font_->setPointSize(spec.pointSize);
+    else if (spec.height != 0)
+        font_->setPixelSize(spec.height < 0 ? -spec.height : spec.height);
+    font_->setWeight(spec.weight >= 700 ? QFont::Bold : QFont::Normal);
+    font_->setItalic(spec.italic);
+    font_->setUnderline(spec.underline);
+}
+
+TFont::~TFont() = default;
+
+// ---------------------------------------------------------------------------------------
+
+TBitmap::TBitmap() : pixmap_(std::make_unique<QPixmap>()) {}
+TBitmap::TBitmap(int w, int h) : pixmap_(std::make_unique<QPixmap>(w, h)) {}
+TBitmap::TBitmap(const TBitmap& o) : pixmap_(std::make_unique<QPixmap>(*o.pixmap_)) {}
+TBitmap& TBitmap::operator=(const TBitmap& o) {
+    *pixmap_ = *o.pixmap_;
+    return *this;
+}
+TBitmap::~TBitmap() = default;
+
+static TBitmap FromImage(const TResImage* img) {
+    TBitmap b;
+    if (img)
+        b.Host().loadFromData(img->data, img->size);
+    return b;
+}
+
+TBitmap TBitmap::FromResource(uint16_t id) {
+    return FromImage(FindResBitmap(id));
+}
+TBitmap TBitmap::FromIconResource(uint16_t id) {
+    return FromImage(FindResIcon(id));
+}
+bool TBitmap::IsNull() const {
+    return pixmap_->isNull();
+}
+int TBitmap::Width() const {
+    return pixmap_->width();
+}
+int TBitmap::Height() const {
+    return pixmap_->height();
+}
+
+// ---------------------------------------------------------------------------------------
+
+TDC::~TDC() {
+    if (painter_ && owned_) {
+        painter_->end();
+        delete painter_;
+    }
+}
+
+void TDC::Begin(QPainter* painter, bool owned) {
+    painter_ = painter;
+    owned_ = owned;
+    InitDefaults();
+}
+
+void TDC::InitDefaults() {
+    painter_->setPen(QPen(Qt::black, 1));
+    painter_->setBrush(Qt::white);
+    painter_->setFont(QApplication::font());
+}
+
+void TDC::SelectFont(const TFont& font) {
+    painter_->setFont(font.Host());
+}
+void TDC::SelectPen(TColorRef color, int width) {
+    painter_->setPen(QPen(ToQColor(color), width));
+}
+void TDC::SelectNullPen() {
+    painter_->setPen(Qt::NoPen);
+}
+void TDC::SelectBrush(TColorRef color) {
+    painter_->setBrush(ToQColor(color));
+}
+void TDC::SelectNullBrush() {
+    painter_->setBrush(Qt::NoBrush);
+}
+
+void TDC::LineTo(int x, int y) {
+    // The end point is not drawn, as in the window system.
+    if (x != pos_.x || y != pos_.y) {
+        int ex = x, ey = y;
+        if (x > pos_.x)
+            ex = x - 1;
+        else if (x < pos_.x)
+            ex = x + 1;
+        if (y > pos_.y)
+            ey = y - 1;
+        else if (y < pos_.y)
+            ey = y + 1;
+        painter_->drawLine(pos_.x, pos_.y, ex, ey);
+    }
+    pos_ = {x, y};
+}
+
+void TDC::Rectangle(const TRect& r) {
+    // Outline inside the rectangle, fill with the brush.
+    const QPen pen = painter_->pen();
+    if (painter_->brush().style() != Qt::NoBrush)
+        painter_->fillRect(QRect(r.left, r.top, r.Width(), r.Height()), painter_->brush());
+    if (pen.style() != Qt::NoPen) {
+        painter_->setBrush(Qt::NoBrush);
+        painter_->drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+    }
+}
+
+void TDC::FillRect(const TRect& r, TColorRef color) {
+    painter_->fillRect(QRect(r.left, r.top, r.Width(), r.Height()), ToQColor(color));
+}
+
+void TDC::FrameRect(const TRect& r, TColorRef color) {
+    if (r.IsEmpty())
+        return;
+    const QColor c = ToQColor(color);
+    painter_->fillRect(QRect(r.left, r.top, r.Width(), 1), c);
+    painter_->fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), c);
+    painter_->fillRect(QRect(r.left, r.top, 1, r.Height()), c);
+    painter_->fillRect(QRect(r.right - 1, r.top, 1, r.Height()), c);
+}
+
+void TDC::Draw3dEdge(const TRect& r, bool raised) {
+    if (r.IsEmpty())
+        return;
+    const QColor light(255, 255, 255), shadow(128, 128, 128);
+    const QColor tl = raised ? light : shadow, br = raised ? shadow : light;
+    painter_->fillRect(QRect(r.left, r.top, r.Width(), 1), tl);
+    painter_->fillRect(QRect(r.left, r.top, 1, r.Height()), tl);
+    painter_->fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), br);
+    painter_->fillRect(QRect(r.right - 1, r.top, 1, r.Height()), br);
+}
+
+void TDC::TextOut(int x, int y, const std::string& text) {
+    const QString s = AnsiToQString(text);
+    QFontMetrics fm(painter_->font());
+    if (bkMode_ == OPAQUE)
+        painter_->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(bkColor_));
+    const QPen saved = painter_->pen();
+    painter_->setPen(ToQColor(textColor_));
+    painter_->drawText(x, y + fm.ascent(), s);
+    painter_->setPen(saved);
+}
+
+void TDC::DrawBitmap(int x, int y, const TBitmap& b) {
+    if (!b.IsNull())
+        painter_->drawPixmap(x, y, b.Host());
+}
+
+void TDC::DrawBitmapDisabled(int x, int y, const TBitmap& b) {
+    if (b.IsNull())
+        return;
+    // The embossed look of a greyed button: the picture's shape in white, offset by one,
+    // under the same shape in grey.
+    QImage img = b.Host().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage light(img.size(), QImage::Format_ARGB32), dark(img.size(), QImage::Format_ARGB32);
+    light.fill(Qt::transparent);
+    dark.fill(Qt::transparent);
+    for (int yy = 0; yy < img.height(); ++yy) {
+        for (int xx = 0; xx < img.width(); ++xx) {
+            QRgb p = img.pixel(xx, yy);
+            if (qAlpha(p) < 128)
+                continue;
+            // Only the darker parts of the picture show, as outlines do.
+            if (qGray(p) < 160) {
+                dark.setPixel(xx, yy, qRgb(128, 128, 128));
+                light.setPixel(xx, yy, qRgb(255, 255, 255));
+            }
+        }
+    }
+    painter_->drawImage(x + 1, y + 1, light);
+    painter_->drawImage(x, y, dark);
+}
+
+TTextMetrics TDC::GetTextMetrics() const {
+    QFontMetrics fm(painter_->font());
+    TTextMetrics tm;
+    tm.tmHeight = fm.height();
+    tm.tmAscent = fm.ascent();
+    tm.tmDescent = fm.descent();
+    tm.tmExternalLeading = std::max(0, fm.leading());
+    tm.tmAveCharWidth = fm.averageCharWidth();
+    tm.tmMaxCharWidth = fm.maxWidth();
+    return tm;
+}
+
+TSize TDC::GetTextExtent(const std::string& text) const {
+    QFontMetrics fm(painter_->font());
+    return {fm.horizontalAdvance(AnsiToQString(text)), fm.height()};
+}
+
+TPaintDC::TPaintDC(TWindow& window) {
+    QWidget* w = window.HostWidget();
+    auto* p = new QPainter(w);
+    Begin(p, true);
+    rect_ = TRect(0, 0, w ? w->width() : 0, w ? w->height() : 0);
+}
+
+TMemoryDC::TMemoryDC(TBitmap& bitmap) {
+    Begin(new QPainter(&bitmap.Host()), true);
+}

@@ -1,0 +1,128 @@
+// Device contexts and the drawing objects the system's windows paint with.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/win_defs.h"
+
+class QPainter;
+class QPixmap;
+class QFont;
+class TWindow;
+
+// A font as the program describes one (height in pixels, negative for the character
+// height without internal leading).
+struct TFontSpec {
+    std::string face;
+    int height = 0;
+    int weight = 400; // 700 bold
+    bool italic = false;
+    bool underline = false;
+    int pointSize = 0; // when non-zero, used instead of height
+};
+
+class TFont {
+public:
+    explicit TFont(const TFontSpec& spec);
+    ~TFont();
+    const QFont& Host() const { return *font_; }
+
+private:
+    std::unique_ptr<QFont> font_;
+};
+
+// A bitmap or icon from the program's resources (or made in memory).
+class TBitmap {
+public:
+    TBitmap(); // empty
+    // From the bitmap resource of that number; empty when there is none.
+    static TBitmap FromResource(uint16_t id);
+    static TBitmap FromIconResource(uint16_t id);
+    TBitmap(int width, int height);
+    TBitmap(const TBitmap&);
+    TBitmap& operator=(const TBitmap&);
+    ~TBitmap();
+    bool IsNull() const;
+    int Width() const;
+    int Height() const;
+    const QPixmap& Host() const { return *pixmap_; }
+    QPixmap& Host() { return *pixmap_; }
+
+private:
+    std::unique_ptr<QPixmap> pixmap_;
+};
+
+enum : int { TRANSPARENT = 1, OPAQUE = 2 };
+
+struct TTextMetrics {
+    int tmHeight = 0;
+    int tmAscent = 0;
+    int tmDescent = 0;
+    int tmInternalLeading = 0;
+    int tmExternalLeading = 0;
+    int tmAveCharWidth = 0;
+    int tmMaxCharWidth = 0;
+};
+
+class TDC {
+public:
+    virtual ~TDC();
+    QPainter& Painter() { return *painter_; }
+
+    void SetTextColor(TColorRef c) { textColor_ = c; }
+    void SetBkColor(TColorRef c) { bkColor_ = c; }
+    void SetBkMode(int mode) { bkMode_ = mode; }
+    void SelectFont(const TFont& font);
+    // Pen for lines and outlines; brush for fills.
+    void SelectPen(TColorRef color, int width = 1);
+    void SelectNullPen();
+    void SelectBrush(TColorRef color);
+    void SelectNullBrush();
+
+    void MoveTo(int x, int y) { pos_ = {x, y}; }
+    void LineTo(int x, int y);
+    void Rectangle(const TRect& r);
+    void FillRect(const TRect& r, TColorRef color);
+    void FrameRect(const TRect& r, TColorRef color);
+    // A raised (or sunken) 3-D edge: light on top and left, shadow on bottom and right.
+    void Draw3dEdge(const TRect& r, bool raised);
+    void TextOut(int x, int y, const std::string& ansiText);
+    void DrawBitmap(int x, int y, const TBitmap& bitmap);
+    void DrawBitmapDisabled(int x, int y, const TBitmap& bitmap);
+    TTextMetrics GetTextMetrics() const;
+    TSize GetTextExtent(const std::string& ansiText) const;
+
+protected:
+    TDC() = default;
+    void Begin(QPainter* painter, bool owned);
+    void InitDefaults();
+
+private:
+    QPainter* painter_ = nullptr;
+    bool owned_ = false;
+    TColorRef textColor_ = 0;
+    TColorRef bkColor_ = RGB(255, 255, 255);
+    int bkMode_ = OPAQUE;
+    TPoint pos_;
+};
+
+// Painting inside WM_PAINT.
+class TPaintDC : public TDC {
+public:
+    explicit TPaintDC(TWindow& window);
+    TRect PaintRect() const { return rect_; }
+
+private:
+    TRect rect_;
+};
+
+// Drawing on an image (off-screen, for bitmaps and tests).
+class TMemoryDC : public TDC {
+public:
+    explicit TMemoryDC(TBitmap& bitmap);
+};
+
+// Maps a colour value (RGB, palette index of the 20-colour default palette, or a system
+// colour) to red, green and blue.
+void ColorToRgb(TColorRef c, int& r, int& g, int& b);

@@ -1,0 +1,608 @@
+#include "platform/ui/dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+
+#include "platform/sys/resources.h"
+#include "platform/ui/host_widget.h"
+
+namespace {
+
+// The host of a dialog: a QDialog whose events become the dialog's messages and whose
+// Escape and close ask the dialog, as Cancel does.
+class THostDialog : public QDialog {
+public:
+    THostDialog(TDialog* dlg, QWidget* parent) : QDialog(parent), dlg_(dlg) {}
+    void Orphan() { dlg_ = nullptr; }
+    void reject() override {
+        if (dlg_)
+            dlg_->SendMessage(WM_COMMAND, IDCANCEL, MakeCommandLParam(nullptr, 0));
+        else
+            QDialog::reject();
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (dlg_ && e->type() != QEvent::Close && e->type() != QEvent::Paint &&
+            THostBridge::Event(dlg_, this, e))
+            return true;
+        return QDialog::event(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        reject();
+    }
+
+private:
+    TDialog* dlg_;
+};
+
+// A shaded frame or line of the grey dialogs.
+class TShadeWidget : public QWidget {
+public:
+    TShadeWidget(uint32_t style, QWidget* parent) : QWidget(parent), style_(style) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QColor dark(128, 128, 128), light(255, 255, 255);
+        const int w = width(), h = height();
+        switch (style_ & 0x0F) {
+        case BSS_HDIP:
+        case BSS_HBUMP: {
+            const bool dip = (style_ & 0x0F) == BSS_HDIP;
+            p.fillRect(0, 0, w, 1, dip ? dark : light);
+            p.fillRect(0, 1, w, 1, dip ? light : dark);
+            break;
+        }
+        case BSS_VDIP:
+        case BSS_VBUMP: {
+            const bool dip = (style_ & 0x0F) == BSS_VDIP;
+            p.fillRect(0, 0, 1, h, dip ? dark : light);
+            p.fillRect(1, 0, 1, h, dip ? light : dark);
+            break;
+        }
+        default: {
+            const bool raised = (style_ & 0x0F) == BSS_RGROUP;
+            const QColor tl = raised ? light : dark, br = raised ? dark : light;
+            p.fillRect(0, 0, w, 1, tl);
+            p.fillRect(0, 0, 1, h, tl);
+            p.fillRect(0, h - 1, w, 1, br);
+            p.fillRect(w - 1, 0, 1, h, br);
+            break;
+        }
+        }
+    }
+
+private:
+    uint32_t style_;
+};
+
+bool ClassIs(const char* cls, const char* a, const char* b = nullptr) {
+    return qstricmp(cls, a) == 0 || (b && qstricmp(cls, b) == 0);
+}
+
+void Notify(QWidget* control, uint16_t code) {
+    QWidget* dlg = control->window();
+    int id = control->property("zvCtrlId").toInt();
+    SendMessage(reinterpret_cast<HWND>(dlg), WM_COMMAND, WPARAM(id),
+                MakeCommandLParam(reinterpret_cast<HWND>(control), code));
+}
+
+QPixmap IconPixmap(HICON icon) {
+    QStyle* st = QApplication::style();
+    switch (icon) {
+    case IDI_HAND:
+        return st->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32);
+    case IDI_QUESTION:
+        return st->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32);
+    case IDI_EXCLAMATION:
+        return st->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32);
+    case IDI_ASTERISK:
+        return st->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
+    default: {
+        QPixmap pm;
+        if (const TResImage* img = FindResIcon(icon))
+            pm.loadFromData(img->data, img->size);
+        return pm;
+    }
+    }
+}
+
+} // namespace
+
+HICON LoadIcon(uint16_t id) {
+    if (id >= IDI_HAND && id <= IDI_ASTERISK)
+        return id;
+    return FindResIcon(id) ? id : 0;
+}
+
+// The standard control messages, answered by the host widget of a control.
+LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!c)
+        return 0;
+    auto copyOut = [](const QString& s, WPARAM size, LPARAM buf) -> LRESULT {
+        if (!buf || size == 0)
+            return 0;
+        std::string a = QStringToAnsi(s);
+        size_t n = std::min(a.size(), size_t(size) - 1);
+        memcpy(reinterpret_cast<char*>(buf), a.data(), n);
+        reinterpret_cast<char*>(buf)[n] = '\0';
+        return LRESULT(n);
+    };
+    const char* text = reinterpret_cast<const char*>(lp);
+    switch (msg) {
+    case WM_ENABLE:
+        c->setEnabled(wp != 0);
+        return 0;
+    default:
+        break;
+    }
+    if (auto* l = qobject_cast<QLabel*>(c)) {
+        switch (msg) {
+        case WM_SETTEXT:
+            l->setText(AnsiToQString(text ? text : ""));
+            return 1;
+        case WM_GETTEXT:
+            return copyOut(l->text(), wp, lp);
+        case WM_GETTEXTLENGTH:
+            return LRESULT(QStringToAnsi(l->text()).size());
+        case STM_SETICON: {
+            LRESULT old = l->property("zvIcon").toInt();
+            l->setProperty("zvIcon", int(wp));
+            l->setPixmap(IconPixmap(HICON(wp)));
+            return old;
+        }
+        case STM_GETICON:
+            return l->property("zvIcon").toInt();
+        default:
+            return 0;
+        }
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+        switch (msg) {
+        case WM_SETTEXT:
+            b->setText(AnsiToQString(text ? text : ""));
+            return 1;
+        case WM_GETTEXT:
+            return copyOut(b->text(), wp, lp);
+        case BM_GETCHECK:
+            if (auto* cb = qobject_cast<QCheckBox*>(b); cb && cb->isTristate())
+                return cb->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                                : (cb->isChecked() ? 1 : 0);
+            return b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+        case BM_SETCHECK:
+            if (auto* cb = qobject_cast<QCheckBox*>(b); cb && wp == BST_INDETERMINATE) {
+                cb->setTristate(true);
+                cb->setCheckState(Qt::PartiallyChecked);
+            } else {
+                b->setChecked(wp != 0);
+            }
+            return 0;
+        case BM_SETSTATE:
+            b->setDown(wp != 0);
+            return 0;
+        case BM_GETSTATE:
+            return (b->isChecked() ? 1 : 0) | (b->isDown() ? 4 : 0);
+        default:
+            return 0;
+        }
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(c)) {
+        switch (msg) {
+        case WM_SETTEXT:
+            e->setText(AnsiToQString(text ? text : ""));
+            return 1;
+        case WM_GETTEXT:
+            return copyOut(e->text(), wp, lp);
+        case WM_GETTEXTLENGTH:
+            return LRESULT(QStringToAnsi(e->text()).size());
+        case EM_LIMITTEXT:
+            e->setMaxLength(wp ? int(wp) : 32767);
+            return 0;
+        case EM_SETSEL:
+            e->setSelection(LOWORD(lp), HIWORD(lp) - LOWORD(lp));
+            return 0;
+        case EM_GETMODIFY:
+            return e->isModified();
+        case EM_SETMODIFY:
+            e->setModified(wp != 0);
+            return 0;
+        case EM_SETREADONLY:
+            e->setReadOnly(wp != 0);
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    if (auto* e = qobject_cast<QPlainTextEdit*>(c)) {
+        switch (msg) {
+        case WM_SETTEXT:
+            e->setPlainText(AnsiToQString(text ? text : ""));
+            return 1;
+        case WM_GETTEXT:
+            return copyOut(e->toPlainText(), wp, lp);
+        case WM_GETTEXTLENGTH:
+            return LRESULT(QStringToAnsi(e->toPlainText()).size());
+        default:
+            return 0;
+        }
+    }
+    if (auto* lb = qobject_cast<QListWidget*>(c)) {
+        const int index = int(int16_t(wp));
+        switch (msg) {
+        case LB_ADDSTRING:
+            lb->addItem(AnsiToQString(text ? text : ""));
+            return lb->count() - 1;
+        case LB_INSERTSTRING: {
+            const int at = index < 0 || index > lb->count() ? lb->count() : index;
+            lb->insertItem(at, AnsiToQString(text ? text : ""));
+            return at;
+        }
+        case LB_DELETESTRING:
+            if (index < 0 || index >= lb->count())
+                return LB_ERR;
+            delete lb->takeItem(index);
+            return lb->count();
+        case LB_RESETCONTENT:
+            lb->clear();
+            return 0;
+        case LB_GETCOUNT:
+            return lb->count();
+        case LB_SETCURSEL:
+            if (index < 0 || index >= lb->count()) {
+                lb->setCurrentRow(-1);
+                return LB_ERR;
+            }
+            lb->setCurrentRow(index);
+            return index;
+        case LB_GETCURSEL:
+            return lb->currentRow() < 0 ? LB_ERR : lb->currentRow();
+        case LB_GETTEXT:
+            if (index < 0 || index >= lb->count() || !lp)
+                return LB_ERR;
+            return copyOut(lb->item(index)->text(), 256, lp);
+        case LB_GETTEXTLEN:
+            if (index < 0 || index >= lb->count())
+                return LB_ERR;
+            return LRESULT(QStringToAnsi(lb->item(index)->text()).size());
+        case LB_SETITEMDATA:
+            if (index < 0 || index >= lb->count())
+                return LB_ERR;
+            lb->item(index)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(lp));
+            return 0;
+        case LB_GETITEMDATA:
+            if (index < 0 || index >= lb->count())
+                return LB_ERR;
+            return LRESULT(lb->item(index)->data(Qt::UserRole).toLongLong());
+        case LB_GETTOPINDEX:
+            return lb->indexAt(QPoint(1, 1)).row() < 0 ? 0 : lb->indexAt(QPoint(1, 1)).row();
+        default:
+            return 0;
+        }
+    }
+    if (auto* cb = qobject_cast<QComboBox*>(c)) {
+        const int index = int(int16_t(wp));
+        switch (msg) {
+        case WM_SETTEXT:
+            if (cb->isEditable())
+                cb->setEditText(AnsiToQString(text ? text : ""));
+            return 1;
+        case WM_GETTEXT:
+            return copyOut(cb->currentText(), wp, lp);
+        case CB_ADDSTRING:
+            cb->addItem(AnsiToQString(text ? text : ""));
+            return cb->count() - 1;
+        case CB_INSERTSTRING: {
+            const int at = index < 0 || index > cb->count() ? cb->count() : index;
+            cb->insertItem(at, AnsiToQString(text ? text : ""));
+            return at;
+        }
+        case CB_DELETESTRING:
+            if (index < 0 || index >= cb->count())
+                return CB_ERR;
+            cb->removeItem(index);
+            return cb->count();
+        case CB_RESETCONTENT:
+            cb->clear();
+            return 0;
+        case CB_GETCOUNT:
+            return cb->count();
+        case CB_SETCURSEL:
+            cb->setCurrentIndex(index < 0 || index >= cb->count() ? -1 : index);
+            return cb->currentIndex() < 0 ? CB_ERR : cb->currentIndex();
+        case CB_GETCURSEL:
+            return cb->currentIndex() < 0 ? CB_ERR : cb->currentIndex();
+        case CB_GETLBTEXT:
+            if (index < 0 || index >= cb->count() || !lp)
+                return CB_ERR;
+            return copyOut(cb->itemText(index), 256, lp);
+        case CB_GETLBTEXTLEN:
+            if (index < 0 || index >= cb->count())
+                return CB_ERR;
+            return LRESULT(QStringToAnsi(cb->itemText(index)).size());
+        case CB_SETITEMDATA:
+            if (index < 0 || index >= cb->count())
+                return CB_ERR;
+            cb->setItemData(index, QVariant::fromValue<qlonglong>(lp));
+            return 0;
+        case CB_GETITEMDATA:
+            if (index < 0 || index >= cb->count())
+                return CB_ERR;
+            return LRESULT(cb->itemData(index).toLongLong());
+        case CB_LIMITTEXT:
+            if (cb->lineEdit())
+                cb->lineEdit()->setMaxLength(wp ? int(wp) : 32767);
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    if (msg == WM_SETTEXT) {
+        c->setWindowTitle(AnsiToQString(text ? text : ""));
+        return 1;
+    }
+    if (msg == WM_GETTEXT)
+        return copyOut(c->windowTitle(), wp, lp);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
+EV_COMMAND(IDOK, CmOk), EV_COMMAND(IDCANCEL, CmCancel), END_RESPONSE_TABLE;
+
+TDialog::TDialog(TWindow* parent, uint16_t resId) : TWindow(parent), resId_(resId) {
+    Attr.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+}
+
+TDialog::~TDialog() {
+    if (auto* h = dynamic_cast<THostDialog*>(HostWidget()))
+        h->Orphan();
+}
+
+QWidget* TDialog::CreateHost(QWidget* parentWidget) {
+    const TResDialog* tpl = FindResDialog(resId_);
+    if (!tpl)
+        return nullptr;
+    // Dialogs are top-level windows over the nearest top-level window of the parent.
+    auto* host = new THostDialog(this, parentWidget ? parentWidget->window() : nullptr);
+    host->setModal(modal_);
+    QFont font = QApplication::font();
+    if (tpl->fontSize)
+        font.setPointSize(tpl->fontSize);
+    if (tpl->fontName && *tpl->fontName)
+        font.setFamily(QString::fromLatin1(tpl->fontName));
+    host->setFont(font);
+    QFontMetrics fm(font);
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    baseX_ = (fm.horizontalAdvance(alphabet) + 26) / 52;
+    baseY_ = fm.height();
+    if (tpl->className && qstricmp(tpl->className, "BorDlg_Gray") == 0) {
+        QPalette pal = host->palette();
+        pal.setColor(QPalette::Window, QColor(192, 192, 192));
+        pal.setColor(QPalette::Button, QColor(192, 192, 192));
+        host->setPalette(pal);
+        host->setAutoFillBackground(true);
+    }
+    const TSize size = DialogUnitsToPixels(tpl->cx, tpl->cy);
+    host->setFixedSize(size.cx, size.cy);
+    host->setWindowTitle(
+        AnsiToQString(title_.empty() ? (tpl->caption ? tpl->caption : "") : title_));
+    if (!(tpl->style & WS_CAPTION))
+        host->setWindowFlag(Qt::FramelessWindowHint, true);
+    BuildControls(host, *tpl);
+    return host;
+}
+
+TSize TDialog::DialogUnitsToPixels(int x, int y) const {
+    return {x * baseX_ / 4, y * baseY_ / 8};
+}
+
+void TDialog::BuildControls(QWidget* host, const TResDialog& tpl) {
+    QWidget* firstFocus = nullptr;
+    for (uint16_t i = 0; i < tpl.count; ++i) {
+        const TResControl& rc = tpl.controls[i];
+        const char* cls = rc.className ? rc.className : "STATIC";
+        const QString text = AnsiToQString(rc.text ? rc.text : "");
+        const uint32_t style = rc.style;
+        QWidget* w = nullptr;
+        if (ClassIs(cls, "BUTTON", "BorBtn") || ClassIs(cls, "BorCheck", "BorRadio")) {
+            const uint32_t kind = style & 0x0F;
+            if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
+                kind == BS_AUTO3STATE) {
+                auto* b = new QCheckBox(text, host);
+                b->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
+                QObject::connect(b, &QCheckBox::clicked, [b] { Notify(b, BN_CLICKED); });
+                w = b;
+            } else if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) {
+                auto* b = new QRadioButton(text, host);
+                QObject::connect(b, &QRadioButton::clicked, [b] { Notify(b, BN_CLICKED); });
+                w = b;
+            } else if (kind == BS_GROUPBOX) {
+                w = new QGroupBox(text, host);
+                w->setAttribute(Qt::WA_TransparentForMouseEvents);
+            } else {
+                auto* b = new QPushButton(text, host);
+                b->setAutoDefault(false);
+                if (kind == BS_DEFPUSHBUTTON) {
+                    b->setDefault(true);
+                    if (!firstFocus)
+                        firstFocus = b;
+                }
+                QObject::connect(b, &QPushButton::clicked, [b] { Notify(b, BN_CLICKED); });
+                w = b;
+            }
+        } else if (ClassIs(cls, "STATIC", "BorStatic")) {
+            auto* l = new QLabel(text, host);
+            const uint32_t kind = style & 0x1F;
+            if (kind == SS_CENTER)
+                l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            else if (kind == SS_RIGHT)
+                l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            else if (kind == SS_ICON)
+                l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            else
+                l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            if (kind != SS_ICON && kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP)
+                l->setWordWrap(true);
+            // '&' marks a mnemonic unless the static says otherwise.
+            if (style & SS_NOPREFIX)
+                l->setTextFormat(Qt::PlainText);
+            else
+                l->setText(QString(text)
+                               .replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+                               .remove(QLatin1Char('&'))
+                               .replace(QLatin1Char('\x01'), QLatin1Char('&')));
+            l->setTextFormat(Qt::PlainText);
+            if (kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME) {
+                l->setFrameShape(QFrame::Box);
+            } else if (kind == SS_BLACKRECT || kind == SS_GRAYRECT || kind == SS_WHITERECT) {
+                l->setAutoFillBackground(true);
+                QPalette pal = l->palette();
+                pal.setColor(QPalette::Window,
+                             kind == SS_BLACKRECT
+                                 ? Qt::black
+                                 : (kind == SS_GRAYRECT ? QColor(128, 128, 128) : Qt::white));
+                l->setPalette(pal);
+            }
+            w = l;
+        } else if (ClassIs(cls, "EDIT")) {
+            if (style & ES_MULTILINE) {
+                auto* e = new QPlainTextEdit(host);
+                e->setPlainText(text);
+                e->setReadOnly(style & ES_READONLY);
+                QObject::connect(e, &QPlainTextEdit::textChanged, [e] { Notify(e, EN_CHANGE); });
+                w = e;
+            } else {
+                auto* e = new QLineEdit(text, host);
+                e->setReadOnly(style & ES_READONLY);
+                if (style & ES_PASSWORD)
+                    e->setEchoMode(QLineEdit::Password);
+                QObject::connect(e, &QLineEdit::textEdited, [e] { Notify(e, EN_CHANGE); });
+                w = e;
+            }
+        } else if (ClassIs(cls, "LISTBOX")) {
+            auto* lb = new QListWidget(host);
+            if (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+                lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            if (style & LBS_SORT)
+                lb->setSortingEnabled(true);
+            QObject::connect(lb, &QListWidget::currentRowChanged,
+                             [lb](int) { Notify(lb, LBN_SELCHANGE); });
+            QObject::connect(lb, &QListWidget::itemDoubleClicked,
+                             [lb](QListWidgetItem*) { Notify(lb, LBN_DBLCLK); });
+            w = lb;
+        } else if (ClassIs(cls, "COMBOBOX")) {
+            auto* cb = new QComboBox(host);
+            const uint32_t kind = style & 0x03;
+            cb->setEditable(kind == CBS_SIMPLE || kind == CBS_DROPDOWN);
+            QObject::connect(cb, QOverload<int>::of(&QComboBox::activated),
+                             [cb](int) { Notify(cb, CBN_SELCHANGE); });
+            w = cb;
+        } else if (ClassIs(cls, "SCROLLBAR")) {
+            w = new QScrollBar((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, host);
+        } else if (ClassIs(cls, "BorShade")) {
+            w = new TShadeWidget(style, host);
+        } else {
+            // A class the layer does not know: an empty frame keeps its place.
+            w = new QLabel(host);
+        }
+        w->setProperty("zvCtrlId", int(rc.id));
+        const TSize pos = DialogUnitsToPixels(rc.x, rc.y);
+        const TSize sz = DialogUnitsToPixels(rc.cx, rc.cy);
+        // A drop-down combo box's height in the template includes its list.
+        const int height = qobject_cast<QComboBox*>(w)
+                               ? std::max(w->sizeHint().height(), DialogUnitsToPixels(0, 12).cy)
+                               : sz.cy;
+        w->setGeometry(pos.cx, pos.cy, sz.cx, height);
+        w->setEnabled(!(style & WS_DISABLED));
+        w->setVisible(style & WS_VISIBLE);
+        if (!(style & WS_TABSTOP) && !qobject_cast<QLineEdit*>(w) &&
+            !qobject_cast<QListWidget*>(w) && !qobject_cast<QComboBox*>(w) &&
+            !qobject_cast<QPlainTextEdit*>(w))
+            w->setFocusPolicy(qobject_cast<QAbstractButton*>(w) ? Qt::ClickFocus : Qt::NoFocus);
+        if (!firstFocus && (style & WS_TABSTOP) && !(style & WS_DISABLED))
+            firstFocus = w;
+    }
+    // Shaded frames lie behind the controls they surround.
+    for (QWidget* c : host->findChildren<TShadeWidget*>(Qt::FindDirectChildrenOnly))
+        c->lower();
+    if (firstFocus)
+        firstFocus->setFocus();
+}
+
+bool TDialog::Create() {
+    if (IsCreated())
+        return true;
+    if (!TWindow::Create())
+        return false;
+    return true;
+}
+
+int TDialog::Execute() {
+    modal_ = true;
+    if (!Create())
+        return -1;
+    auto* host = static_cast<QDialog*>(HostWidget());
+    host->setModal(true);
+    result_ = IDCANCEL;
+    host->exec();
+    const int r = result_;
+    Destroy(r);
+    return r;
+}
+
+void TDialog::EndDialog(int retVal) {
+    result_ = retVal;
+    if (auto* host = static_cast<QDialog*>(HostWidget())) {
+        if (modal_)
+            host->done(retVal);
+        else
+            Destroy(retVal);
+    }
+}
+
+void TDialog::CloseWindow(int retVal) {
+    if (CanClose())
+        EndDialog(retVal);
+}
+
+void TDialog::Destroy(int retVal) {
+    result_ = retVal;
+    if (auto* h = dynamic_cast<THostDialog*>(HostWidget()))
+        h->Orphan();
+    TWindow::Destroy(retVal);
+}
+
+void TDialog::CmOk() {
+    CloseWindow(IDOK);
+}
+void TDialog::CmCancel() {
+    EndDialog(IDCANCEL);
+}
+
+LRESULT TDialog::EvCommand(UINT id, HWND hWndCtl, uint16_t notify) {
+    return TWindow::EvCommand(id, hWndCtl, notify);
+}
+
+LRESULT TDialog::SendDlgItemMessage(int id, UINT msg, WPARAM wp, LPARAM lp) {
+    return ::SendMessage(GetDlgItem(id), msg, wp, lp);
+}

@@ -1,0 +1,62 @@
+// TDialog: a dialog built from a template of the resource script. Controls are placed in
+// dialog units converted through the dialog font's average character size; the tab order
+// is the creation order. Execute runs it modally in a nested loop; Create makes it modeless.
+#pragma once
+#include <string>
+
+#include "platform/ui/window.h"
+
+struct TResDialog;
+
+// An icon handle: a system icon number (IDI_*) or an icon resource number.
+using HICON = uint16_t;
+enum : uint16_t {
+    IDI_HAND = 32513,
+    IDI_QUESTION = 32514,
+    IDI_EXCLAMATION = 32515,
+    IDI_ASTERISK = 32516
+};
+// The system icon of that number, or the program's icon resource; 0 when there is none.
+HICON LoadIcon(uint16_t id);
+
+class TDialog : public TWindow {
+public:
+    TDialog(TWindow* parent, uint16_t resId);
+    ~TDialog() override;
+
+    // Runs the dialog modally; returns the id that ended it (-1 when the template does not
+    // exist).
+    virtual int Execute();
+    bool Create() override;
+    // Ends a modal dialog with the result (closes a modeless one).
+    void CloseWindow(int retVal = IDCANCEL) override;
+    void Destroy(int retVal = IDCANCEL) override;
+    void EndDialog(int retVal);
+    bool IsModal() const { return modal_; }
+    uint16_t GetResId() const { return resId_; }
+
+    HWND GetDlgItem(int id) const { return ::GetDlgItem(GetHandle(), id); }
+    LRESULT SendDlgItemMessage(int id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    void SetDlgItemText(int id, const char* text) { ::SetWindowText(GetDlgItem(id), text); }
+    std::string GetDlgItemText(int id) const { return ::GetWindowText(GetDlgItem(id)); }
+
+    // Dialog units of this dialog's font to pixels.
+    TSize DialogUnitsToPixels(int x, int y) const;
+
+    const char* GetClassName() override { return "TDialog"; }
+    void CmOk();
+    void CmCancel();
+    LRESULT EvCommand(UINT id, HWND hWndCtl, uint16_t notifyCode) override;
+
+protected:
+    QWidget* CreateHost(QWidget* parentWidget) override;
+
+private:
+    void BuildControls(QWidget* host, const TResDialog& tpl);
+    uint16_t resId_;
+    bool modal_ = false;
+    int result_ = IDCANCEL;
+    int baseX_ = 6, baseY_ = 13;
+
+    DECLARE_RESPONSE_TABLE(TDialog);
+};

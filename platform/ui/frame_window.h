@@ -1,0 +1,121 @@
+// Frames: a top-level window with a client window, a menu from the resources and
+// accelerators; the decorated frame adds tool bars and status bars laid out around the
+// client; the MDI frame's client holds child windows.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/window.h"
+
+class QMenu;
+class QMenuBar;
+class QAction;
+class QVBoxLayout;
+class QMdiArea;
+
+class TFrameWindow : public TWindow {
+public:
+    TFrameWindow(TWindow* parent, const char* title, TWindow* client = nullptr);
+    ~TFrameWindow() override;
+
+    TWindow* GetClientWindow() const { return client_; }
+    // Replaces the client; the old one is returned to the caller.
+    TWindow* SetClientWindow(TWindow* client);
+
+    // Menu and accelerators from the resources.
+    bool AssignMenu(uint16_t menuId);
+    bool AssignAccelerators(uint16_t acceleratorId);
+    void SetIcon(uint16_t iconId);
+    // The menu item of a command, nullptr when the menu has none (for tests and updates).
+    QAction* MenuItem(UINT id) const;
+    std::vector<UINT> MenuCommandIds() const;
+    QMenuBar* MenuBar() const { return menuBar_; }
+
+    // Runs command enabling for every menu item (done at idle time and before a popup opens).
+    void UpdateMenuItems();
+
+    bool Create() override;
+    const char* GetClassName() override { return "TFrameWindow"; }
+    bool IdleAction(long idleCount) override;
+    bool CanClose() override;
+    // Menu commands go to the focus window (or the client) and each parent up to the
+    // frame, then the frame's own table, then the application's.
+    LRESULT EvCommand(UINT id, HWND hWndCtl, uint16_t notifyCode) override;
+    // Command enablers take the same road; nobody answering leaves the command enabled
+    // exactly when some window on that road (or the application) handles the command.
+    void EvCommandEnable(TCommandEnabler& ce) override;
+    void Destroy(int retVal = 0) override;
+
+protected:
+    QWidget* CreateHost(QWidget* parentWidget) override;
+    // The window where command routing starts: the focus window when it lies inside the
+    // client, else the client.
+    TWindow* CommandTarget() const;
+    // Offers the enabler to the windows from the target up to (not including) the frame;
+    // true when one of them handled it.
+    bool RouteEnableToClient(TCommandEnabler& ce);
+    // Whether a command handler for id exists between the target and the frame, in the
+    // frame or in the application object.
+    bool CommandHandlerExists(UINT id) const;
+    // Where the client (and decorations) go.
+    QVBoxLayout* Layout() const { return layout_; }
+    virtual void PlaceClient();
+    void AfterChildrenCreated() override;
+
+    TWindow* client_ = nullptr;
+
+private:
+    void BuildMenu(uint16_t menuId);
+    void OnMenuHovered(QAction* a);
+    void OnMenuEnterIdle();
+    QMenuBar* menuBar_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
+    uint16_t menuId_ = 0;
+    uint16_t iconId_ = 0;
+    uint16_t acceleratorId_ = 0;
+    std::map<UINT, QAction*> actions_;
+};
+
+class TDecoratedFrame : public TFrameWindow {
+public:
+    enum TLocation { Top, Bottom };
+    TDecoratedFrame(TWindow* parent, const char* title, TWindow* client = nullptr);
+    // Adds a decoration (control bar, status bar) around the client.
+    void Insert(TWindow& decoration, TLocation where);
+    // Shows or hides a decoration and lays the frame out again.
+    void ShowDecoration(TWindow& decoration, bool show);
+    const char* GetClassName() override { return "TDecoratedFrame"; }
+    bool Create() override;
+
+protected:
+    void PlaceClient() override;
+
+private:
+    struct Decoration {
+        TWindow* window;
+        TLocation where;
+    };
+    std::vector<Decoration> decorations_;
+};
+
+// The client of an MDI frame: its children are the MDI child windows.
+class TMDIClient : public TWindow {
+public:
+    TMDIClient();
+    const char* GetClassName() override { return "TMDIClient"; }
+    // Adds a created child window as an MDI child.
+    void AddChild(TWindow& child);
+    QMdiArea* Area() const;
+
+protected:
+    QWidget* CreateHost(QWidget* parentWidget) override;
+};
+
+class TDecoratedMDIFrame : public TDecoratedFrame {
+public:
+    TDecoratedMDIFrame(const char* title, uint16_t menuId, TMDIClient& client);
+    TMDIClient* GetMDIClient() const { return static_cast<TMDIClient*>(client_); }
+    const char* GetClassName() override { return "TDecoratedMDIFrame"; }
+};

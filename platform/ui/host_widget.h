@@ -1,0 +1,60 @@
+// Inside the layer only: the host widgets of windows and the translation of host events
+// into messages.
+#pragma once
+#include <QColor>
+#include <QDialog>
+#include <QEvent>
+#include <QString>
+#include <QWidget>
+
+#include "platform/ui/window.h"
+
+// A message posted to a window, delivered through the host event queue.
+class TPostedMessageEvent : public QEvent {
+public:
+    static QEvent::Type EventType();
+    TPostedMessageEvent(UINT m, WPARAM w, LPARAM l)
+        : QEvent(EventType()), msg(m), wParam(w), lParam(l) {}
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class THostBridge {
+public:
+    // Translates one host event for the window; true when the window handled it and
+    // the host's own handling must not run.
+    static bool Event(TWindow* window, QWidget* widget, QEvent* event);
+    static void Detach(TWindow* window) { window->host_ = nullptr; }
+    static TWindow* WindowOf(const QWidget* w);
+};
+
+// The host widget of an ordinary window.
+class THostWidget : public QWidget {
+public:
+    THostWidget(TWindow* window, QWidget* parent, Qt::WindowFlags flags);
+    ~THostWidget() override;
+    TWindow* Window() const { return window_; }
+    void Orphan() { window_ = nullptr; }
+    bool hasBackground = true;
+    TColorRef background = 0x80000000u | 5;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    TWindow* window_;
+};
+
+// Windows' virtual-key code and key data of a host key event.
+uint16_t VirtualKeyOf(const class QKeyEvent* e);
+LPARAM KeyDataOf(const class QKeyEvent* e, bool release);
+// The WM_CHAR byte (Windows-1252) of a key event; -1 when it types nothing.
+int AnsiCharOf(const class QKeyEvent* e);
+// Records key state for GetKeyState.
+void RecordKeyState(uint16_t vk, bool down);
+
+// Host conversions.
+QString AnsiToQString(const std::string& ansi);
+std::string QStringToAnsi(const QString& s);
+QColor ToQColor(TColorRef c);
