@@ -1,0 +1,508 @@
+#include "platform/comm/comm_driver.h"
+
+#include "platform/comm/serial_device.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/profile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxPorts = 9;
+// CloseComm gives up sending the rest of the queue when the line has not moved this long.
+constexpr uint32_t kCloseStallMs = 2000;
+
+// A fixed-capacity byte ring.
+class TRing {
+public:
+    explicit TRing(size_t capacity) : buf_(capacity) {}
+    size_t Count() const { return count_; }
+    size_t Free() const { return buf_.size() - count_; }
+    size_t Capacity() const { return buf_.size(); }
+    void Clear() { head_ = count_ = 0; }
+
+    size_t Put(const uint8_t* p, size_t n) {
+        n = std::min(n, Free());
+        for (size_t done = 0; done < n;) {
+            size_t at = (head_ + count_) % buf_.size();
+            size_t run = std::min(n - done, buf_.size() - at);
+            std::memcpy(&buf_[at], p + done, run);
+            done += run;
+            count_ += run;
+        }
+        return n;
+    }
+    size_t Get(uint8_t* p, size_t n) {
+        n = std::min(n, count_);
+        for (size_t done = 0; done < n;) {
+            size_t run = std::min(n - done, buf_.size() - head_);
+            std::memcpy(p + done, &buf_[head_], run);
+            Drop(run);
+            done += run;
+        }
+        return n;
+    }
+    // The oldest bytes that lie in one piece.
+    const uint8_t* Front(size_t& len) const {
+        len = std::min(count_, buf_.size() - head_);
+        return count_ ? &buf_[head_] : nullptr;
+    }
+    void Drop(size_t n) {
+        n = std::min(n, count_);
+        head_ = buf_.empty() ? 0 : (head_ + n) % buf_.size();
+        count_ -= n;
+    }
+
+private:
+    std::vector<uint8_t> buf_;
+    size_t head_ = 0;
+    size_t count_ = 0;
+};
+
+struct TComPort {
+    TComPort(size_t inSize, size_t outSize) : rx(inSize), tx(outSize) {}
+    TSerialDevice dev;
+    TRing rx;
+    TRing tx;
+    DCB dcb{};
+    uint16_t error = 0;
+    uint16_t eventMask = 0;
+    TCommEventArea events{};
+    uint8_t lines = 0;     // MS_ state bits as last read
+    bool xoffHold = false; // the peer sent XOFF (or SETXOFF): transmission stops
+    bool xoffSent = false; // we sent XOFF: the peer should stop
+    bool dtrHeld = false;  // DTR dropped by DTR input flow
+    bool dtrOn = true;     // DTR as last asked for
+    bool breakOn = false;
+    int pending = -1; // XON or XOFF to send ahead of the queue
+};
+
+std::array<std::unique_ptr<TComPort>, kMaxPorts> gPorts;
+std::string gProfilePath;
+std::string gOpenProblem;
+
+TComPort* Find(int id) {
+    if (id < 0 || id >= kMaxPorts)
+        return nullptr;
+    return gPorts[size_t(id)].get();
+}
+
+void Event(TComPort& p, uint16_t ev) {
+    p.events.eventWord |= uint16_t(ev & p.eventMask);
+}
+
+void SetState(TComPort& p, uint16_t ev, bool on) {
+    if (!(p.eventMask & ev))
+        return;
+    if (on)
+        p.events.eventWord |= ev;
+    else
+        p.events.eventWord &= uint16_t(~ev);
+}
+
+void PollLines(TComPort& p) {
+    uint8_t now = p.dev.ModemLines();
+    uint8_t changed = now ^ p.lines;
+    if (changed) {
+        uint8_t deltas = 0;
+        if (changed & MS_CTS) {
+            deltas |= MS_DCTS;
+            Event(p, EV_CTS);
+        }
+        if (changed & MS_DSR) {
+            deltas |= MS_DDSR;
+            Event(p, EV_DSR);
+        }
+        if (changed & MS_DCD) {
+            deltas |= MS_DDCD;
+            Event(p, EV_RLSD);
+        }
+        if (changed & MS_RI) {
+            if (now & MS_RI) {
+                Event(p, EV_RING);
+            } else {
+                deltas |= MS_TERI;
+                Event(p, EV_RingTe);
+            }
+        }
+        // As the UART's register: the change bits stand until the next change.
+        p.events.modemStatus = uint8_t(now | deltas);
+        p.lines = now;
+    }
+    SetState(p, EV_CTSS, now & MS_CTS);
+    SetState(p, EV_DSRS, now & MS_DSR);
+    SetState(p, EV_RLSDS, now & MS_DCD);
+}
+
+void Receive(TComPort& p) {
+    uint8_t chunk[4096];
+    while (p.rx.Free() > 0) {
+        ssize_t n = p.dev.Read(chunk, std::min(sizeof chunk, p.rx.Free()));
+        if (n < 0)
+            p.error |= CE_IOE;
+        if (n <= 0)
+            break;
+        size_t kept = 0;
+        for (ssize_t i = 0; i < n; ++i) {
+            uint8_t c = chunk[i];
+            if (p.dcb.fOutX && c == uint8_t(p.dcb.XoffChar)) {
+                p.xoffHold = true;
+                continue;
+            }
+            if (p.dcb.fOutX && c == uint8_t(p.dcb.XonChar)) {
+                p.xoffHold = false;
+                continue;
+            }
+            if (c == uint8_t(p.dcb.EvtChar))
+                Event(p, EV_RXFLAG);
+            chunk[kept++] = c;
+        }
+        if (kept) {
+            p.rx.Put(chunk, kept);
+            Event(p, EV_RXCHAR);
+        }
+    }
+}
+
+// XOFF (or DTR dropped) above the XOFF level, XON (DTR raised) below the XON limit.
+void InputFlow(TComPort& p) {
+    size_t count = p.rx.Count();
+    size_t capacity = p.rx.Capacity();
+    size_t high = capacity > p.dcb.XoffLim ? capacity - p.dcb.XoffLim : 0;
+    bool full = count > high;
+    bool drained = count < p.dcb.XonLim || count == 0;
+    if (p.dcb.fInX) {
+        if (!p.xoffSent && full) {
+            p.xoffSent = true;
+            p.pending = uint8_t(p.dcb.XoffChar);
+        } else if (p.xoffSent && drained) {
+            p.xoffSent = false;
+            p.pending = uint8_t(p.dcb.XonChar);
+        }
+    } else if (p.xoffSent) { // flow turned off while the peer was stopped
+        p.xoffSent = false;
+        p.pending = uint8_t(p.dcb.XonChar);
+    }
+    if (p.dcb.fDtrflow) {
+        if (!p.dtrHeld && full) {
+            p.dtrHeld = true;
+            p.dev.SetDtr(false);
+        } else if (p.dtrHeld && drained) {
+            p.dtrHeld = false;
+            p.dev.SetDtr(p.dtrOn);
+        }
+    } else if (p.dtrHeld) {
+        p.dtrHeld = false;
+        p.dev.SetDtr(p.dtrOn);
+    }
+}
+
+void Transmit(TComPort& p) {
+    if (p.pending >= 0) {
+        uint8_t c = uint8_t(p.pending);
+        ssize_t n = p.dev.Write(&c, 1);
+        if (n < 0)
+            p.error |= CE_IOE;
+        if (n != 1)
+            return;
+        p.pending = -1;
+    }
+    if (p.breakOn || p.xoffHold || (p.dcb.fOutxDsrFlow && !(p.lines & MS_DSR)))
+        return;
+    bool had = p.tx.Count() > 0;
+    while (p.tx.Count() > 0) {
+        size_t len = 0;
+        const uint8_t* front = p.tx.Front(len);
+        ssize_t n = p.dev.Write(front, len);
+        if (n < 0)
+            p.error |= CE_IOE;
+        if (n <= 0)
+            break;
+        p.tx.Drop(size_t(n));
+    }
+    if (had && p.tx.Count() == 0)
+        Event(p, EV_TXEMPTY);
+}
+
+// Moves bytes between the queues and the device; done on every call.
+void Service(TComPort& p) {
+    PollLines(p);
+    Receive(p);
+    InputFlow(p);
+    Transmit(p);
+}
+
+uint8_t StatusBits(const TComPort& p) {
+    uint8_t s = 0;
+    if (p.dcb.fOutxCtsFlow && !(p.lines & MS_CTS))
+        s |= CSTF_CTSHOLD;
+    if (p.dcb.fOutxDsrFlow && !(p.lines & MS_DSR))
+        s |= CSTF_DSRHOLD;
+    if (p.xoffHold)
+        s |= CSTF_XOFFHOLD;
+    if (p.xoffSent)
+        s |= CSTF_XOFFSENT;
+    if (p.pending >= 0)
+        s |= CSTF_TXIM;
+    return s;
+}
+
+// "COMn" or "COMn:" in any case; the port number 0-8 or -1.
+int ParsePortName(const char* name) {
+    if (!name || std::strlen(name) < 4)
+        return -1;
+    if ((name[0] | 0x20) != 'c' || (name[1] | 0x20) != 'o' || (name[2] | 0x20) != 'm')
+        return -1;
+    if (name[3] < '1' || name[3] > '9')
+        return -1;
+    if (name[4] != '\0' && !(name[4] == ':' && name[5] == '\0'))
+        return -1;
+    return name[3] - '1';
+}
+
+int Counted(const TComPort& p, size_t n) {
+    return p.error ? -int(n) : int(n);
+}
+
+} // namespace
+
+void SetCommProfilePath(const std::string& iniPath) {
+    gProfilePath = iniPath;
+}
+
+std::string CommDevicePath(int port) {
+    if (port < 0 || port >= kMaxPorts)
+        return "";
+    std::string fallback = "/dev/ttyS" + std::to_string(port);
+    if (gProfilePath.empty())
+        return fallback;
+    std::string key = "COM" + std::to_string(port + 1);
+    return ReadProfileString(gProfilePath, "Ports", key, fallback);
+}
+
+std::string CommOpenProblem() {
+    return gOpenProblem;
+}
+
+void SetCommOpenProblem(const std::string& text) {
+    gOpenProblem = text;
+}
+
+int OpenComm(const char* name, uint16_t inQueueSize, uint16_t outQueueSize) {
+    int id = ParsePortName(name);
+    if (id < 0) {
+        gOpenProblem = std::string("There is no port ") + (name ? name : "") + ".";
+        return IE_BADID;
+    }
+    std::string path = CommDevicePath(id);
+    if (gPorts[size_t(id)]) {
+        gOpenProblem = "COM" + std::to_string(id + 1) + " is already open.";
+        return IE_OPEN;
+    }
+    std::unique_ptr<TComPort> p;
+    try {
+        p = std::make_unique<TComPort>(inQueueSize, outQueueSize);
+    } catch (const std::bad_alloc&) {
+        gOpenProblem = "Not enough memory for the queues of COM" + std::to_string(id + 1) + ".";
+        return IE_MEMORY;
+    }
+    std::string problem;
+    int rc = p->dev.Open(path, problem);
+    if (rc != 0) {
+        gOpenProblem = "COM" + std::to_string(id + 1) + ": " + problem;
+        return rc;
+    }
+    p->dev.ReadSettings(p->dcb);
+    p->dcb.Id = uint8_t(id);
+    p->dcb.XonChar = 0x11;
+    p->dcb.XoffChar = 0x13;
+    p->lines = p->dev.ModemLines();
+    p->events.modemStatus = p->lines;
+    gPorts[size_t(id)] = std::move(p);
+    gOpenProblem.clear();
+    return id;
+}
+
+int CloseComm(int id) {
+    TComPort* p = Find(id);
+    if (!p)
+        return IE_NOPEN;
+    // Let the queue go out while the line moves; a held or dead line does not keep us.
+    uint32_t lastMove = GetTickCount();
+    size_t left = p->tx.Count() + p->dev.HostOutputCount();
+    for (int round = 0; left > 0 && round < 100000; ++round) {
+        Service(*p);
+        size_t now = p->tx.Count() + p->dev.HostOutputCount();
+        if (now < left)
+            lastMove = GetTickCount();
+        left = now;
+        if (left == 0 || GetTickCount() - lastMove >= kCloseStallMs)
+            break;
+        p->dev.WaitWritable(10);
+    }
+    if (left > 0)
+        p->dev.DiscardHostOutput();
+    if (p->breakOn)
+        p->dev.SetBreak(false);
+    gPorts[size_t(id)].reset();
+    return 0;
+}
+
+int ReadComm(int id, void* buffer, int count) {
+    TComPort* p = Find(id);
+    if (!p || !buffer || count <= 0)
+        return 0;
+    Service(*p);
+    size_t n = p->rx.Get(static_cast<uint8_t*>(buffer), size_t(count));
+    Service(*p);
+    return Counted(*p, n);
+}
+
+int WriteComm(int id, const void* buffer, int count) {
+    TComPort* p = Find(id);
+    if (!p || !buffer || count <= 0)
+        return 0;
+    Service(*p);
+    size_t n = p->tx.Put(static_cast<const uint8_t*>(buffer), size_t(count));
+    if (n < size_t(count))
+        p->error |= CE_TXFULL;
+    Transmit(*p);
+    return Counted(*p, n);
+}
+
+uint16_t GetCommError(int id, COMSTAT* status) {
+    TComPort* p = Find(id);
+    if (!p) {
+        if (status)
+            *status = COMSTAT{};
+        return CE_MODE;
+    }
+    Service(*p);
+    if (status) {
+        status->status = StatusBits(*p);
+        status->cbInQue = uint16_t(p->rx.Count());
+        status->cbOutQue = uint16_t(p->tx.Count());
+    }
+    uint16_t error = p->error;
+    p->error = 0;
+    return error;
+}
+
+int GetCommState(int id, DCB* dcb) {
+    TComPort* p = Find(id);
+    if (!p)
+        return IE_BADID;
+    if (!dcb)
+        return IE_DEFAULT;
+    *dcb = p->dcb;
+    return 0;
+}
+
+int SetCommState(const DCB* dcb) {
+    if (!dcb)
+        return IE_DEFAULT;
+    TComPort* p = Find(dcb->Id);
+    if (!p)
+        return IE_BADID;
+    int rc = p->dev.ApplySettings(*dcb);
+    if (rc != 0)
+        return rc;
+    p->dcb = *dcb;
+    if (!p->dcb.fOutX)
+        p->xoffHold = false;
+    Service(*p);
+    return 0;
+}
+
+int FlushComm(int id, int queue) {
+    TComPort* p = Find(id);
+    if (!p)
+        return IE_BADID;
+    if (queue == COMM_TRANSMIT_QUEUE) {
+        p->tx.Clear();
+        p->dev.DiscardHostOutput();
+    } else if (queue == COMM_RECEIVE_QUEUE) {
+        p->rx.Clear();
+        p->dev.DiscardHostInput();
+    } else {
+        return IE_DEFAULT;
+    }
+    Service(*p);
+    return 0;
+}
+
+long EscapeCommFunction(int id, int function) {
+    if (function == GETMAXCOM)
+        return kMaxPorts - 1;
+    TComPort* p = Find(id);
+    if (!p)
+        return IE_BADID;
+    int rc = 0;
+    switch (function) {
+    case SETXOFF:
+        p->xoffHold = true;
+        break;
+    case SETXON:
+        p->xoffHold = false;
+        break;
+    case SETRTS:
+        rc = p->dev.SetRts(true);
+        break;
+    case CLRRTS:
+        rc = p->dev.SetRts(false);
+        break;
+    case SETDTR:
+    case CLRDTR:
+        p->dtrOn = function == SETDTR;
+        if (!p->dtrHeld)
+            rc = p->dev.SetDtr(p->dtrOn);
+        break;
+    default:
+        return IE_DEFAULT;
+    }
+    Service(*p);
+    return rc;
+}
+
+int SetCommBreak(int id) {
+    TComPort* p = Find(id);
+    if (!p)
+        return IE_BADID;
+    p->breakOn = true;
+    return p->dev.SetBreak(true);
+}
+
+int ClearCommBreak(int id) {
+    TComPort* p = Find(id);
+    if (!p)
+        return IE_BADID;
+    p->breakOn = false;
+    int rc = p->dev.SetBreak(false);
+    Service(*p);
+    return rc;
+}
+
+uint16_t* SetCommEventMask(int id, uint16_t mask) {
+    TComPort* p = Find(id);
+    if (!p)
+        return nullptr;
+    p->eventMask = mask;
+    p->events.eventWord = 0;
+    Service(*p);
+    return &p->events.eventWord;
+}
+
+uint16_t GetCommEventMask(int id, uint16_t clear) {
+    TComPort* p = Find(id);
+    if (!p)
+        return 0;
+    Service(*p);
+    uint16_t word = p->events.eventWord;
+    p->events.eventWord &= uint16_t(~clear);
+    return word;
+}

@@ -1,0 +1,68 @@
+// One host serial device as the driver and the BIOS services use it: opened exclusively
+// and non-blocking, in raw mode, with line settings from a DCB and the modem lines through
+// ioctl. A pty has no modem lines: it reports CTS and DSR on and carrier and ring off, and
+// requests to change DTR, RTS or break are accepted and ignored.
+#pragma once
+#include "platform/comm/comm_driver.h"
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+#include <termios.h>
+
+class TSerialDevice {
+public:
+    TSerialDevice() = default;
+    ~TSerialDevice() { Close(); }
+    TSerialDevice(const TSerialDevice&) = delete;
+    TSerialDevice& operator=(const TSerialDevice&) = delete;
+
+    // Opens path exclusively (flock and TIOCEXCL), non-blocking, in raw mode with CLOCAL,
+    // and raises DTR and RTS. 0, or IE_OPEN (in use), IE_HARDWARE (missing, not a serial
+    // line) or IE_NOPEN (not permitted, other failures) with problem explaining why.
+    int Open(const std::string& path, std::string& problem);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // The device's line settings as a DCB (speed, size, parity, stop bits, CTS flow).
+    void ReadSettings(DCB& dcb) const;
+    // 0, or IE_BAUDRATE, IE_BYTESIZE, IE_DEFAULT for values the device cannot take,
+    // IE_HARDWARE when the device refuses them.
+    int ApplySettings(const DCB& dcb);
+
+    // Non-blocking transfers: bytes moved, 0 when the device would block, -1 on an error.
+    ssize_t Read(void* buffer, size_t count);
+    ssize_t Write(const void* buffer, size_t count);
+    // Waits at most ms milliseconds for the device to become readable or writable.
+    bool WaitReadable(int ms) const;
+    bool WaitWritable(int ms) const;
+    // Bytes waiting in the host's receive buffer and still to go out of its transmit buffer.
+    size_t HostInputCount() const;
+    size_t HostOutputCount() const;
+    void DiscardHostInput();
+    void DiscardHostOutput();
+
+    // The modem status bits MS_CTS, MS_DSR, MS_RI and MS_DCD (no change bits).
+    uint8_t ModemLines();
+    // 0, or -1 when the device refuses (a device without modem lines accepts).
+    int SetDtr(bool on);
+    int SetRts(bool on);
+    int SetBreak(bool on);
+    // Sends a timed break (a quarter to half a second).
+    int SendBreak();
+
+private:
+    int SetLine(int bit, bool on);
+    int fd_ = -1;
+    bool noModemLines_ = false;
+};
+
+// Line settings of a DCB in termios terms (raw mode, CLOCAL and CREAD added). 0, or
+// IE_BAUDRATE, IE_BYTESIZE or IE_DEFAULT; tio is changed only on success.
+int DcbToTermios(const DCB& dcb, termios& tio);
+// The termios speed of a DCB rate (plain or CBR_ code); B0 when there is none.
+speed_t DcbSpeed(uint16_t baudRate);
+// Sets what CommOpenProblem reports.
+void SetCommOpenProblem(const std::string& text);
+// The explanation of a failed open of path with errno err.
+std::string DescribeOpenFailure(const std::string& path, int err);
