@@ -33,16 +33,7 @@ uint8_t LineStatus(TBiosPort& b) {
 // The modem status register: the change bits since the last read.
 uint8_t ModemStatus(TBiosPort& b) {
     uint8_t now = b.dev.ModemLines();
-    uint8_t changed = now ^ b.lines;
-    uint8_t deltas = 0;
-    if (changed & MS_CTS)
-        deltas |= MS_DCTS;
-    if (changed & MS_DSR)
-        deltas |= MS_DDSR;
-    if (changed & MS_DCD)
-        deltas |= MS_DDCD;
-    if ((changed & MS_RI) && !(now & MS_RI))
-        deltas |= MS_TERI;
+    uint8_t deltas = ModemChangeBits(b.lines, now);
     b.lines = now;
     return uint8_t(now | deltas);
 }

@@ -109,27 +109,15 @@ void PollLines(TComPort& p) {
     uint8_t now = p.dev.ModemLines();
     uint8_t changed = now ^ p.lines;
     if (changed) {
-        uint8_t deltas = 0;
-        if (changed & MS_CTS) {
-            deltas |= MS_DCTS;
+        if (changed & MS_CTS)
             Event(p, EV_CTS);
-        }
-        if (changed & MS_DSR) {
-            deltas |= MS_DDSR;
+        if (changed & MS_DSR)
             Event(p, EV_DSR);
-        }
-        if (changed & MS_DCD) {
-            deltas |= MS_DDCD;
+        if (changed & MS_DCD)
             Event(p, EV_RLSD);
-        }
-        if (changed & MS_RI) {
-            if (now & MS_RI) {
-                Event(p, EV_RING);
-            } else {
-                deltas |= MS_TERI;
-                Event(p, EV_RingTe);
-            }
-        }
+        if (changed & MS_RI)
+            Event(p, (now & MS_RI) ? EV_RING : EV_RingTe);
+        uint8_t deltas = ModemChangeBits(p.lines, now);
         // As the UART's register: the change bits stand until the next change.
         p.events.modemStatus = uint8_t(now | deltas);
         p.lines = now;

@@ -169,6 +169,15 @@ enum : uint8_t {
     MS_DCD = 0x80,
 };
 
+// The change bits between two readings of the state bits: CTS, DSR and carrier changed,
+// ring gone off.
+constexpr uint8_t ModemChangeBits(uint8_t before, uint8_t now) {
+    uint8_t changed = uint8_t(before ^ now);
+    return uint8_t(((changed & MS_CTS) ? MS_DCTS : 0) | ((changed & MS_DSR) ? MS_DDSR : 0) |
+                   ((changed & MS_DCD) ? MS_DDCD : 0) |
+                   ((changed & MS_RI) && !(now & MS_RI) ? MS_TERI : 0));
+}
+
 // EscapeCommFunction codes.
 enum : int {
     SETXOFF = 1, // act as if XOFF was received

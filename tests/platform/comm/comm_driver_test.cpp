@@ -284,7 +284,7 @@ TEST_F(CommDriverTest, XoffFromThePeerHoldsTheQueue) {
     EXPECT_EQ(WriteComm(id, "hello", 5), 5);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(Status(id).cbOutQue, 5);
-    EXPECT_EQ(::read(pty_.Master(), &dcb, 1), -1) << "nothing left the queue";
+    EXPECT_EQ(pty_.ReceiveNow(), "") << "nothing left the queue";
     pty_.Send("\x11");
     ASSERT_TRUE(Eventually([&] { return Status(id).cbOutQue == 0; }));
     EXPECT_FALSE(Status(id).status & CSTF_XOFFHOLD);
@@ -370,7 +370,7 @@ TEST_F(CommDriverTest, CloseGivesUpOnAHeldLine) {
         TRushingClock clock;
         Close(id);
     }
-    EXPECT_EQ(::read(pty_.Master(), &id, 1), -1);
+    EXPECT_EQ(pty_.ReceiveNow(), "");
     EXPECT_GE(Open("COM1"), 0);
 }
 

@@ -55,6 +55,15 @@ std::string TPtyPair::Receive(size_t want, size_t max) {
     return out;
 }
 
+std::string TPtyPair::ReceiveNow() {
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(master_, buf, sizeof buf)) > 0)
+        out.append(buf, size_t(n));
+    return out;
+}
+
 bool Eventually(const std::function<bool()>& pred) {
     for (int i = 0; i < 2000; ++i) {
         if (pred())

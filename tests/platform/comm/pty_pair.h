@@ -17,6 +17,8 @@ public:
     void Send(const std::string& bytes);
     // What arrives within a short while, at most max bytes; stops early once want bytes came.
     std::string Receive(size_t want, size_t max = size_t(-1));
+    // What has arrived already, without waiting.
+    std::string ReceiveNow();
 
 private:
     int master_ = -1;
