@@ -32,18 +32,19 @@ int TWindowPort::Open() {
     return 1;
 }
 
+uint8_t TWindowPort::MergeShadow(uint8_t kept, uint8_t lastShadow, uint8_t shadow) {
+    uint8_t deltas = kept & 0x0F;
+    if (shadow != lastShadow)
+        deltas |= shadow & 0x0F;
+    return uint8_t((shadow & 0xF0) | deltas);
+}
+
 void TWindowPort::RefreshModemStatus() {
     if (shadowValid_ == 1 && shadow_) {
         // The driver keeps its shadow up to date when it is called.
         ::GetCommEventMask(commId_, 0);
-        uint8_t now = *shadow_;
-        // The change bits stay set until ClearDeltas, as with the pending events: the
-        // shadow's own change bits count only when the shadow has changed since last time.
-        uint8_t deltas = modemStatus_ & 0x0F;
-        if (now != lastShadow_)
-            deltas |= now & 0x0F;
-        modemStatus_ = uint8_t((now & 0xF0) | deltas);
-        lastShadow_ = now;
+        modemStatus_ = MergeShadow(modemStatus_, lastShadow_, *shadow_);
+        lastShadow_ = *shadow_;
         return;
     }
     if (!eventWord_ || *eventWord_ == 0)

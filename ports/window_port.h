@@ -39,6 +39,11 @@ public:
 
     int16_t PortNumber() const { return portNumber_; }
 
+    // The kept modem status after reading the driver's shadow byte: the state bits as the
+    // shadow has them; the change bits stay set until ClearDeltas, and the shadow's own
+    // change bits count only when the shadow has changed since it was last read.
+    static uint8_t MergeShadow(uint8_t kept, uint8_t lastShadow, uint8_t shadow);
+
 private:
     void RefreshModemStatus();
     // XoffLim from an XOFF level: the driver stops input above (queue size - XoffLim).

@@ -140,6 +140,19 @@ TEST_F(PortClassesTest, DestructorClosesTheDevice) {
     CloseComm(id);
 }
 
+TEST(WindowPortShadow, ChangeBitsLatchUntilClearDeltas) {
+    // Carrier came: the shadow shows DCD with its change bit.
+    uint8_t kept = TWindowPort::MergeShadow(0, MS_CTS, MS_CTS | MS_DCD | MS_DDCD);
+    EXPECT_EQ(kept, MS_CTS | MS_DCD | MS_DDCD);
+    // ClearDeltas keeps 0xF0; the unchanged shadow does not bring the change bit back.
+    kept &= 0xF0;
+    const uint8_t shadow = MS_CTS | MS_DCD | MS_DDCD;
+    EXPECT_EQ(TWindowPort::MergeShadow(kept, shadow, shadow), MS_CTS | MS_DCD);
+    // A change bit stays while the shadow moves on to another change.
+    kept = TWindowPort::MergeShadow(MS_CTS | MS_DCD | MS_DDCD, shadow, MS_DCD | MS_DCTS);
+    EXPECT_EQ(kept, MS_DCD | MS_DCTS | MS_DDCD);
+}
+
 struct TInitCase {
     uint16_t baud;
     uint8_t parity, bits, stop;
