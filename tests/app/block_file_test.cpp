@@ -1,45 +1,21 @@
 #include "app/block_file.h"
 
-#include <csignal>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/resource.h>
 
-#include "platform/sys/host_files.h"
+#include "tests/app/storage_test_files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 constexpr int kHeader = TBlockHeader::kBytes;
 
-std::string Bytes(const std::string& path) {
-    std::string bytes;
-    EXPECT_TRUE(hostfs::ReadWholeFile(path, bytes));
-    return bytes;
-}
-
-void SetBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 TBlockHeader HeaderAt(const std::string& bytes, int32_t offset) {
     TBlockHeader header;
     header.Decode(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
     return header;
-}
-
-void Patch32(std::string& bytes, int32_t at, int32_t value) {
-    storage_le::Put32(reinterpret_cast<uint8_t*>(bytes.data()) + at, value);
-}
-
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
-    std::vector<uint8_t> data(size);
-    for (size_t i = 0; i < size; ++i)
-        data[i] = uint8_t(seed + i * 7 + (i >> 8));
-    return data;
 }
 
 class BlockFileTest : public ::testing::Test {
@@ -358,21 +334,6 @@ TEST_F(BlockFileTest, OperationsStopAtDamage) {
 
 // A write that fails (here: the file may not grow) is undone: the file stays as it was
 // and the caller learns of it.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_;
-};
-
 TEST_F(BlockFileTest, FailedWritesLeaveTheFileAsItWas) {
     auto file = Open(256, 0);
     int32_t a = file->Allocate(256);
@@ -381,7 +342,7 @@ TEST_F(BlockFileTest, FailedWritesLeaveTheFileAsItWas) {
     std::string before = Bytes(path);
     {
         // Room for the new block's header but not its data.
-        FileSizeLimit limit(before.size() + 100);
+        TFileSizeLimit limit(before.size() + 100);
         EXPECT_EQ(file->Allocate(1024), 0);
         EXPECT_EQ(file->Error(), TStorageError::WriteFailed);
         EXPECT_EQ(file->Resize(a, 4096), 0);
