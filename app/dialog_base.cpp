@@ -10,6 +10,7 @@
 
 namespace {
 TWindow* gHelpOwner = nullptr;
+THelpEngine gHelpEngine = &WinHelp;
 constexpr uint16_t kStrError = 502;
 constexpr uint16_t kStrHelpNotImplemented = 839;
 constexpr uint16_t kStrHelpNotInstalled = 9001;
@@ -129,11 +130,15 @@ TWindow* HelpOwner() {
 
 void ShowHelp(UINT command, uint32_t data) {
     const std::string path = hostfs::JoinPath(StartDir(), "zvwin.hlp");
-    if (WinHelp(gHelpOwner, path, command, data))
+    if (gHelpEngine(gHelpOwner, path, command, data))
         return;
     char text[300];
     std::snprintf(text, sizeof text, LoadResString(kStrHelpNotInstalled), path.c_str());
     ShowMessageBox(gHelpOwner, text, LoadResString(kStrError), 0x40);
+}
+
+void SetHelpEngine(THelpEngine engine) {
+    gHelpEngine = engine ? engine : &WinHelp;
 }
 
 void DelayWithMessages(uint32_t ms) {

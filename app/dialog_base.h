@@ -72,6 +72,11 @@ TPoint CenteredPosition(const TRect& screen, const TRect& parent, int w, int h);
 // Opens the help file zvwin.hlp of the start directory at a topic; says so when help is
 // not installed.
 void ShowHelp(UINT command, uint32_t data);
+// The help engine ShowHelp calls (the host's by default); tests put their own in its place.
+// It returns false when it could not show the help file.
+using THelpEngine = bool (*)(TWindow* owner, const std::string& helpFile, UINT command,
+                             uint32_t data);
+void SetHelpEngine(THelpEngine engine);
 // The window that owns help and top-level message boxes (the terminal's main window once
 // it exists, else the main frame).
 void SetHelpOwner(TWindow* owner);

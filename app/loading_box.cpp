@@ -3,19 +3,29 @@
 #include "platform/ui/dc.h"
 
 namespace {
+// The screen's default font: the measure of the box and the face of its text.
+TFontSpec SystemFont() {
+    TFontSpec f;
+    f.pointSize = 10;
+    f.weight = 700;
+    return f;
+}
+
 const char* const kLines[4] = {
     "Version 1.01",
     "Serial, modem and fax",
     "communications for",
     "the Linux desktop",
 };
-}
+} // namespace
 
 TLoadingBox::TLoadingBox() : TWindow(nullptr) {
     Attr.Style = WS_POPUP | WS_VISIBLE;
     // 30 average characters wide and 10 characters high, centred on the screen.
     TBitmap probe(1, 1);
     TMemoryDC dc(probe);
+    TFont font(SystemFont());
+    dc.SelectFont(font);
     const TTextMetrics tm = dc.GetTextMetrics();
     Attr.W = 30 * tm.tmAveCharWidth;
     Attr.H = 10 * tm.tmHeight;
@@ -44,6 +54,8 @@ void TLoadingBox::Paint(TDC& dc, bool, TRect&) {
     dc.DrawBitmap(x, 8, TBitmap::FromResource(1001));
     dc.DrawBitmap(x + 74, 8 + 2, TBitmap::FromResource(1002));
 
+    TFont font(SystemFont());
+    dc.SelectFont(font);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(0, 0, 0));
     const int lineHeight = dc.GetTextMetrics().tmHeight;

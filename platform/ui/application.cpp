@@ -44,6 +44,10 @@ struct TApplication::THost {
 };
 
 bool TAppFilter::eventFilter(QObject* obj, QEvent* e) {
+    // Only the current application (the innermost, when a test makes one inside another)
+    // looks at events.
+    if (app_ != gCurrent)
+        return false;
     TApplication::THost* h = app_->host_;
     if (obj != idleTimer && e->type() != QEvent::Timer)
         h->eventsSinceIdle = true;
@@ -59,8 +63,11 @@ bool TAppFilter::eventFilter(QObject* obj, QEvent* e) {
     const uint16_t vk = VirtualKeyOf(ke);
     if (vk)
         RecordKeyState(vk, !release);
-    // The event reaches the focus widget first (an open menu has its own); look at it once.
-    if (w->inherits("QMenu") || (w != QApplication::focusWidget() && QApplication::focusWidget()))
+    // Look at a key once: where the host delivers it first, the focus widget or, without
+    // one, the window. Its trip up to the parents is not looked at again; an open menu
+    // has its own keys.
+    QWidget* focus = QApplication::focusWidget();
+    if (w->inherits("QMenu") || (focus ? w != focus : !w->isWindow()))
         return false;
     if (release || !vk || busy)
         return false;
@@ -85,7 +92,7 @@ bool TAppFilter::eventFilter(QObject* obj, QEvent* e) {
 }
 
 TApplication::TApplication(const char* name, int argc, char** argv)
-    : name_(name ? name : ""), argc_(argc), argv_(argv), host_(new THost) {
+    : name_(name ? name : ""), argc_(argc), argv_(argv), host_(new THost), previous_(gCurrent) {
     gCurrent = this;
     if (!qApp) {
         if (argc > 0 && argv)
@@ -135,7 +142,7 @@ TApplication::~TApplication() {
     }
     delete host_;
     if (gCurrent == this)
-        gCurrent = nullptr;
+        gCurrent = previous_;
 }
 
 TApplication* TApplication::Current() {

@@ -70,6 +70,7 @@ private:
     int quitCode_ = 0;
     struct THost;
     THost* host_ = nullptr;
+    TApplication* previous_ = nullptr; // the application current before this one
 };
 
 // Ends the message loop (and every nested loop) with the code.

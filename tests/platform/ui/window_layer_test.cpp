@@ -1,0 +1,464 @@
+// The window layer: response tables, message delivery, keys, timers, idle work, frames,
+// command enabling and routing, decorated layout, dialogs from templates and gadgets.
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame_window.h"
+#include "platform/ui/gadgets.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/ui_test_support.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Response tables
+
+class TBaseWin : public TWindow {
+public:
+    TBaseWin() : TWindow(nullptr) {}
+    std::vector<std::string> log;
+    void A() { log.push_back("base A"); }
+    void Both() { log.push_back("base both"); }
+    DECLARE_RESPONSE_TABLE(TBaseWin);
+};
+DEFINE_RESPONSE_TABLE1(TBaseWin, TWindow)
+EV_COMMAND(1, A), EV_COMMAND(3, Both), END_RESPONSE_TABLE;
+
+class TDerivedWin : public TBaseWin {
+public:
+    void B() { log.push_back("derived B"); }
+    void Both() { log.push_back("derived both"); }
+    void Changed() { log.push_back("edit changed"); }
+    LRESULT User(WPARAM w, LPARAM l) {
+        log.push_back("user " + std::to_string(w) + " " + std::to_string(l));
+        return 42;
+    }
+    DECLARE_RESPONSE_TABLE(TDerivedWin);
+};
+DEFINE_RESPONSE_TABLE1(TDerivedWin, TBaseWin)
+EV_COMMAND(2, B), EV_COMMAND(3, Both), EV_CHILD_NOTIFY(7, EN_CHANGE, Changed),
+    EV_MESSAGE(WM_USER + 5, User), END_RESPONSE_TABLE;
+
+TEST(ResponseTable, DerivedEntriesComeFirstAndBaseEntriesStillAnswer) {
+    TDerivedWin w;
+    struct Case {
+        UINT id;
+        uint16_t notify;
+        const char* expected; // "" when nothing answers
+    } cases[] = {
+        {1, 0, "base A"},       // only the base has it
+        {2, 0, "derived B"},    // only the derived class
+        {3, 0, "derived both"}, // both: the derived one wins
+        {4, 0, ""},             // nobody
+        {2, 1, "derived B"},    // accelerators (notify 1) reach command entries
+        {7, EN_CHANGE, "edit changed"},
+        {7, EN_KILLFOCUS, ""}, // another notification of the same control
+    };
+    for (const Case& c : cases) {
+        w.log.clear();
+        w.SendMessage(WM_COMMAND, WPARAM(c.id), MakeCommandLParam(nullptr, c.notify));
+        const std::string got = w.log.empty() ? "" : w.log.front();
+        EXPECT_EQ(got, c.expected) << "command " << c.id << " notify " << c.notify;
+    }
+    EXPECT_EQ(w.SendMessage(WM_USER + 5, 9, 77), 42);
+    EXPECT_EQ(w.log.back(), "user 9 77");
+}
+
+TEST(Messages, PostedMessagesArriveInOrderAfterTheLoopRuns) {
+    TDerivedWin w;
+    ASSERT_TRUE(w.Create());
+    w.PostMessage(WM_USER + 5, 1, 10);
+    w.PostMessage(WM_USER + 5, 2, 20);
+    EXPECT_TRUE(w.log.empty());
+    TestApp().PumpWaitingMessages();
+    ASSERT_EQ(w.log.size(), 2u);
+    EXPECT_EQ(w.log[0], "user 1 10");
+    EXPECT_EQ(w.log[1], "user 2 20");
+    w.Destroy();
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+class TKeyWin : public TWindow {
+public:
+    TKeyWin() : TWindow(nullptr) {}
+    struct Msg {
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+    };
+    std::vector<Msg> seen;
+    LRESULT WindowProc(TMessage& m) override {
+        if (m.msg == WM_KEYDOWN || m.msg == WM_SYSKEYDOWN || m.msg == WM_CHAR ||
+            m.msg == WM_SYSCHAR)
+            seen.push_back({m.msg, m.wParam, m.lParam});
+        return TWindow::WindowProc(m);
+    }
+};
+
+TEST(Keys, HostKeysBecomeKeyDownAndCharMessages) {
+    struct Case {
+        int qtKey;
+        const char* text;
+        int modifiers;
+        UINT downMsg;
+        WPARAM vk;
+        bool extended;
+        int ch; // -1: no character message
+    } cases[] = {
+        {Qt::Key_A, "a", 0, WM_KEYDOWN, 'A', false, 'a'},
+        {Qt::Key_A, "A", Qt::ShiftModifier, WM_KEYDOWN, 'A', false, 'A'},
+        {Qt::Key_A, "\x01", Qt::ControlModifier, WM_KEYDOWN, 'A', false, 1},
+        {Qt::Key_Return, "\r", 0, WM_KEYDOWN, VK_RETURN, false, '\r'},
+        {Qt::Key_Left, "", 0, WM_KEYDOWN, VK_LEFT, true, -1},
+        {Qt::Key_F5, "", 0, WM_KEYDOWN, VK_F5, false, -1},
+        {Qt::Key_Delete, "\x7f", 0, WM_KEYDOWN, VK_DELETE, true, -1},
+        {Qt::Key_Eacute, "\xC3\xA9", 0, WM_KEYDOWN, 0, false,
+         0xE9}, // é: no key code, character 0xE9
+        {Qt::Key_X, "x", Qt::AltModifier, WM_SYSKEYDOWN, 'X', false, 'x'},
+        {Qt::Key_8, "8", Qt::KeypadModifier, WM_KEYDOWN, VK_NUMPAD8, false, '8'},
+    };
+    TKeyWin w;
+    w.Attr.W = 100, w.Attr.H = 100;
+    ASSERT_TRUE(w.Create());
+    for (const Case& c : cases) {
+        w.seen.clear();
+        PressKey(w, c.qtKey, c.text, c.modifiers);
+        size_t i = 0;
+        if (c.vk) {
+            ASSERT_GT(w.seen.size(), i) << c.qtKey;
+            EXPECT_EQ(w.seen[i].msg, c.downMsg) << c.qtKey;
+            EXPECT_EQ(w.seen[i].wp, c.vk) << c.qtKey;
+            EXPECT_EQ(bool(w.seen[i].lp & (1 << 24)), c.extended) << c.qtKey;
+            EXPECT_EQ(w.seen[i].lp & 0xFFFF, 1) << "repeat count";
+            ++i;
+        }
+        if (c.ch >= 0) {
+            ASSERT_GT(w.seen.size(), i) << c.qtKey;
+            EXPECT_EQ(w.seen[i].msg, c.downMsg == WM_SYSKEYDOWN ? UINT(WM_SYSCHAR) : UINT(WM_CHAR));
+            EXPECT_EQ(w.seen[i].wp, WPARAM(c.ch)) << c.qtKey;
+            ++i;
+        }
+        EXPECT_EQ(w.seen.size(), i) << c.qtKey;
+    }
+    w.Destroy();
+}
+
+TEST(Keys, KeyStateFollowsPressAndRelease) {
+    TKeyWin w;
+    ASSERT_TRUE(w.Create());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(w.HostWidget(), &press);
+    EXPECT_LT(GetKeyState(VK_F1), 0);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(w.HostWidget(), &release);
+    EXPECT_GE(GetKeyState(VK_F1), 0);
+    w.Destroy();
+}
+
+// ---------------------------------------------------------------------------------------
+// Timers, waits, idle
+
+class TTimerWin : public TWindow {
+public:
+    TTimerWin() : TWindow(nullptr) {}
+    int ticks = 0;
+    UINT lastId = 0;
+    void EvTimer(UINT id) {
+        ++ticks;
+        lastId = id;
+    }
+    DECLARE_RESPONSE_TABLE(TTimerWin);
+};
+DEFINE_RESPONSE_TABLE1(TTimerWin, TWindow)
+EV_WM_TIMER, END_RESPONSE_TABLE;
+
+TEST(Timers, FireWithTheirIdInsideANestedWait) {
+    TTimerWin w;
+    ASSERT_TRUE(w.Create());
+    ASSERT_TRUE(w.SetTimer(7, 1));
+    // The wait keeps dispatching: the timer fires while it runs.
+    for (int i = 0; i < 200 && w.ticks < 3; ++i)
+        WaitDispatchingMessages(5);
+    EXPECT_GE(w.ticks, 3);
+    EXPECT_EQ(w.lastId, 7u);
+    w.KillTimer(7);
+    const int after = w.ticks;
+    WaitDispatchingMessages(20);
+    EXPECT_EQ(w.ticks, after);
+    w.Destroy();
+}
+
+TEST(Waits, EndWhenTheClockHasMovedOn) {
+    TManualClock clock(0, 1000);
+    TTimerWin w;
+    ASSERT_TRUE(w.Create());
+    // Something in the loop moves the clock; the wait sees it and ends.
+    w.SetTimer(1, 1);
+    struct Mover : QObject {
+        TManualClock* c;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Timer)
+                c->AdvanceMs(100);
+            return false;
+        }
+    } mover;
+    mover.c = &clock;
+    w.HostWidget()->installEventFilter(&mover);
+    WaitDispatchingMessages(500);
+    EXPECT_GE(clock.Milliseconds() - 1000, 500u);
+    w.HostWidget()->removeEventFilter(&mover);
+    w.Destroy();
+}
+
+TEST(Waits, AQuitEndsTheWaitAndIsAskedForAgain) {
+    TApplication app("quitting");
+    TManualClock clock; // never moves: only the quit can end the wait
+    QTimer::singleShot(0, [] { PostQuitMessage(3); });
+    WaitDispatchingMessages(1000);
+    EXPECT_TRUE(app.QuitRequested());
+    EXPECT_EQ(app.QuitCode(), 3);
+}
+
+class TIdleWin : public TWindow {
+public:
+    explicit TIdleWin(TWindow* parent) : TWindow(parent) {}
+    std::vector<long> counts;
+    bool IdleAction(long n) override {
+        counts.push_back(n);
+        return n < 2; // work for three turns
+    }
+};
+
+TEST(Idle, IdleActionGetsGrowingCountsWhileItHasWork) {
+    TFrameWindow frame(nullptr, "idle");
+    auto* child = new TIdleWin(&frame);
+    TApplication app("idle");
+    app.SetMainWindow(&frame);
+    ASSERT_TRUE(frame.Create());
+    app.RunIdle();
+    EXPECT_EQ(child->counts, (std::vector<long>{0, 1, 2}));
+    app.SetMainWindow(nullptr);
+    frame.Destroy();
+}
+
+// ---------------------------------------------------------------------------------------
+// Frames: menu, command enabling and routing
+
+class TClientWin : public TWindow {
+public:
+    TClientWin() : TWindow(nullptr) {}
+    std::vector<UINT> got;
+    void CmUpload() { got.push_back(101); }
+    void CmDownload() { got.push_back(103); }
+    void CeDownload(TCommandEnabler& ce) { ce.Enable(downloadEnabled); }
+    void CeLog(TCommandEnabler& ce) { ce.SetCheck(TCommandEnabler::Checked); }
+    void CmLog() {}
+    bool downloadEnabled = false;
+    DECLARE_RESPONSE_TABLE(TClientWin);
+};
+DEFINE_RESPONSE_TABLE1(TClientWin, TWindow)
+EV_COMMAND(101, CmUpload), EV_COMMAND(103, CmDownload), EV_COMMAND_ENABLE(103, CeDownload),
+    EV_COMMAND(107, CmLog), EV_COMMAND_ENABLE(107, CeLog), END_RESPONSE_TABLE;
+
+class TTestFrame : public TFrameWindow {
+public:
+    TTestFrame(TWindow* client) : TFrameWindow(nullptr, "frame", client) { AssignMenu(100); }
+    std::vector<UINT> got;
+    void CmExit() { got.push_back(111); }
+    void CmUpload() { got.push_back(101); }
+    DECLARE_RESPONSE_TABLE(TTestFrame);
+};
+DEFINE_RESPONSE_TABLE1(TTestFrame, TFrameWindow)
+EV_COMMAND(111, CmExit), EV_COMMAND(101, CmUpload), END_RESPONSE_TABLE;
+
+TEST(Frame, CommandEnablingGreysWhatNobodyHandles) {
+    auto* client = new TClientWin;
+    TTestFrame frame(client);
+    ASSERT_TRUE(frame.Create());
+    frame.UpdateMenuItems();
+    struct Case {
+        UINT id;
+        bool enabled;
+    } cases[] = {
+        {101, true},  // the client handles it
+        {103, false}, // the client's enabler says no
+        {111, true},  // only the frame handles it
+        {104, false}, // nobody handles it
+        {805, false},
+    };
+    for (const Case& c : cases) {
+        QAction* a = frame.MenuItem(c.id);
+        ASSERT_NE(a, nullptr) << c.id;
+        EXPECT_EQ(a->isEnabled(), c.enabled) << c.id;
+    }
+    EXPECT_TRUE(frame.MenuItem(107)->isChecked());
+    client->downloadEnabled = true;
+    frame.UpdateMenuItems();
+    EXPECT_TRUE(frame.MenuItem(103)->isEnabled());
+    frame.Destroy();
+}
+
+TEST(Frame, MenuCommandsGoToTheClientFirstThenTheFrame) {
+    auto* client = new TClientWin;
+    TTestFrame frame(client);
+    ASSERT_TRUE(frame.Create());
+    frame.MenuItem(101)->trigger(); // both handle it: the client is asked first
+    frame.MenuItem(111)->trigger(); // only the frame
+    EXPECT_EQ(client->got, (std::vector<UINT>{101}));
+    EXPECT_EQ(frame.got, (std::vector<UINT>{111}));
+    frame.Destroy();
+}
+
+TEST(Frame, MenuFromResourcesKeepsTextsAndShortcuts) {
+    TTestFrame frame(new TClientWin);
+    ASSERT_TRUE(frame.Create());
+    ASSERT_NE(frame.MenuItem(901), nullptr);
+    EXPECT_EQ(frame.MenuItem(901)->text().toStdString(), "&Copy\tCtrl+Insert");
+    EXPECT_EQ(frame.MenuItem(406)->text().toStdString(), "Full &Duplex ");
+    const QList<QAction*> top = frame.MenuBar()->actions();
+    ASSERT_EQ(top.size(), 9);
+    EXPECT_EQ(top[0]->text().toStdString(), "&File");
+    EXPECT_EQ(top[8]->text().toStdString(), "&Help");
+    frame.Destroy();
+}
+
+// ---------------------------------------------------------------------------------------
+// Decorated frame layout
+
+TEST(DecoratedFrame, TopBarsAboveTheClientAndLaterBottomBarsNearerIt) {
+    auto* client = new TWindow(nullptr);
+    TDecoratedFrame frame(nullptr, "layout", client);
+    auto* top = new TControlBar(&frame);
+    top->Insert(new TButtonGadget(136, 201));
+    auto* bottom1 = new TStatusBar(&frame);
+    auto* bottom2 = new TStatusBar(&frame);
+    frame.Insert(*top, TDecoratedFrame::Top);
+    frame.Insert(*bottom1, TDecoratedFrame::Bottom);
+    frame.Insert(*bottom2, TDecoratedFrame::Bottom);
+    frame.Attr.W = 600, frame.Attr.H = 400;
+    ASSERT_TRUE(frame.Create());
+    frame.Show(SW_SHOW);
+    Settle();
+    auto y = [](TWindow* w) { return w->HostWidget()->geometry().top(); };
+    EXPECT_LT(y(top), y(client));
+    EXPECT_LT(y(client), y(bottom2));
+    EXPECT_LT(y(bottom2), y(bottom1));
+    EXPECT_EQ(client->HostWidget()->width(), frame.HostWidget()->width());
+    frame.ShowDecoration(*top, false);
+    Settle();
+    EXPECT_FALSE(top->IsWindowVisible());
+    EXPECT_LE(y(client), 1);
+    frame.Destroy();
+}
+
+// ---------------------------------------------------------------------------------------
+// Dialogs from templates
+
+TEST(Dialog, ControlsComeFromTheTemplateInDialogUnits) {
+    TDialog dlg(nullptr, 171); // Yes, No, Cancel
+    ASSERT_TRUE(dlg.Create());
+    for (int id : {100, 101, int(IDYES), int(IDNO), int(IDCANCEL)})
+        EXPECT_NE(dlg.GetDlgItem(id), nullptr) << id;
+    EXPECT_EQ(dlg.GetDlgItem(IDOK), nullptr);
+    EXPECT_EQ(dlg.GetDlgItemText(IDYES), "&Yes");
+    const TSize px = dlg.DialogUnitsToPixels(200, 70);
+    EXPECT_EQ(dlg.GetClientRect().Width(), px.cx);
+    EXPECT_EQ(dlg.GetClientRect().Height(), px.cy);
+    // Texts travel as Windows-1252 bytes.
+    dlg.SetDlgItemText(100, "Caf\xE9");
+    EXPECT_EQ(dlg.GetDlgItemText(100), "Caf\xE9");
+    dlg.Destroy();
+}
+
+TEST(Dialog, ExecuteReturnsTheIdThatEndedIt) {
+    for (int id : {int(IDYES), int(IDNO), int(IDCANCEL)}) {
+        TDialog dlg(nullptr, 171);
+        WhenModal(
+            [](void* p) {
+                SendMessage(ActiveModalDialog(), WM_COMMAND, WPARAM(*static_cast<int*>(p)),
+                            MakeCommandLParam(nullptr, 0));
+            },
+            &id);
+        // Yes and No have no handler in a plain dialog: only Cancel ends it; close it then.
+        if (id != IDCANCEL) {
+            WhenModal([](void*) { SendMessage(ActiveModalDialog(), WM_COMMAND, IDCANCEL, 0); },
+                      nullptr);
+        }
+        EXPECT_EQ(dlg.Execute(), IDCANCEL);
+    }
+    TDialog ok(nullptr, 169);
+    WhenModal([](void*) { SendMessage(ActiveModalDialog(), WM_COMMAND, IDOK, 0); }, nullptr);
+    EXPECT_EQ(ok.Execute(), IDOK);
+    TDialog missing(nullptr, 1);
+    EXPECT_EQ(missing.Execute(), -1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Gadgets
+
+class TBarParent : public TWindow {
+public:
+    TBarParent() : TWindow(nullptr) {}
+    std::vector<UINT> got;
+    bool enabled = true;
+    void Cm() { got.push_back(201); }
+    void Ce(TCommandEnabler& ce) { ce.Enable(enabled); }
+    DECLARE_RESPONSE_TABLE(TBarParent);
+};
+DEFINE_RESPONSE_TABLE1(TBarParent, TWindow)
+EV_COMMAND(201, Cm), EV_COMMAND_ENABLE(201, Ce), END_RESPONSE_TABLE;
+
+TEST(Gadgets, AButtonSendsItsCommandUnlessCommandEnablingGreysIt) {
+    TBarParent parent;
+    parent.Attr.W = 300, parent.Attr.H = 100;
+    auto* bar = new TControlBar(&parent);
+    auto* button = new TButtonGadget(136, 201);
+    bar->Insert(button);
+    ASSERT_TRUE(parent.Create());
+    parent.Show(SW_SHOW);
+    Settle();
+    const TRect r = button->GetBounds();
+    ASSERT_FALSE(r.IsEmpty());
+    const TPoint mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    Click(*bar, mid);
+    EXPECT_EQ(parent.got.size(), 1u);
+    parent.enabled = false;
+    bar->UpdateGadgets();
+    EXPECT_FALSE(button->GetEnabled());
+    Click(*bar, mid);
+    EXPECT_EQ(parent.got.size(), 1u);
+    parent.Destroy();
+}
+
+TEST(Gadgets, StatusBarPanesAreAsWideAsTheirCharacters) {
+    TWindow parent(nullptr);
+    parent.Attr.W = 800, parent.Attr.H = 100;
+    auto* bar = new TStatusBar(&parent);
+    bar->Insert(new TTextGadget(101, 13));
+    bar->Insert(new TTextGadget(102, 4));
+    ASSERT_TRUE(parent.Create());
+    bar->MoveWindow(0, 0, 800, 30);
+    bar->LayoutGadgets();
+    const int w13 = bar->GadgetWithId(101)->GetBounds().Width();
+    const int w4 = bar->GadgetWithId(102)->GetBounds().Width();
+    // Each pane is its characters plus the same border: 13 - 4 characters apart.
+    EXPECT_GT(w13, w4);
+    EXPECT_GT(bar->Pane(0)->GetBounds().Width(), w13); // the message pane takes the rest
+    bar->SetText("Ready");
+    EXPECT_EQ(bar->GetText(), "Ready");
+    parent.Destroy();
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "tests/support/ui_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include <QAction>
+
+#include "platform/ui/application.h"
+#include "platform/ui/frame_window.h"
+
+void Settle() {
+    if (TApplication* app = TApplication::Current())
+        app->RunIdle();
+}
+
+void PressKey(TWindow& window, int qtKey, const std::string& text, int modifiers) {
+    QWidget* target = window.HostWidget();
+    if (!target)
+        return;
+    if (QWidget* f = QApplication::focusWidget(); f && (f == target || target->isAncestorOf(f)))
+        target = f;
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::KeyboardModifiers(modifiers),
+                    QString::fromStdString(text));
+    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::KeyboardModifiers(modifiers),
+                      QString::fromStdString(text));
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+void Click(TWindow& window, TPoint at) {
+    if (QWidget* w = window.HostWidget())
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+}
+
+bool GrabToPng(TWindow& window, const std::string& path) {
+    QWidget* w = window.HostWidget();
+    return w && w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+std::string ScreenshotPath(const std::string& name) {
+    // Under the build folder (tests may run in a scratch folder of their own).
+    const char* dir = std::getenv("ZV_SCREENSHOTS");
+    const std::string folder = dir && *dir ? dir : QDir::currentPath().toStdString() + "/screenshots";
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder + "/" + name + ".png";
+}
+
+void WhenModal(void (*fn)(void*), void* data) {
+    auto* timer = new QTimer;
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, data] {
+        if (!QApplication::activeModalWidget())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        fn(data);
+    });
+    timer->start();
+}
+
+HWND ActiveModalDialog() {
+    return reinterpret_cast<HWND>(QApplication::activeModalWidget());
+}
+
+void PressVirtualKey(TWindow& window, uint16_t vk) {
+    int key = 0;
+    std::string text;
+    if (vk >= VK_F1 && vk <= VK_F12)
+        key = Qt::Key_F1 + (vk - VK_F1);
+    else if (vk >= 'A' && vk <= 'Z')
+        key = Qt::Key_A + (vk - 'A'), text = std::string(1, char(vk - 'A' + 'a'));
+    else if (vk >= '0' && vk <= '9')
+        key = Qt::Key_0 + (vk - '0'), text = std::string(1, char(vk));
+    else if (vk == VK_RETURN)
+        key = Qt::Key_Return, text = "\r";
+    else if (vk == VK_ESCAPE)
+        key = Qt::Key_Escape, text = "\x1b";
+    else if (vk == VK_LEFT)
+        key = Qt::Key_Left;
+    else if (vk == VK_RIGHT)
+        key = Qt::Key_Right;
+    else if (vk == VK_UP)
+        key = Qt::Key_Up;
+    else if (vk == VK_DOWN)
+        key = Qt::Key_Down;
+    PressKey(window, key, text);
+}
+
+bool MenuItemEnabled(TFrameWindow& frame, UINT id) {
+    QAction* a = frame.MenuItem(id);
+    return a && a->isEnabled();
+}
+
+bool MenuItemChecked(TFrameWindow& frame, UINT id) {
+    QAction* a = frame.MenuItem(id);
+    return a && a->isChecked();
+}
+
+std::string MenuItemText(TFrameWindow& frame, UINT id) {
+    QAction* a = frame.MenuItem(id);
+    return a ? a->text().toStdString() : std::string();
+}

@@ -1,0 +1,34 @@
+// Driving windows in tests as a person would: keys, clicks, letting the loop settle, and
+// pictures of what a window shows.
+#pragma once
+#include <string>
+
+#include "platform/ui/window.h"
+
+class TApplication;
+class TFrameWindow;
+
+// A menu item of a frame: enabled, checked, text.
+bool MenuItemEnabled(TFrameWindow& frame, UINT id);
+bool MenuItemChecked(TFrameWindow& frame, UINT id);
+std::string MenuItemText(TFrameWindow& frame, UINT id);
+
+// The test program's application (made by the test main).
+TApplication& TestApp();
+// Handles what is waiting and runs idle processing until it has no more work.
+void Settle();
+// A key as the host delivers it to the focus widget of the window: a Qt key code, the
+// text it types, and the modifiers (Qt::KeyboardModifiers as an int).
+void PressKey(TWindow& window, int qtKey, const std::string& text = "", int modifiers = 0);
+// A key by its virtual-key code (F keys, arrows, Enter, Escape, letters and digits).
+void PressVirtualKey(TWindow& window, uint16_t vk);
+// Clicks at a point of the window's client area.
+void Click(TWindow& window, TPoint at);
+// Renders the window to a PNG file; false when it cannot be written.
+bool GrabToPng(TWindow& window, const std::string& path);
+// Where test pictures go: the build folder's screenshots/ (ZV_SCREENSHOTS).
+std::string ScreenshotPath(const std::string& name);
+// Runs fn once the next modal loop is running (e.g. to close a message box it opened).
+void WhenModal(void (*fn)(void*), void* data);
+// The top-level dialog window that is modal now, nullptr when none.
+HWND ActiveModalDialog();
