@@ -33,6 +33,12 @@ int32_t InternString(const std::string& text) {
     return it->second;
 }
 
+// Index of a stored text, or -1 when it was never interned (so no table holds it).
+int32_t FindString(const std::string& text) {
+    const auto it = pool.index.find(text);
+    return it == pool.index.end() ? -1 : it->second;
+}
+
 const std::string& PoolText(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= pool.texts.size())
         return kEmpty;
@@ -73,7 +79,9 @@ void TAbsSymbolTable::AddRaw(const std::string& name, void* payload, int owns) {
 }
 
 void* TAbsSymbolTable::FindRaw(const std::string& name) const {
-    const int32_t id = InternString(name);
+    const int32_t id = FindString(name);
+    if (id < 0)
+        return nullptr;
     for (Entry* e = buckets_[Hash(name) % buckets_.size()]; e; e = e->next)
         if (e->name == id)
             return e->payload;
@@ -81,7 +89,9 @@ void* TAbsSymbolTable::FindRaw(const std::string& name) const {
 }
 
 bool TAbsSymbolTable::Contains(const std::string& name) const {
-    const int32_t id = InternString(name);
+    const int32_t id = FindString(name);
+    if (id < 0)
+        return false;
     for (Entry* e = buckets_[Hash(name) % buckets_.size()]; e; e = e->next)
         if (e->name == id)
             return true;
