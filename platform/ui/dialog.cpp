@@ -418,11 +418,14 @@ TSize TDialog::DialogUnitsToPixels(int x, int y) const {
 
 void TDialog::BuildControls(QWidget* host, const TResDialog& tpl) {
     QWidget* firstFocus = nullptr;
+    int radioGroup = 0;
     for (uint16_t i = 0; i < tpl.count; ++i) {
         const TResControl& rc = tpl.controls[i];
         const char* cls = rc.className ? rc.className : "STATIC";
         const QString text = AnsiToQString(rc.text ? rc.text : "");
         const uint32_t style = rc.style;
+        if (style & WS_GROUP)
+            ++radioGroup;
         QWidget* w = nullptr;
         if (ClassIs(cls, "BUTTON", "BorBtn") || ClassIs(cls, "BorCheck", "BorRadio")) {
             const uint32_t kind = style & 0x0F;
@@ -433,8 +436,20 @@ void TDialog::BuildControls(QWidget* host, const TResDialog& tpl) {
                 QObject::connect(b, &QCheckBox::clicked, [b] { Notify(b, BN_CLICKED); });
                 w = b;
             } else if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) {
+                // Radio buttons exclude each other within their group (from one control
+                // with WS_GROUP to the next), as the window system groups them.
                 auto* b = new QRadioButton(text, host);
-                QObject::connect(b, &QRadioButton::clicked, [b] { Notify(b, BN_CLICKED); });
+                b->setAutoExclusive(false);
+                b->setProperty("zvRadioGroup", radioGroup);
+                QObject::connect(b, &QRadioButton::clicked, [b, host] {
+                    b->setChecked(true);
+                    const QVariant g = b->property("zvRadioGroup");
+                    for (QRadioButton* o :
+                         host->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                        if (o != b && o->property("zvRadioGroup") == g)
+                            o->setChecked(false);
+                    Notify(b, BN_CLICKED);
+                });
                 w = b;
             } else if (kind == BS_GROUPBOX) {
                 w = new QGroupBox(text, host);
@@ -581,8 +596,21 @@ void TDialog::EndDialog(int retVal) {
 }
 
 void TDialog::CloseWindow(int retVal) {
-    if (CanClose())
+    if (CanClose()) {
+        TransferData(tdGetData);
         EndDialog(retVal);
+    }
+}
+
+void TDialog::SetupWindow() {
+    TWindow::SetupWindow();
+    TransferData(tdSetData);
+}
+
+unsigned TDialog::TransferData(TTransferDirection direction) {
+    if (!transferBuffer_)
+        return 0;
+    return TransferChildren(*this, transferBuffer_, direction);
 }
 
 void TDialog::Destroy(int retVal) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
 struct TResDialog;
@@ -40,6 +41,15 @@ public:
     void SetDlgItemText(int id, const char* text) { ::SetWindowText(GetDlgItem(id), text); }
     std::string GetDlgItemText(int id) const { return ::GetWindowText(GetDlgItem(id)); }
 
+    // The record the dialog's controls move their values to and from, in creation order:
+    // written into the controls when the dialog is set up, read back when it closes with
+    // a command that passes CanClose (OK). nullptr (the default) transfers nothing.
+    void SetTransferBuffer(void* buffer) { transferBuffer_ = buffer; }
+    void* GetTransferBuffer() const { return transferBuffer_; }
+    // Moves the controls' values; returns the bytes of the buffer they occupy.
+    virtual unsigned TransferData(TTransferDirection direction);
+    void SetupWindow() override;
+
     // Dialog units of this dialog's font to pixels.
     TSize DialogUnitsToPixels(int x, int y) const;
 
@@ -57,6 +67,7 @@ private:
     bool modal_ = false;
     int result_ = IDCANCEL;
     int baseX_ = 6, baseY_ = 13;
+    void* transferBuffer_ = nullptr;
 
     DECLARE_RESPONSE_TABLE(TDialog);
 };
