@@ -344,7 +344,7 @@ bool TBlockFile::CheckStructure(std::vector<int32_t>* allocated) {
                         ": the block" + At(position) + " does not follow the block before it");
         if (header.Free())
             freeBlocks.push_back(int32_t(position));
-        else if (!header.Allocated())
+        else if (!header.Allocated() || header.size == 0)
             return Fail(TStorageError::Damaged,
                         ": the block" + At(position) + " is neither free nor in use");
         else if (allocated)
@@ -355,8 +355,7 @@ bool TBlockFile::CheckStructure(std::vector<int32_t>* allocated) {
     if (fileHeader.previousAdjacent != before)
         return Fail(TStorageError::Damaged, ": the file header names the wrong last block");
 
-    // Every block of the free list is a free block, each at most once, and the links agree
-    // in both directions.
+    // The free list holds every free block once, and its links agree in both directions.
     int32_t current = fileHeader.next;
     int32_t previous = 0;
     size_t steps = 0;
@@ -378,6 +377,9 @@ bool TBlockFile::CheckStructure(std::vector<int32_t>* allocated) {
     }
     if (fileHeader.previous != previous)
         return Fail(TStorageError::Damaged, ": the file header names the wrong last free block");
+    // A free block outside the list would be merged and unlinked by links nobody checked.
+    if (steps != freeBlocks.size())
+        return Fail(TStorageError::Damaged, ": a free block is missing from the free list");
     return true;
 }
 

@@ -6,7 +6,7 @@
 //   offset 0   file header {first free, last free, last block, user header size}
 //   offset 16  user header (user header size bytes, owned by the file's user)
 //   then       blocks, each a block header {next, previous, previous adjacent, size} and
-//              size bytes of data. An allocated block has next and previous negative (-1);
+//              size bytes of data. An allocated block has next and previous -1;
 //              a free block is in the doubly linked free list, whose head node is the file
 //              header (a link of 0 ends the list in either direction).
 //
@@ -73,7 +73,8 @@ struct TBlockHeader {
     static constexpr int kPreviousAdjacentAt = 8;
     static constexpr int kSizeAt = 12;
 
-    bool Allocated() const { return next < 0 && previous < 0; }
+    // What the file writes; any other negative link is damage.
+    bool Allocated() const { return next == -1 && previous == -1; }
     bool Free() const { return next >= 0 && previous >= 0; }
     void Decode(const uint8_t* p);
     void Encode(uint8_t* p) const;

@@ -284,6 +284,12 @@ TEST_F(BlockFileTest, DamagedFilesAreRefused) {
         {"negative size", [&](std::string& s) { Patch32(s, f.b + 12, -32); }},
         {"wrong previous adjacent", [&](std::string& s) { Patch32(s, f.c + 8, f.a); }},
         {"half free header", [&](std::string& s) { Patch32(s, f.b, 0); }},
+        {"other negative link", [&](std::string& s) { Patch32(s, f.b, -2); }},
+        {"free block missing from the list",
+         [&](std::string& s) {
+             Patch32(s, 4, f.a);
+             Patch32(s, f.a, 0);
+         }},
         {"file ends inside a header", [&](std::string& s) { s.append("\1\2\3\4\5", 5); }},
         {"file shorter than its header", [&](std::string& s) { s.resize(18); }},
     };
