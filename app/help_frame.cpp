@@ -21,6 +21,12 @@ int TMenuHelp::TopicForF1(WPARAM source) const {
     return -1;
 }
 
+void TMenuHelp::EnterIdle(WPARAM source) const {
+    const int topic = TopicForF1(source);
+    if (topic >= 0)
+        ShowHelp(HELP_CONTEXT, uint32_t(topic));
+}
+
 // ---------------------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(TDecoratedHelpFrame, TDecoratedFrame)
@@ -29,12 +35,6 @@ EV_WM_MENUSELECT, EV_WM_ENTERIDLE, EV_COMMAND(998, CmHelp), END_RESPONSE_TABLE;
 TDecoratedHelpFrame::TDecoratedHelpFrame(TWindow* parent, const char* title, TWindow* client,
                                          uint16_t helpContext)
     : TDecoratedFrame(parent, title, client), helpContext_(helpContext) {}
-
-void TDecoratedHelpFrame::EvEnterIdle(WPARAM source, LPARAM) {
-    const int topic = menuHelp_.TopicForF1(source);
-    if (topic >= 0)
-        ShowHelp(HELP_CONTEXT, uint32_t(topic));
-}
 
 void TDecoratedHelpFrame::CmHelp() {
     ShowHelp(HELP_CONTEXT, helpContext_);
@@ -74,12 +74,6 @@ EV_WM_MENUSELECT, EV_WM_ENTERIDLE, EV_COMMAND(998, CmHelp), END_RESPONSE_TABLE;
 TDecoratedMDIHelpFrame::TDecoratedMDIHelpFrame(const char* title, uint16_t menuId,
                                                TMDIClient& client, uint16_t helpContext)
     : TDecoratedMDIFrame(title, menuId, client), helpContext_(helpContext) {}
-
-void TDecoratedMDIHelpFrame::EvEnterIdle(WPARAM source, LPARAM) {
-    const int topic = menuHelp_.TopicForF1(source);
-    if (topic >= 0)
-        ShowHelp(HELP_CONTEXT, uint32_t(topic));
-}
 
 void TDecoratedMDIHelpFrame::CmHelp() {
     ShowHelp(HELP_CONTEXT, helpContext_);

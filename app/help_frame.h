@@ -19,6 +19,8 @@ public:
     void MenuSelect(UINT item, UINT flags, UINT menu);
     // WM_ENTERIDLE from a menu with F1 down: the topic of the current item, or -1.
     int TopicForF1(WPARAM source) const;
+    // Opens that topic when there is one.
+    void EnterIdle(WPARAM source) const;
     uint16_t CurrentItem() const { return current_; }
 
 private:
@@ -35,7 +37,7 @@ public:
     const char* GetClassName() override { return "TDecoratedHelpFrame"; }
 
     void EvMenuSelect(UINT item, UINT flags, UINT menu) { menuHelp_.MenuSelect(item, flags, menu); }
-    void EvEnterIdle(WPARAM source, LPARAM window);
+    void EvEnterIdle(WPARAM source, LPARAM) { menuHelp_.EnterIdle(source); }
     void CmHelp();
 
 private:
@@ -52,7 +54,7 @@ public:
     const char* GetClassName() override { return "TDecoratedMDIHelpFrame"; }
 
     void EvMenuSelect(UINT item, UINT flags, UINT menu) { menuHelp_.MenuSelect(item, flags, menu); }
-    void EvEnterIdle(WPARAM source, LPARAM window);
+    void EvEnterIdle(WPARAM source, LPARAM) { menuHelp_.EnterIdle(source); }
     void CmHelp();
 
 private:

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "app/activity_log.h"
+#include "app/bor_printer.h"
 #include "app/dialog_base.h"
 #include "app/loading_box.h"
 #include "app/main_frame.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
+#include "app/sound_events.h"
 #include "app/window_position.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
@@ -75,12 +77,20 @@ void ReportConfigLoad(const TConfigLoadResult& r) {
     }
 }
 
-// The client of the frame until the terminal window takes its place.
+// The client of the frame until the terminal window takes its place; it already answers
+// File, Exit as the terminal window will: by asking the frame to close.
 class TPlainClient : public TWindow {
 public:
     TPlainClient() : TWindow(nullptr) {}
     const char* GetClassName() override { return "TPlainClient"; }
+    void CmExit() {
+        if (Parent())
+            Parent()->PostMessage(WM_CLOSE);
+    }
+    DECLARE_RESPONSE_TABLE(TPlainClient);
 };
+DEFINE_RESPONSE_TABLE1(TPlainClient, TWindow)
+EV_COMMAND(111, CmExit), END_RESPONSE_TABLE;
 
 } // namespace
 
@@ -127,12 +137,16 @@ void TZevlin::InitInstance() {
     WritePrivateProfileString("General", "Program", hostfs::ProgramPath().c_str(),
                               ProgramIniPath().c_str());
     LoadMacroFile(Settings().Config.MacroFile);
+    PlaySoundEvent(kSoundStartup, SND_ASYNC);
     if (TFrameWindow* f = GetMainWindow())
         f->UpdateWindow();
+    SetPrinter(new TBorPrinter);
 }
 
 int TZevlin::TermInstance(int status) {
     Log().LogEvent(0);
+    delete Printer();
+    SetPrinter(nullptr);
     return TApplication::TermInstance(status);
 }
 

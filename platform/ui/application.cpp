@@ -15,6 +15,7 @@
 namespace {
 
 TApplication* gCurrent = nullptr;
+uint64_t gSerial = 0;
 std::vector<TMsgFilterProc> gFilterHooks;
 int gArgc = 1;
 char gArg0[] = "zvwin";
@@ -94,6 +95,7 @@ bool TAppFilter::eventFilter(QObject* obj, QEvent* e) {
 TApplication::TApplication(const char* name, int argc, char** argv)
     : name_(name ? name : ""), argc_(argc), argv_(argv), host_(new THost), previous_(gCurrent) {
     gCurrent = this;
+    serial_ = ++gSerial;
     if (!qApp) {
         if (argc > 0 && argv)
             gArgc = 1, gArgv[0] = argv[0];
@@ -210,9 +212,10 @@ void PostQuitMessage(int code) {
     TApplication* app = gCurrent;
     app->quitRequested_ = true;
     app->quitCode_ = code;
-    QTimer::singleShot(0, qApp, [app, code] {
-        if (gCurrent == app)
-            app->Quit(code);
+    const uint64_t serial = app->serial_;
+    QTimer::singleShot(0, qApp, [serial, code] {
+        if (gCurrent && gCurrent->serial_ == serial)
+            gCurrent->Quit(code);
     });
 }
 

@@ -71,6 +71,7 @@ private:
     struct THost;
     THost* host_ = nullptr;
     TApplication* previous_ = nullptr; // the application current before this one
+    uint64_t serial_ = 0;              // tells a later application at the same address apart
 };
 
 // Ends the message loop (and every nested loop) with the code.

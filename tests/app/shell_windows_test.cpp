@@ -355,6 +355,24 @@ TEST_F(ShellTest, BarCommandIsCheckedWhileTheBarShowsAndUnhandledCommandsAreGrey
     frame.Destroy();
 }
 
+TEST_F(ShellTest, F1OnAHighlightedMenuItemOpensItsTopic) {
+    SetDefaultConfig();
+    TMainFrame frame("ZevlinPro", new TWindow(nullptr));
+    ASSERT_TRUE(frame.Create());
+    PressF1OnMenuItem(frame, 707); // Options, Protocols
+    ASSERT_EQ(gHelpCalls.size(), 1u);
+    EXPECT_EQ(gHelpCalls[0].command, UINT(HELP_CONTEXT));
+    EXPECT_EQ(gHelpCalls[0].data, 4121u);
+    PressF1OnMenuItem(frame, 409);
+    ASSERT_EQ(gHelpCalls.size(), 2u);
+    EXPECT_EQ(gHelpCalls[1].data, 4053u);
+    // A pop-up title has no topic: nothing opens.
+    frame.SendMessage(WM_MENUSELECT, 0, MAKELPARAM(MF_POPUP | MF_HILITE, 1));
+    frame.SendMessage(WM_ENTERIDLE, MSGF_MENU, 0);
+    EXPECT_EQ(gHelpCalls.size(), 2u);
+    frame.Destroy();
+}
+
 TEST_F(ShellTest, SettingsHideTheBarsAtSetup) {
     SetDefaultConfig();
     Settings().Config.ShowToolbar = 0;
@@ -478,7 +496,12 @@ TEST_F(ShellTest, FirstStartWritesSettingsAndProgramPathAndTheEndStoresThePlace)
         TFrameWindow* frame = app.GetMainWindow();
         frame->MoveWindow(40, 50, 640, 420);
         Settle();
-        frame->SendMessage(WM_CLOSE);
+        // File, Exit closes the frame and ends the loop.
+        frame->UpdateMenuItems();
+        ASSERT_TRUE(MenuItemEnabled(*frame, 111));
+        frame->SendMessage(WM_COMMAND, 111, MakeCommandLParam(nullptr, 0));
+        app.PumpWaitingMessages();
+        EXPECT_FALSE(frame->IsCreated());
         EXPECT_TRUE(app.QuitRequested());
         app.TermInstance(0);
         delete frame;
@@ -501,6 +524,7 @@ TEST_F(ShellTest, FirstStartWritesSettingsAndProgramPathAndTheEndStoresThePlace)
         ASSERT_TRUE(frame->IsCreated());
         EXPECT_EQ(frame->GetClientRect().Width(), 640);
         frame->Destroy();
+        app.TermInstance(0);
         delete frame;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <QAction>
+#include <QMenu>
 
 #include "platform/ui/application.h"
 #include "platform/ui/frame_window.h"
@@ -43,7 +44,8 @@ bool GrabToPng(TWindow& window, const std::string& path) {
 std::string ScreenshotPath(const std::string& name) {
     // Under the build folder (tests may run in a scratch folder of their own).
     const char* dir = std::getenv("ZV_SCREENSHOTS");
-    const std::string folder = dir && *dir ? dir : QDir::currentPath().toStdString() + "/screenshots";
+    const std::string folder =
+        dir && *dir ? dir : QDir::currentPath().toStdString() + "/screenshots";
     QDir().mkpath(QString::fromStdString(folder));
     return folder + "/" + name + ".png";
 }
@@ -102,4 +104,19 @@ bool MenuItemChecked(TFrameWindow& frame, UINT id) {
 std::string MenuItemText(TFrameWindow& frame, UINT id) {
     QAction* a = frame.MenuItem(id);
     return a ? a->text().toStdString() : std::string();
+}
+
+void PressF1OnMenuItem(TFrameWindow& frame, UINT id) {
+    QAction* a = frame.MenuItem(id);
+    if (!a)
+        return;
+    for (QObject* o : a->associatedObjects()) {
+        auto* menu = qobject_cast<QMenu*>(o);
+        if (!menu)
+            continue;
+        menu->setActiveAction(a);
+        QTest::keyPress(menu, Qt::Key_F1);
+        QTest::keyRelease(menu, Qt::Key_F1);
+        return;
+    }
 }

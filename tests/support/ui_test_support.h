@@ -12,6 +12,8 @@ class TFrameWindow;
 bool MenuItemEnabled(TFrameWindow& frame, UINT id);
 bool MenuItemChecked(TFrameWindow& frame, UINT id);
 std::string MenuItemText(TFrameWindow& frame, UINT id);
+// Highlights the menu item in its popup (as the mouse does) and presses F1 there.
+void PressF1OnMenuItem(TFrameWindow& frame, UINT id);
 
 // The test program's application (made by the test main).
 TApplication& TestApp();
