@@ -46,8 +46,11 @@ void TCenterDialog::SetupWindow() {
     CenterOverParent(*this);
 }
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(THelpDialog, TCenterDialog)
-EV_COMMAND(998, CmHelp), END_RESPONSE_TABLE;
+    EV_COMMAND(998, CmHelp),
+END_RESPONSE_TABLE;
+// clang-format on
 
 void THelpDialog::CmHelp() {
     if (helpContext_ == -1)
@@ -56,11 +59,19 @@ void THelpDialog::CmHelp() {
         ShowHelp(HELP_CONTEXT, uint32_t(helpContext_));
 }
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TCloseDialog, THelpDialog)
-EV_COMMAND(10, CmClose), END_RESPONSE_TABLE;
+    EV_COMMAND(10, CmClose),
+END_RESPONSE_TABLE;
+// clang-format on
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TMessageBox, TCenterDialog)
-EV_COMMAND(IDYES, CmYes), EV_COMMAND(900, CmYesToAll), EV_COMMAND(IDNO, CmNo), END_RESPONSE_TABLE;
+    EV_COMMAND(IDYES, CmYes),
+    EV_COMMAND(900, CmYesToAll),
+    EV_COMMAND(IDNO, CmNo),
+END_RESPONSE_TABLE;
+// clang-format on
 
 void TMessageBox::SetupWindow() {
     TCenterDialog::SetupWindow();

@@ -29,8 +29,13 @@ void TMenuHelp::EnterIdle(WPARAM source) const {
 
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDecoratedHelpFrame, TDecoratedFrame)
-EV_WM_MENUSELECT, EV_WM_ENTERIDLE, EV_COMMAND(998, CmHelp), END_RESPONSE_TABLE;
+    EV_WM_MENUSELECT,
+    EV_WM_ENTERIDLE,
+    EV_COMMAND(998, CmHelp),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TDecoratedHelpFrame::TDecoratedHelpFrame(TWindow* parent, const char* title, TWindow* client,
                                          uint16_t helpContext)
@@ -68,8 +73,13 @@ void TDecoratedHelpFrame::EvCommandEnable(TCommandEnabler& ce) {
 
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDecoratedMDIHelpFrame, TDecoratedMDIFrame)
-EV_WM_MENUSELECT, EV_WM_ENTERIDLE, EV_COMMAND(998, CmHelp), END_RESPONSE_TABLE;
+    EV_WM_MENUSELECT,
+    EV_WM_ENTERIDLE,
+    EV_COMMAND(998, CmHelp),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TDecoratedMDIHelpFrame::TDecoratedMDIHelpFrame(const char* title, uint16_t menuId,
                                                TMDIClient& client, uint16_t helpContext)

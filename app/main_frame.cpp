@@ -125,8 +125,14 @@ bool TZevlinControlBar::IdleAction(long idleCount) {
 
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TMainFrame, TDecoratedHelpFrame)
-EV_WM_DESTROY, EV_WM_PALETTECHANGED, EV_WM_QUERYNEWPALETTE, EV_WM_SYSCOMMAND, END_RESPONSE_TABLE;
+    EV_WM_DESTROY,
+    EV_WM_PALETTECHANGED,
+    EV_WM_QUERYNEWPALETTE,
+    EV_WM_SYSCOMMAND,
+END_RESPONSE_TABLE;
+// clang-format on
 
 TMainFrame::TMainFrame(const char* title, TWindow* client)
     : TDecoratedHelpFrame(nullptr, title, client, 0) {

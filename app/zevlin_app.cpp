@@ -89,8 +89,11 @@ public:
     }
     DECLARE_RESPONSE_TABLE(TPlainClient);
 };
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TPlainClient, TWindow)
-EV_COMMAND(111, CmExit), END_RESPONSE_TABLE;
+    EV_COMMAND(111, CmExit),
+END_RESPONSE_TABLE;
+// clang-format on
 
 } // namespace
 

@@ -31,8 +31,12 @@ public:
     void Both() { log.push_back("base both"); }
     DECLARE_RESPONSE_TABLE(TBaseWin);
 };
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TBaseWin, TWindow)
-EV_COMMAND(1, A), EV_COMMAND(3, Both), END_RESPONSE_TABLE;
+    EV_COMMAND(1, A),
+    EV_COMMAND(3, Both),
+END_RESPONSE_TABLE;
+// clang-format on
 
 class TDerivedWin : public TBaseWin {
 public:
@@ -45,9 +49,14 @@ public:
     }
     DECLARE_RESPONSE_TABLE(TDerivedWin);
 };
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDerivedWin, TBaseWin)
-EV_COMMAND(2, B), EV_COMMAND(3, Both), EV_CHILD_NOTIFY(7, EN_CHANGE, Changed),
-    EV_MESSAGE(WM_USER + 5, User), END_RESPONSE_TABLE;
+    EV_COMMAND(2, B),
+    EV_COMMAND(3, Both),
+    EV_CHILD_NOTIFY(7, EN_CHANGE, Changed),
+    EV_MESSAGE(WM_USER + 5, User),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TEST(ResponseTable, DerivedEntriesComeFirstAndBaseEntriesStillAnswer) {
     TDerivedWin w;
@@ -181,8 +190,11 @@ public:
     }
     DECLARE_RESPONSE_TABLE(TTimerWin);
 };
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TTimerWin, TWindow)
-EV_WM_TIMER, END_RESPONSE_TABLE;
+    EV_WM_TIMER,
+END_RESPONSE_TABLE;
+// clang-format on
 
 TEST(Timers, FireWithTheirIdInsideANestedWait) {
     TTimerWin w;
@@ -268,9 +280,15 @@ public:
     bool downloadEnabled = false;
     DECLARE_RESPONSE_TABLE(TClientWin);
 };
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TClientWin, TWindow)
-EV_COMMAND(101, CmUpload), EV_COMMAND(103, CmDownload), EV_COMMAND_ENABLE(103, CeDownload),
-    EV_COMMAND(107, CmLog), EV_COMMAND_ENABLE(107, CeLog), END_RESPONSE_TABLE;
+    EV_COMMAND(101, CmUpload),
+    EV_COMMAND(103, CmDownload),
+    EV_COMMAND_ENABLE(103, CeDownload),
+    EV_COMMAND(107, CmLog),
+    EV_COMMAND_ENABLE(107, CeLog),
+END_RESPONSE_TABLE;
+// clang-format on
 
 class TTestFrame : public TFrameWindow {
 public:
@@ -280,8 +298,12 @@ public:
     void CmUpload() { got.push_back(101); }
     DECLARE_RESPONSE_TABLE(TTestFrame);
 };
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TTestFrame, TFrameWindow)
-EV_COMMAND(111, CmExit), EV_COMMAND(101, CmUpload), END_RESPONSE_TABLE;
+    EV_COMMAND(111, CmExit),
+    EV_COMMAND(101, CmUpload),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TEST(Frame, CommandEnablingGreysWhatNobodyHandles) {
     auto* client = new TClientWin;
@@ -417,8 +439,12 @@ public:
     void Ce(TCommandEnabler& ce) { ce.Enable(enabled); }
     DECLARE_RESPONSE_TABLE(TBarParent);
 };
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TBarParent, TWindow)
-EV_COMMAND(201, Cm), EV_COMMAND_ENABLE(201, Ce), END_RESPONSE_TABLE;
+    EV_COMMAND(201, Cm),
+    EV_COMMAND_ENABLE(201, Ce),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TEST(Gadgets, AButtonSendsItsCommandUnlessCommandEnablingGreysIt) {
     TBarParent parent;
