@@ -277,7 +277,10 @@ bool TBlockFile::Open() {
     file_ = std::fopen(fileName_.c_str(), "r+b");
     if (!file_) {
         // Only a file that does not exist yet is created: an existing one is never cut.
+        int openError = errno;
         std::FILE* created = std::fopen(fileName_.c_str(), "wbx");
+        if (!created && errno == EEXIST)
+            errno = openError; // say why the existing file cannot be opened
         if (!created || std::fclose(created) != 0)
             return Fail(TStorageError::CannotOpen, ": " + SystemText());
         file_ = std::fopen(fileName_.c_str(), "r+b");

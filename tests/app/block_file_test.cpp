@@ -68,6 +68,12 @@ TEST_F(BlockFileTest, OpenRefusesOtherKindsAndBadUnits) {
     EXPECT_FALSE(nowhere.Open());
     EXPECT_EQ(nowhere.Error(), TStorageError::CannotOpen);
     EXPECT_NE(nowhere.ErrorText().find("cannot be opened"), std::string::npos);
+
+    // An existing file is never replaced by a new one, whatever keeps it from opening.
+    TBlockFile folder(dir.Path(), 256, 0);
+    EXPECT_FALSE(folder.Open());
+    EXPECT_EQ(folder.Error(), TStorageError::CannotOpen);
+    EXPECT_NE(folder.ErrorText().find("directory"), std::string::npos) << folder.ErrorText();
 }
 
 TEST_F(BlockFileTest, AllocateRoundsUpAndAppends) {
