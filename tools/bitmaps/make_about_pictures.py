@@ -25,7 +25,7 @@ def mix(a, b, t):
 def scene():
     img = [[(0, 0, 0)] * W for _ in range(H)]
     for y in range(H):
-        sky = mix((0, 0, 96), (96, 160, 255), y / 170.0) if y < 170 else (0, 0, 0)
+        sky = mix((0, 0, 96), (96, 160, 255), min(y, 170) / 170.0)
         for x in range(W):
             img[y][x] = sky
     # Hills.

@@ -1,0 +1,265 @@
+// The choosers, the numeric input, the sound dialogs and the About box, driven as a person
+// would under the host's offscreen platform; each leaves a picture in the build folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/about_dialog.h"
+#include "app/bor_common_dialogs.h"
+#include "app/file_chooser_dialog.h"
+#include "app/file_icon_dialog.h"
+#include "app/numeric_dialog.h"
+#include "app/settings.h"
+#include "app/sound_events.h"
+#include "app/sounds_dialog.h"
+#include "platform/sys/host_files.h"
+#include "platform/sys/profile.h"
+#include "tests/app/icon_fixtures.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/ui_test_support.h"
+
+namespace {
+
+// What the message box that opened said, and the button that closed it.
+struct TBoxSeen {
+    std::string text;
+    int count = 0;
+    int answer = IDOK;
+};
+void ReadAndClose(void* p) {
+    auto* seen = static_cast<TBoxSeen*>(p);
+    HWND box = ActiveModalDialog();
+    seen->text = GetWindowText(GetDlgItem(box, 100));
+    ++seen->count;
+    PostMessage(box, WM_COMMAND, WPARAM(seen->answer), MakeCommandLParam(nullptr, 0));
+}
+void Command(TWindow& w, int id) {
+    w.SendMessage(WM_COMMAND, WPARAM(id), MakeCommandLParam(nullptr, 0));
+}
+void Picture(TWindow& w, const char* name) {
+    Settle();
+    EXPECT_TRUE(GrabToPng(w, ScreenshotPath(name)));
+}
+std::string Canonical(const std::string& p) {
+    return std::filesystem::canonical(p).string();
+}
+void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(NumericDialog, ReportsInputOutsideTheLimitsAsOutOfRange) {
+    struct Case {
+        const char* input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"21", "21 is out of range."},
+        {"0", "0 is out of range."},
+        {"70000", "70000 is out of range."},
+        {"abc", "abc is out of range."},
+        {"12x", "12x is out of range."},
+        {"1234567890", "1234567890 is out of range."}, // longer than the field
+        {"", " is out of range."},
+    };
+    for (const Case& c : cases) {
+        int32_t value = 7;
+        TNumericDialog dlg(nullptr, 100, "Retries", "Number of retries:", 1, 20, &value);
+        ASSERT_TRUE(dlg.Create());
+        dlg.SetDlgItemText(103, c.input);
+        TBoxSeen seen;
+        WhenModal(ReadAndClose, &seen);
+        Command(dlg, IDOK);
+        EXPECT_EQ(seen.count, 1) << c.input;
+        EXPECT_EQ(seen.text, c.message);
+        EXPECT_EQ(value, 7) << c.input;
+        EXPECT_TRUE(dlg.IsCreated()) << "the dialog stays open for " << c.input;
+        dlg.Destroy();
+    }
+}
+
+TEST(NumericDialog, StoresANumberWithinTheLimits) {
+    int32_t value = 7;
+    TNumericDialog dlg(nullptr, 100, "Retries", "Number of retries:", 1, 20, &value);
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.GetCaption(), "Retries");
+    EXPECT_EQ(dlg.GetDlgItemText(100), "Number of retries:");
+    EXPECT_EQ(dlg.GetDlgItemText(103), "7");
+    Picture(dlg, "numeric_dialog");
+    dlg.SetDlgItemText(103, " 20 ");
+    Command(dlg, IDOK);
+    EXPECT_EQ(value, 20);
+    EXPECT_FALSE(dlg.IsCreated());
+    EXPECT_EQ(TNumericDialog::ParseInput("-5"), -5);
+    EXPECT_EQ(TNumericDialog::ParseInput("999999999"), 999999999);
+}
+
+TEST(ChangeDirDialog, ReturnsTheTypedDirectoryAndLeavesTheCurrentOneAlone) {
+    TScratchDir dir;
+    ASSERT_TRUE(hostfs::MakeDirectory(dir.File("sub")));
+    const std::string before = hostfs::CurrentDirectory();
+    TOpenSaveDialog::TData data(0x080C);
+    data.InitialDir = dir.Path();
+    TChangeDirDialog dlg(nullptr, data, "Download Directory");
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.GetDlgItemText(1152), Canonical(dir.Path()));
+    EXPECT_EQ(dlg.SendDlgItemMessage(1121, LB_GETCOUNT), 2); // [..] and [sub]
+    Picture(dlg, "change_dir_dialog");
+
+    // A folder that does not exist is refused and the folder shown again.
+    dlg.SetDlgItemText(1152, "nowhere");
+    TBoxSeen seen;
+    WhenModal(ReadAndClose, &seen);
+    Command(dlg, 3184);
+    EXPECT_EQ(seen.text, "Invalid directory.");
+    EXPECT_TRUE(dlg.IsCreated());
+    EXPECT_EQ(dlg.GetDlgItemText(1152), Canonical(dir.Path()));
+
+    dlg.SetDlgItemText(1152, "sub");
+    Command(dlg, 3184);
+    EXPECT_FALSE(dlg.IsCreated());
+    EXPECT_EQ(data.FileName, Canonical(dir.File("sub")));
+    EXPECT_EQ(hostfs::CurrentDirectory(), before);
+}
+
+TEST(FileIconDialog, ShowsTheIconGroupsOfAnExecutableAndTheIconOfAnIcoFile) {
+    TScratchDir dir;
+    Write(dir.File("icons.exe"), icon_fixtures::NeFile(12));
+    Write(dir.File("one.ico"), icon_fixtures::IcoFile({16, 32}));
+    {
+        TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST, "Icon files|*.exe;*.ico");
+        data.FileName = dir.File("icons.exe");
+        int16_t index = 3;
+        TFileIconDialog dlg(nullptr, data, &index);
+        ASSERT_TRUE(dlg.Create());
+        ASSERT_NE(dlg.IconList(), nullptr);
+        EXPECT_EQ(dlg.IconList()->Count(), 12);
+        EXPECT_EQ(dlg.GetDlgItemText(101), "12");
+        EXPECT_EQ(dlg.IconList()->GetSelIndex(), 3);
+        EXPECT_EQ(dlg.SendDlgItemMessage(1120, LB_GETCOUNT), 2); // icons.exe, one.ico
+        Picture(dlg, "file_icon_dialog");
+        dlg.IconList()->SetSelIndex(5);
+        Command(dlg, IDOK);
+        EXPECT_FALSE(dlg.IsCreated());
+        EXPECT_EQ(index, 5);
+        EXPECT_EQ(data.FileName, Canonical(dir.File("icons.exe")));
+    }
+    {
+        TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST, "Icon files|*.exe;*.ico");
+        data.FileName = dir.File("one.ico");
+        int16_t index = 4; // beyond the one icon: item 0 is selected
+        TFileIconDialog dlg(nullptr, data, &index);
+        ASSERT_TRUE(dlg.Create());
+        EXPECT_EQ(dlg.IconList()->Count(), 1);
+        EXPECT_EQ(dlg.GetDlgItemText(101), "1");
+        EXPECT_EQ(dlg.IconList()->GetSelIndex(), 0);
+        dlg.Destroy();
+    }
+}
+
+TEST(FileIconDialog, AFileWithoutIconsCannotBeChosen) {
+    TScratchDir dir;
+    Write(dir.File("plain.txt"), "no icons here");
+    TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST);
+    data.FileName = dir.File("plain.txt");
+    int16_t index = 0;
+    TFileIconDialog dlg(nullptr, data, &index);
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.IconList()->Count(), 0);
+    Command(dlg, IDOK);
+    EXPECT_TRUE(dlg.IsCreated());
+    dlg.Destroy();
+}
+
+TEST(SoundsDialog, ListsEveryEventAndClearsOneOnYes) {
+    TScratchDir dir;
+    SetStartDir(dir.Path());
+    ResetSoundNames();
+    const std::string ini = dir.File("zvwin.ini");
+    WritePrivateProfileString("Sounds", "Connect online", "/sounds/Ring.wav", ini.c_str());
+    {
+        TSoundsDialog dlg(nullptr);
+        ASSERT_TRUE(dlg.Create());
+        ASSERT_EQ(dlg.SendDlgItemMessage(101, LB_GETCOUNT), kSoundEventCount);
+        char line[256];
+        dlg.SendDlgItemMessage(101, LB_GETTEXT, 0, LPARAM(line));
+        EXPECT_STREQ(line, "Connect online\tRing.wav");
+        dlg.SendDlgItemMessage(101, LB_GETTEXT, 12, LPARAM(line));
+        EXPECT_STREQ(line, "ZevlinPro startup\t<none>");
+        Picture(dlg, "sounds_dialog");
+
+        TBoxSeen seen;
+        WhenModal(ReadAndClose, &seen);
+        Command(dlg, 102); // Change with nothing selected
+        EXPECT_EQ(seen.text, "Select a sound to change first.");
+
+        dlg.SendDlgItemMessage(101, LB_SETCURSEL, 0);
+        TBoxSeen question;
+        question.answer = IDYES;
+        WhenModal(ReadAndClose, &question);
+        Command(dlg, 104);
+        EXPECT_EQ(question.text, "Clear this sound entry?");
+        dlg.SendDlgItemMessage(101, LB_GETTEXT, 0, LPARAM(line));
+        EXPECT_STREQ(line, "Connect online\t<none>");
+        Command(dlg, 10);
+        EXPECT_FALSE(dlg.IsCreated());
+        EXPECT_TRUE(dlg.Saved());
+    }
+    EXPECT_TRUE(ProfileSectionKeys(ini, "Sounds").empty());
+    ResetSoundNames();
+}
+
+TEST(SoundFileDialog, TestPlaysTheChosenFileByItsFullPath) {
+    TScratchDir dir;
+    Write(dir.File("ring.wav"), "RIFF");
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, "WAV files (*.wav)|*.wav",
+                                nullptr, dir.Path().c_str(), "wav");
+    TSoundFileDialog dlg(nullptr, data);
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.SendDlgItemMessage(1120, LB_GETCOUNT), 1);
+    dlg.SendDlgItemMessage(1120, LB_SETCURSEL, 0);
+    EXPECT_EQ(dlg.GetDlgItemText(1152), "ring.wav");
+    EXPECT_EQ(dlg.TestFile(), Canonical(dir.File("ring.wav")));
+    Picture(dlg, "sound_file_dialog");
+    dlg.Destroy();
+}
+
+TEST(AboutDialog, ShowsTheVersionAndThePicture) {
+    TAboutDialog dlg(nullptr);
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.GetCaption(), "About ZevlinPro");
+    EXPECT_EQ(dlg.GetDlgItemText(104), "Version 1.01");
+    EXPECT_EQ(TAboutDialog::PictureFor(24), 146);
+    EXPECT_EQ(TAboutDialog::PictureFor(4), 145);
+    EXPECT_FALSE(TBitmap::FromResource(145).IsNull());
+    EXPECT_FALSE(TBitmap::FromResource(146).IsNull());
+    Picture(dlg, "about_dialog");
+    Command(dlg, IDOK);
+    EXPECT_FALSE(dlg.IsCreated());
+}
+
+namespace {
+void AcceptFileDialog(void*) {
+    PostMessage(ActiveModalDialog(), WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
+}
+} // namespace
+
+TEST(BorFileOpenDialog, MultipleSelectionUsesTheOpenFilesLayoutAndOkReturnsTheFile) {
+    TOpenSaveDialog::TData multi(OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+    EXPECT_EQ(TBorFileOpenDialog(nullptr, multi, "Open").GetResId(), 166);
+    TOpenSaveDialog::TData single(OFN_FILEMUSTEXIST);
+    EXPECT_EQ(TBorFileOpenDialog(nullptr, single, "Open").GetResId(), 119);
+
+    TScratchDir dir;
+    Write(dir.File("notes.txt"), "x");
+    TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+                                "Text files (*.txt)|*.txt|All files (*.*)|*.*");
+    EXPECT_EQ(TOpenSaveDialog::HostFilters(data),
+              (std::vector<std::string>{"Text files (*.txt)", "All files (*.*)"}));
+    data.FileName = dir.File("notes.txt");
+    WhenModal(AcceptFileDialog, nullptr);
+    EXPECT_EQ(ExecDialog(new TBorFileOpenDialog(nullptr, data, "View File")), IDOK);
+    EXPECT_EQ(data.FileName, dir.File("notes.txt"));
+}
