@@ -1,0 +1,539 @@
+#include "terminal/ansi_emulation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "app/settings.h"
+
+TAnsiEmulation::TAnsiEmulation(TEmulationView* view, int columns, int rows, int scrollbackLines)
+    : TTTYEmulation(view, columns, rows, scrollbackLines) {}
+
+const std::array<TAnsiEmulation::TFinalEntry, 75>& TAnsiEmulation::FinalTable() {
+    static const std::array<TFinalEntry, 75> table = [] {
+        std::array<TFinalEntry, 75> t{};
+        auto csi = [&t](char final, THandler h) { t[size_t(final - '0')] = {'[', h, nullptr}; };
+        // An escape sequence is its own selector; where a control sequence shares the
+        // final character it is the second handler.
+        auto esc = [&t](char final, THandler h, THandler control = nullptr) {
+            t[size_t(final - '0')] = {final, h, control};
+        };
+        csi('@', &TAnsiEmulation::InsertChars);
+        csi('A', &TAnsiEmulation::CursorUp);
+        csi('B', &TAnsiEmulation::CursorDown);
+        csi('C', &TAnsiEmulation::CursorForward);
+        csi('f', &TAnsiEmulation::CursorPosition);
+        csi('J', &TAnsiEmulation::EraseInDisplay);
+        csi('K', &TAnsiEmulation::EraseInLine);
+        csi('L', &TAnsiEmulation::InsertLines);
+        csi('P', &TAnsiEmulation::DeleteChars);
+        csi('X', &TAnsiEmulation::EraseChars);
+        csi('g', &TAnsiEmulation::TabClear);
+        csi('h', &TAnsiEmulation::SetModesOn);
+        csi('l', &TAnsiEmulation::SetModesOff);
+        csi('m', &TAnsiEmulation::GraphicRendition);
+        csi('n', &TAnsiEmulation::DeviceStatusReport);
+        csi('r', &TAnsiEmulation::ScrollingRegion);
+        csi('s', &TAnsiEmulation::SaveCursor);
+        csi('u', &TAnsiEmulation::RestoreCursor);
+        esc('7', &TAnsiEmulation::SaveCursor);
+        esc('8', &TAnsiEmulation::RestoreCursor);
+        esc('D', &TAnsiEmulation::EscLineFeed, &TAnsiEmulation::CursorBack);
+        esc('E', &TAnsiEmulation::EscNextLine);
+        esc('H', &TAnsiEmulation::EscSetTab, &TAnsiEmulation::CursorPosition);
+        esc('I', &TAnsiEmulation::EscIdentify);
+        esc('M', &TAnsiEmulation::EscReverseIndex, &TAnsiEmulation::DeleteLinesOrMusic);
+        esc('c', &TAnsiEmulation::EscReset, &TAnsiEmulation::DeviceAttributes);
+        return t;
+    }();
+    return table;
+}
+
+void TAnsiEmulation::Reset() {
+    TTTYEmulation::Reset();
+    wrapMode_ = kWrapDeferred;
+    savedCol_ = savedRow_ = 0;
+    savedAttr_ = 7;
+    savedOrigin_ = savedReverse_ = false;
+    top_ = 0;
+    bottom_ = int16_t(Buffer().Rows() - 1);
+    insertMode_ = originMode_ = newlineMode_ = reverse_ = false;
+    printThrough_ = 0;
+    state_ = kAnsiGround;
+}
+
+void TAnsiEmulation::SetScreenSize(int columns, int rows, bool clear, int attr) {
+    TTTYEmulation::SetScreenSize(columns, rows, clear, attr);
+    top_ = 0;
+    bottom_ = int16_t(Buffer().Rows() - 1);
+}
+
+void TAnsiEmulation::PutChar(int col, int row, uint8_t ch, uint16_t attr) {
+    if (insertMode_)
+        screen_.InsertChar(col, row);
+    TTTYEmulation::PutChar(col, row, ch, attr);
+}
+
+void TAnsiEmulation::LineFeed() {
+    if (row_ == bottom_) {
+        Buffer().SaveLine(top_);
+        screen_.ScrollUp(top_, bottom_ + 1, attr_);
+    } else if (row_ < Buffer().Rows() - 1) {
+        ++row_;
+    }
+}
+
+bool TAnsiEmulation::Append(uint8_t byte) {
+    if (seqLength_ >= kMaxSequence)
+        return false;
+    sequence_[seqLength_++] = char(byte);
+    sequence_[seqLength_] = 0;
+    return true;
+}
+
+void TAnsiEmulation::Interpret(uint8_t b) {
+    if (printThrough_ > 0) {
+        PrintByte(b);
+        --printThrough_;
+        return;
+    }
+    if (b == 0x18 || b == 0x1A || b == 0x1B)
+        state_ = kAnsiGround;
+    switch (state_) {
+    case kAnsiGround:
+        switch (b) {
+        case 5:
+            if (EmulationSettings().EnquiryMode != kEnquiryEnable)
+                break;
+            SendString(std::string_view(EmulationSettings().Answerback,
+                                        strnlen(EmulationSettings().Answerback, 20)),
+                       false);
+            return;
+        case 10:
+        case 11:
+            LineFeed();
+            if (newlineMode_)
+                col_ = 0;
+            view_->Capture(10);
+            return;
+        case 12:
+            for (int r = 0; r < Buffer().Rows(); ++r) {
+                Buffer().SaveLine(r);
+                screen_.FillChars(0, r, ' ', attr_, Buffer().Columns());
+            }
+            col_ = row_ = 0;
+            return;
+        case 27:
+            state_ = kAnsiEscape;
+            seqLength_ = 0;
+            sequence_[0] = 0;
+            return;
+        }
+        TTTYEmulation::Interpret(b);
+        return;
+
+    case kAnsiEscape:
+        Append(b);
+        if (b == '[') {
+            state_ = kAnsiControl;
+            paramCount_ = 0;
+            params_[0] = 0;
+            return;
+        }
+        if (b >= 0x20 && b <= 0x2F)
+            return;
+        state_ = kAnsiGround;
+        if (b >= '0' && b <= 'z')
+            Dispatch(b - '0', sequence_[0]);
+        return;
+
+    case kAnsiControl: {
+        if (b == '!') {
+            state_ = kAnsiGround;
+            return;
+        }
+        bool digit = b >= '0' && b <= '9';
+        bool final = b >= '0' && b <= 'z' && !digit && b != ';' && b != '?' && b != '=' && b != '>';
+        if (!Append(b) && !final) {
+            // Longer than any real sequence: it ends here.
+            state_ = kAnsiGround;
+            return;
+        }
+        if (digit) {
+            int16_t& p = params_[size_t(paramCount_)];
+            p = int16_t(std::min(p * 10 + (b - '0'), kMaxParamValue));
+        } else if (b == ';') {
+            if (paramCount_ < kMaxParams - 1)
+                params_[size_t(++paramCount_)] = 0;
+        } else if (final) {
+            ++paramCount_;
+            state_ = kAnsiGround;
+            Dispatch(b - '0', '[');
+        } else if (b >= 0x7B && b <= 0x7E) {
+            // Final characters this terminal has no use for still end the sequence.
+            state_ = kAnsiGround;
+        }
+        return;
+    }
+
+    case kAnsiMusic:
+        if (b == 0x0E) {
+            state_ = kAnsiGround;
+            if (Settings().Config.AnsiMusic)
+                view_->PlayMusic(std::string_view(sequence_, size_t(seqLength_)));
+            return;
+        }
+        Append(b);
+        return;
+    }
+}
+
+void TAnsiEmulation::Dispatch(int index, char first) {
+    if (index < 0 || index >= 75)
+        return;
+    const TFinalEntry& e = FinalTable()[size_t(index)];
+    if (first == e.selector) {
+        if (e.first)
+            (this->*e.first)();
+    } else if (first == '[' && e.second) {
+        (this->*e.second)();
+    }
+}
+
+int TAnsiEmulation::Count(int limit) const {
+    int n = Param(0, 1);
+    return std::clamp(n, 1, std::max(limit, 1));
+}
+
+void TAnsiEmulation::Reply(const char* text) {
+    SendString(text, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Control sequences
+
+void TAnsiEmulation::InsertChars() {
+    int n = Count(Buffer().Columns() - col_);
+    for (int i = 0; i < n; ++i)
+        screen_.InsertChar(col_, row_);
+}
+
+void TAnsiEmulation::CursorUp() {
+    int limit = row_ >= top_ ? top_ : 0;
+    row_ = int16_t(std::max(row_ - Count(Buffer().Rows()), limit));
+    pendingWrap_ = false;
+}
+
+void TAnsiEmulation::CursorDown() {
+    int limit = row_ <= bottom_ ? bottom_ : Buffer().Rows() - 1;
+    row_ = int16_t(std::min(row_ + Count(Buffer().Rows()), limit));
+    pendingWrap_ = false;
+}
+
+void TAnsiEmulation::CursorForward() {
+    col_ = int16_t(std::min(col_ + Count(Buffer().Columns()), Buffer().Columns() - 1));
+    pendingWrap_ = false;
+}
+
+void TAnsiEmulation::CursorBack() {
+    col_ = int16_t(std::max(col_ - Count(Buffer().Columns()), 0));
+    pendingWrap_ = false;
+}
+
+void TAnsiEmulation::CursorPosition() {
+    int row = Param(0, 1) - 1, col = Param(1, 1) - 1;
+    col_ = int16_t(std::clamp(col, 0, Buffer().Columns() - 1));
+    if (originMode_)
+        row_ = int16_t(std::clamp(row + top_, int(top_), int(bottom_)));
+    else
+        row_ = int16_t(std::clamp(row, 0, Buffer().Rows() - 1));
+    pendingWrap_ = false;
+}
+
+void TAnsiEmulation::EraseRows(int first, int end) {
+    for (int r = first; r < end; ++r) {
+        Buffer().SaveLine(r);
+        screen_.FillChars(0, r, ' ', attr_, Buffer().Columns());
+    }
+}
+
+void TAnsiEmulation::EraseInDisplay() {
+    int cols = Buffer().Columns(), rows = Buffer().Rows();
+    switch (Param(0, 0)) {
+    case 0:
+        if (col_ == 0) {
+            EraseRows(row_, rows);
+        } else {
+            screen_.FillChars(col_, row_, ' ', attr_, cols - col_);
+            EraseRows(row_ + 1, rows);
+        }
+        break;
+    case 1:
+        EraseRows(0, row_);
+        if (col_ >= cols - 1)
+            EraseRows(row_, row_ + 1);
+        else
+            screen_.FillChars(0, row_, ' ', attr_, col_ + 1);
+        break;
+    case 2:
+        EraseRows(0, rows);
+        col_ = row_ = 0;
+        pendingWrap_ = false;
+        break;
+    }
+}
+
+void TAnsiEmulation::EraseInLine() {
+    int cols = Buffer().Columns();
+    switch (Param(0, 0)) {
+    case 0:
+        screen_.FillChars(col_, row_, ' ', attr_, cols - col_);
+        break;
+    case 1:
+        screen_.FillChars(0, row_, ' ', attr_, col_ + 1);
+        break;
+    case 2:
+        EraseRows(row_, row_ + 1);
+        break;
+    }
+}
+
+void TAnsiEmulation::InsertLines() {
+    if (!InMargins())
+        return;
+    int n = Count(bottom_ - row_ + 1);
+    for (int i = 0; i < n; ++i)
+        screen_.ScrollDown(row_, bottom_ + 1, attr_);
+}
+
+void TAnsiEmulation::DeleteLinesOrMusic() {
+    if (Settings().Config.AnsiMusic && Param(0, 0) == 0) {
+        state_ = kAnsiMusic;
+        sequence_[0] = 'M';
+        sequence_[1] = 0;
+        seqLength_ = 1;
+        return;
+    }
+    if (!InMargins())
+        return;
+    int n = Count(bottom_ - row_ + 1);
+    for (int i = 0; i < n; ++i)
+        screen_.ScrollUp(row_, bottom_ + 1, attr_);
+}
+
+void TAnsiEmulation::DeleteChars() {
+    if (view_->DoorwayMode()) {
+        printThrough_ = std::max(Param(0, 0), 0);
+        return;
+    }
+    int n = Count(Buffer().Columns() - col_);
+    for (int i = 0; i < n; ++i)
+        screen_.DeleteChar(col_, row_);
+}
+
+void TAnsiEmulation::EraseChars() {
+    screen_.FillChars(col_, row_, ' ', attr_, Count(Buffer().Columns() - col_));
+}
+
+void TAnsiEmulation::DeviceAttributes() {
+    Reply("\x1b[?1;2c");
+}
+
+void TAnsiEmulation::TabClear() {
+    if (Marker() == '>' && Param(0, 0) == 0) {
+        Reply("#87a;1;0,1280,1024,8,8\r");
+        return;
+    }
+    switch (Param(0, 0)) {
+    case 0:
+        tabs_.Clear(col_);
+        break;
+    case 3:
+        tabs_.ClearAll();
+        break;
+    }
+}
+
+void TAnsiEmulation::SetModes(bool on) {
+    char marker = Marker();
+    if (marker == '>')
+        return;
+    for (int i = 0; i < paramCount_; ++i) {
+        int p = Param(i, 0);
+        // DEC private modes share only origin and wrap with these; ANSI.SYS's '=' modes
+        // only wrap; DOORWAY is "=255".
+        bool plain = marker == 0;
+        switch (p) {
+        case 4:
+            if (plain)
+                insertMode_ = on;
+            break;
+        case 6:
+            if (marker == '=')
+                break;
+            originMode_ = on;
+            col_ = 0;
+            row_ = on ? top_ : 0;
+            pendingWrap_ = false;
+            break;
+        case 7:
+            wrapMode_ = on ? kWrapDeferred : kWrapNone;
+            break;
+        case 12:
+            if (plain)
+                view_->SetLocalEcho(on);
+            break;
+        case 20:
+            if (plain)
+                newlineMode_ = on;
+            break;
+        case 255:
+            if (marker == '=')
+                view_->SetDoorwayMode(on);
+            break;
+        }
+    }
+}
+
+void TAnsiEmulation::GraphicRendition() {
+    auto exchange = [this] {
+        attr_ = uint16_t((attr_ & ~0x77u) | (attr_ & 0x07) << 4 | (attr_ & 0x70) >> 4);
+    };
+    auto setFore = [this](int c) { attr_ = uint16_t((attr_ & ~0x07u) | (c & 7)); };
+    auto setBack = [this](int c) { attr_ = uint16_t((attr_ & ~0x70u) | (c & 7) << 4); };
+    uint16_t reset = EmulationSettings().StrictColor ? 7 : DefaultAttribute();
+    for (int i = 0; i < paramCount_; ++i) {
+        int p = Param(i, 0);
+        switch (p) {
+        case 0:
+            attr_ = reset;
+            reverse_ = false;
+            break;
+        case 1:
+            attr_ |= kAttrBright;
+            break;
+        case 4:
+            attr_ |= kAttrUnderline;
+            break;
+        case 5:
+            attr_ |= kAttrBlink;
+            break;
+        case 7:
+            if (!reverse_)
+                exchange();
+            reverse_ = true;
+            break;
+        case 27:
+            if (reverse_)
+                exchange();
+            reverse_ = false;
+            break;
+        case 22:
+            attr_ &= uint16_t(~kAttrBright);
+            break;
+        case 24:
+            attr_ &= uint16_t(~kAttrUnderline);
+            break;
+        case 25:
+            attr_ &= uint16_t(~kAttrBlink);
+            break;
+        case 38:
+        case 48:
+            // Extended colours are not shown; their numbers are not taken for others.
+            if (Param(i + 1, 0) == 5)
+                i += 2;
+            else if (Param(i + 1, 0) == 2)
+                i += 4;
+            break;
+        case 39:
+            reverse_ ? setBack(reset) : setFore(reset);
+            break;
+        case 49:
+            reverse_ ? setFore(reset >> 4) : setBack(reset >> 4);
+            break;
+        default:
+            if (p >= 30 && p <= 37)
+                reverse_ ? setBack(p - 30) : setFore(p - 30);
+            else if (p >= 40 && p <= 47)
+                reverse_ ? setFore(p - 40) : setBack(p - 40);
+            break;
+        }
+    }
+}
+
+void TAnsiEmulation::DeviceStatusReport() {
+    switch (Param(0, 0)) {
+    case 5:
+        Reply("\x1b[0n");
+        break;
+    case 6: {
+        char text[32];
+        std::snprintf(text, sizeof text, "\x1b[%d;%dR", (originMode_ ? row_ - top_ : row_) + 1,
+                      col_ + 1);
+        Reply(text);
+        break;
+    }
+    }
+}
+
+void TAnsiEmulation::ScrollingRegion() {
+    int rows = Buffer().Rows();
+    int top = std::max(Param(0, 0) - 1, 0);
+    int bottom = Param(1, rows) - 1;
+    if (bottom < 0)
+        bottom = rows - 1;
+    if (top > rows - 2 || top >= bottom || bottom > rows - 1)
+        return;
+    top_ = int16_t(top);
+    bottom_ = int16_t(bottom);
+    col_ = 0;
+    row_ = originMode_ ? top_ : 0;
+    pendingWrap_ = false;
+}
+
+void TAnsiEmulation::SaveCursor() {
+    savedCol_ = col_;
+    savedRow_ = row_;
+    savedAttr_ = attr_;
+    savedOrigin_ = originMode_;
+    savedReverse_ = reverse_;
+}
+
+void TAnsiEmulation::RestoreCursor() {
+    col_ = savedCol_;
+    row_ = savedRow_;
+    attr_ = savedAttr_;
+    originMode_ = savedOrigin_;
+    reverse_ = savedReverse_;
+    ClampCursor();
+    pendingWrap_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Escape sequences
+
+void TAnsiEmulation::EscNextLine() {
+    col_ = 0;
+    LineFeed();
+}
+
+void TAnsiEmulation::EscSetTab() {
+    tabs_.Set(col_);
+}
+
+void TAnsiEmulation::EscIdentify() {
+    unsigned sum = 0;
+    for (const char* p = kIdentification; *p; ++p)
+        sum += uint8_t(*p);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%u\r", kIdentification, sum);
+    Reply(text);
+}
+
+void TAnsiEmulation::EscReverseIndex() {
+    if (row_ == top_)
+        screen_.ScrollDown(top_, bottom_ + 1, attr_);
+    else if (row_ > 0)
+        --row_;
+}

@@ -1,0 +1,128 @@
+// The ANSI terminal as bulletin-board systems use it (emulation number 2): a control-
+// sequence parser over the teletype with cursor movement, erasing, insert and delete,
+// scrolling regions, colours, device reports, identification replies, ANSI music and the
+// DOORWAY mode switch. Also the base of the Avatar and VT emulations and the split-screen
+// typing line.
+//
+// Host-given numbers are bounded: parameters saturate at 32767, repeat counts are cut to
+// what the screen or region holds, the cursor never leaves the screen, and a sequence
+// longer than its text ends the sequence.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "terminal/tty_emulation.h"
+
+// Parser states.
+enum : int16_t { kAnsiGround = 0, kAnsiEscape = 1, kAnsiControl = 2, kAnsiMusic = 3 };
+
+class TAnsiEmulation : public TTTYEmulation {
+public:
+    static constexpr int kMaxParams = 50;
+    static constexpr int kMaxSequence = 255;
+    static constexpr int kMaxParamValue = 32767;
+    // The identification text of ESC I, sent with its byte sum and a CR.
+    static constexpr const char* kIdentification = "#IBX,ZVWIN1.01,CA,SS7o,GF,PB,+";
+
+    explicit TAnsiEmulation(TEmulationView* view = nullptr, int columns = 80, int rows = 24,
+                            int scrollbackLines = 1000);
+
+    void Reset() override;
+    void SetScreenSize(int columns, int rows, bool clear, int attr) override;
+    void Interpret(uint8_t byte) override;
+    void PutChar(int col, int row, uint8_t ch, uint16_t attr) override;
+    void LineFeed() override;
+
+    // --- Appended operations ------------------------------------------------------------
+    // Runs the handler of the final character (index = final - '0', 0 to 74).
+    virtual void Dispatch(int index, char first);
+    // CSI h (on) and CSI l (off) for every parameter.
+    virtual void SetModes(bool on);
+
+    // The parameter, or def when fewer were given; a present but empty parameter is 0.
+    int Param(int index, int def) const {
+        return index < paramCount_ ? params_[size_t(index)] : def;
+    }
+
+    int16_t ParserState() const { return state_; }
+    int TopMargin() const { return top_; }
+    int BottomMargin() const { return bottom_; }
+    bool InsertMode() const { return insertMode_; }
+    bool OriginMode() const { return originMode_; }
+    bool NewlineMode() const { return newlineMode_; }
+    int PrintThroughCount() const { return printThrough_; }
+
+protected:
+    using THandler = void (TAnsiEmulation::*)();
+    // One entry of the final-character table: the first handler runs when the sequence
+    // text starts with the selector, the second for a control sequence otherwise.
+    struct TFinalEntry {
+        char selector = 0;
+        THandler first = nullptr;
+        THandler second = nullptr;
+    };
+    static const std::array<TFinalEntry, 75>& FinalTable();
+
+    // The second character of the sequence text (the private marker of a control
+    // sequence), 0 when none.
+    char Marker() const {
+        char c = seqLength_ > 1 ? sequence_[1] : 0;
+        return (c == '?' || c == '=' || c == '>') ? c : 0;
+    }
+    // A repeat count: Param(0) with 0 or none counting as 1, at most limit.
+    int Count(int limit) const;
+    void Reply(const char* text);
+    bool InMargins() const { return row_ >= top_ && row_ <= bottom_; }
+    void SaveCursor();
+    void RestoreCursor();
+    void EraseRows(int first, int end);
+
+    // Control sequences.
+    void InsertChars();
+    void CursorUp();
+    void CursorDown();
+    void CursorForward();
+    void CursorBack();
+    void CursorPosition();
+    void EraseInDisplay();
+    void EraseInLine();
+    void InsertLines();
+    void DeleteLinesOrMusic();
+    void DeleteChars();
+    void EraseChars();
+    void DeviceAttributes();
+    void TabClear();
+    void SetModesOn() { SetModes(true); }
+    void SetModesOff() { SetModes(false); }
+    void GraphicRendition();
+    void DeviceStatusReport();
+    void ScrollingRegion();
+    // Escape sequences.
+    void EscLineFeed() { LineFeed(); }
+    void EscNextLine();
+    void EscSetTab();
+    void EscIdentify();
+    void EscReverseIndex();
+    void EscReset() { Reset(); }
+
+    int16_t savedCol_ = 0;
+    int16_t savedRow_ = 0;
+    uint16_t savedAttr_ = 7;
+    bool savedOrigin_ = false;
+    bool savedReverse_ = false;
+    int16_t top_ = 0;
+    int16_t bottom_ = 23;
+    bool insertMode_ = false;
+    bool originMode_ = false;
+    bool newlineMode_ = false;
+    bool reverse_ = false; // SGR 7 in force: the colours are exchanged in attr_
+    int printThrough_ = 0;
+    int16_t state_ = kAnsiGround;
+    int16_t paramCount_ = 0;
+    std::array<int16_t, kMaxParams> params_{};
+    char sequence_[kMaxSequence + 1] = {};
+    int16_t seqLength_ = 0;
+
+private:
+    bool Append(uint8_t byte);
+};

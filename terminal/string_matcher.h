@@ -1,0 +1,29 @@
+// Recognises a text in a stream of received characters, one character at a time, without
+// keeping the stream, ignoring letter case. Occurrences are found without overlap: after a
+// match, matching starts afresh with the next character.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TStringMatcher {
+public:
+    TStringMatcher() = default;
+    explicit TStringMatcher(const char* pattern) { SetPattern(pattern); }
+    virtual ~TStringMatcher() = default;
+
+    // nullptr or an empty pattern makes Match always false.
+    void SetPattern(const char* pattern);
+    // True when c completes an occurrence of the pattern.
+    bool Match(char c);
+
+    bool HasPattern() const { return !pattern_.empty(); }
+    // Pattern characters matched so far.
+    int State() const { return state_; }
+
+private:
+    std::string pattern_;          // upper case
+    std::vector<int16_t> failure_; // failure_[0] -1; [i] longest proper border of i characters
+    int state_ = 0;
+};

@@ -1,0 +1,298 @@
+#include "terminal/text_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---------------------------------------------------------------------------------------
+// TScrollBack
+
+TScrollBack::TScrollBack(uint16_t capacity, uint16_t lineCells)
+    : capacity_(capacity), lineCells_(lineCells), storage_(size_t(capacity) * lineCells) {}
+
+void TScrollBack::AddLine(const TCell* line) {
+    if (capacity_ == 0)
+        return;
+    std::copy(line, line + lineCells_, &storage_[size_t(next_) * lineCells_]);
+    next_ = uint16_t((next_ + 1) % capacity_);
+    if (count_ < capacity_)
+        ++count_;
+    else
+        head_ = uint16_t((head_ + 1) % capacity_);
+}
+
+const TCell* TScrollBack::GetLine(int index) const {
+    static const TCell zero[kMaxColumns] = {};
+    if (index < 0 || index >= count_ || lineCells_ > kMaxColumns)
+        return zero;
+    return &storage_[size_t((head_ + index) % capacity_) * lineCells_];
+}
+
+// ---------------------------------------------------------------------------------------
+// TTextBuffer
+
+namespace {
+constexpr TCell kBlank{0, ' '};
+int16_t ClampColumns(int c) {
+    return int16_t(std::clamp(c, 1, kMaxColumns));
+}
+int16_t ClampRows(int r) {
+    return int16_t(std::clamp(r, 1, kMaxRows));
+}
+} // namespace
+
+TTextBuffer::TTextBuffer(int columns, int rows, int scrollbackLines)
+    : columns_(ClampColumns(columns)), rows_(ClampRows(rows)), cells_(kBufferCells, kBlank),
+      spans_(kMaxRows, 0) {
+    if (scrollbackLines > 0)
+        scrollback_ = std::make_unique<TScrollBack>(uint16_t(std::min(scrollbackLines, 65535)));
+}
+
+void TTextBuffer::Resize(int columns, int rows, bool clear, uint16_t attr) {
+    int16_t c = ClampColumns(columns), r = ClampRows(rows);
+    if (clear || c != columns_ || r != rows_) {
+        std::fill(cells_.begin(), cells_.end(), TCell{attr, ' '});
+        std::fill(spans_.begin(), spans_.end(), 0);
+        for (int row = 0; row < kMaxRows; ++row)
+            RecomputeSpan(row);
+    }
+    columns_ = c;
+    rows_ = r;
+    AddDirty(0, 0, columns_, rows_);
+}
+
+void TTextBuffer::AddDirty(int left, int top, int right, int bottom) {
+    if (!(left < right && top < bottom))
+        return;
+    if (dirty_.Empty()) {
+        dirty_ = {int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
+        return;
+    }
+    dirty_.left = int16_t(std::min<int>(dirty_.left, left));
+    dirty_.top = int16_t(std::min<int>(dirty_.top, top));
+    dirty_.right = int16_t(std::max<int>(dirty_.right, right));
+    dirty_.bottom = int16_t(std::max<int>(dirty_.bottom, bottom));
+}
+
+void TTextBuffer::UpdateSpan(int col, int row, bool blinking) {
+    uint16_t& span = spans_[size_t(row)];
+    int first = span & 0xFF, end = span >> 8;
+    if (blinking) {
+        if (span == 0) {
+            first = col;
+            end = col + 1;
+        } else {
+            first = std::min(first, col);
+            end = std::max(end, col + 1);
+        }
+    } else {
+        if (span == 0)
+            return;
+        const TCell* r = Row(row);
+        if (col == first)
+            while (first < end && !(r[first].attr & kAttrBlink))
+                ++first;
+        else if (col == end - 1)
+            while (end > first && !(r[end - 1].attr & kAttrBlink))
+                --end;
+        if (first >= end) {
+            span = 0;
+            return;
+        }
+    }
+    span = uint16_t(first | (end << 8));
+}
+
+void TTextBuffer::RecomputeSpan(int row) {
+    const TCell* r = Row(row);
+    int first = -1, end = 0;
+    for (int c = 0; c < kMaxColumns; ++c)
+        if (r[c].attr & kAttrBlink) {
+            if (first < 0)
+                first = c;
+            end = c + 1;
+        }
+    spans_[size_t(row)] = first < 0 ? 0 : uint16_t(first | (end << 8));
+}
+
+void TTextBuffer::PutCell(int col, int row, uint8_t ch, int attr) {
+    if (!Inside(col, row))
+        return;
+    TCell& cell = RowPtr(row)[col];
+    cell.ch = ch;
+    if (attr >= 0)
+        cell.attr = uint16_t(attr);
+    UpdateSpan(col, row, cell.attr & kAttrBlink);
+    AddDirty(col, row, col + 1, row + 1);
+}
+
+void TTextBuffer::PutText(int col, int row, std::string_view text, int attr) {
+    for (char c : text)
+        PutCell(col++, row, uint8_t(c), attr);
+}
+
+void TTextBuffer::Fill(int col, int row, uint8_t ch, int attr, int count, bool skipProtected) {
+    col = std::max(col, 0);
+    if (!Inside(col, row))
+        return;
+    int end = std::min<int>(columns_, col + std::max(count, 0));
+    TCell* r = RowPtr(row);
+    for (int c = col; c < end; ++c) {
+        if (skipProtected && (r[c].attr & kAttrProtected))
+            continue;
+        r[c].ch = ch;
+        if (attr >= 0)
+            r[c].attr = uint16_t(attr);
+    }
+    RecomputeSpan(row);
+    AddDirty(col, row, end, row + 1);
+}
+
+void TTextBuffer::EraseToEndOfField(int col, int row, uint8_t ch, int attr) {
+    if (!Inside(col, row))
+        return;
+    TCell* r = RowPtr(row);
+    int c = col;
+    for (; c < columns_ && !(r[c].attr & kAttrProtected); ++c) {
+        r[c].ch = ch;
+        if (attr >= 0)
+            r[c].attr = uint16_t(attr);
+    }
+    RecomputeSpan(row);
+    AddDirty(col, row, c, row + 1);
+}
+
+void TTextBuffer::DeleteCell(int col, int row) {
+    if (!Inside(col, row))
+        return;
+    TCell* r = RowPtr(row);
+    std::memmove(r + col, r + col + 1, size_t(columns_ - col - 1) * sizeof(TCell));
+    r[columns_ - 1] = TCell{0, 0};
+    RecomputeSpan(row);
+    AddDirty(col, row, columns_, row + 1);
+}
+
+void TTextBuffer::InsertCell(int col, int row) {
+    if (!Inside(col, row))
+        return;
+    TCell* r = RowPtr(row);
+    std::memmove(r + col + 1, r + col, size_t(columns_ - col - 1) * sizeof(TCell));
+    r[col] = TCell{0, 0};
+    RecomputeSpan(row);
+    AddDirty(col, row, columns_, row + 1);
+}
+
+void TTextBuffer::ScrollDirty(int dy) {
+    if (dirty_.Empty())
+        return;
+    dirty_.top = int16_t(std::clamp(dirty_.top + dy, 0, int(rows_)));
+    dirty_.bottom = int16_t(std::clamp(dirty_.bottom + dy, 0, int(rows_)));
+    if (dirty_.Empty())
+        dirty_ = {};
+}
+
+void TTextBuffer::ScrollRegionDown(int first, int end, uint16_t attr) {
+    first = std::max(first, 0);
+    end = std::min<int>(end, rows_);
+    if (first >= end)
+        return;
+    for (int row = end - 1; row > first; --row) {
+        std::memcpy(RowPtr(row), Row(row - 1), kMaxColumns * sizeof(TCell));
+        spans_[size_t(row)] = spans_[size_t(row - 1)];
+    }
+    std::fill(RowPtr(first), RowPtr(first) + kMaxColumns, TCell{attr, ' '});
+    RecomputeSpan(first);
+    if (first == 0 && end == rows_) {
+        ScrollDirty(+1);
+        ++scroll_.y;
+        AddDirty(0, 0, columns_, 1);
+    } else {
+        AddDirty(0, first, columns_, end);
+    }
+}
+
+void TTextBuffer::ScrollRegionUp(int first, int end, uint16_t attr) {
+    first = std::max(first, 0);
+    end = std::min<int>(end, rows_);
+    if (first >= end)
+        return;
+    if (end - first > 1) {
+        std::memmove(RowPtr(first), Row(first + 1),
+                     size_t(end - first - 1) * kMaxColumns * sizeof(TCell));
+        std::memmove(&spans_[size_t(first)], &spans_[size_t(first + 1)],
+                     size_t(end - first - 1) * sizeof(uint16_t));
+    }
+    std::fill(RowPtr(end - 1), RowPtr(end - 1) + kMaxColumns, TCell{attr, ' '});
+    RecomputeSpan(end - 1);
+    if (first == 0 && end == rows_) {
+        ScrollDirty(-1);
+        --scroll_.y;
+        AddDirty(0, end - 1, columns_, end);
+    } else {
+        AddDirty(0, first, columns_, end);
+    }
+}
+
+void TTextBuffer::ApplyFieldAttributes(int col, int row) {
+    if (!Inside(col, row))
+        return;
+    int start = row * kMaxColumns + col;
+    auto isMarker = [&](int i) { return (cells_[size_t(i)].ch & 0xFF) == 0xFF; };
+    auto inUse = [&](int i) { return (i % kMaxColumns) < columns_; };
+    int i = start;
+    while (i > 0 && !(inUse(i) && isMarker(i)))
+        --i;
+    uint16_t current = 15;
+    int last = (rows_ - 1) * kMaxColumns + columns_;
+    for (; i < last; ++i) {
+        if (!inUse(i))
+            continue;
+        TCell& cell = cells_[size_t(i)];
+        if (isMarker(i))
+            current = uint16_t(cell.attr & ~kAttrProtected);
+        else if (cell.attr & kAttrProtected)
+            cell.attr = uint16_t((current & 0x77) | kAttrProtected);
+        else
+            cell.attr = current;
+    }
+    for (int r = 0; r < rows_; ++r)
+        RecomputeSpan(r);
+    AddDirty(0, 0, columns_, rows_);
+}
+
+void TTextBuffer::SaveLine(int row) {
+    if (scrollback_ && recording_ && row >= 0 && row < rows_)
+        scrollback_->AddLine(Row(row));
+}
+
+std::string_view TTextBuffer::GetLineText(int row) {
+    const TCell* cells = nullptr;
+    if (row < 0) {
+        int index = SavedLines() + row;
+        if (index >= 0)
+            cells = scrollback_->GetLine(index);
+    } else if (row < rows_) {
+        cells = Row(row);
+    }
+    line_.clear();
+    if (!cells)
+        return line_;
+    for (int c = 0; c < columns_; ++c)
+        line_.push_back(char(cells[c].ch & 0xFF));
+    while (!line_.empty() && (line_.back() == ' ' || line_.back() == 0))
+        line_.pop_back();
+    std::replace(line_.begin(), line_.end(), '\0', ' ');
+    return line_;
+}
+
+bool TTextBuffer::TakeDirty(TCellRect& dirty, TCellOffset& scroll) const {
+    scroll = scroll_;
+    if (dirty_.Empty())
+        return false;
+    dirty = dirty_;
+    return true;
+}
+
+void TTextBuffer::ClearDirty() {
+    dirty_ = {};
+    scroll_ = {};
+}

@@ -1,0 +1,269 @@
+// The emulation cases of cases/*.txt: bytes in; cells, attributes, cursor, replies and what
+// the window was asked out. The format is described at the top of cases/ansi.txt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "recording_view.h"
+#include "terminal/ansi_emulation.h"
+#include "terminal/emulation_settings.h"
+#include "terminal/tty_emulation.h"
+
+namespace {
+
+struct TLine {
+    int number;
+    std::string key, rest;
+};
+
+struct TCase {
+    std::string file, name;
+    int line = 0;
+    std::vector<TLine> lines;
+};
+
+std::string Decode(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 >= s.size()) {
+            out.push_back(s[i]);
+            continue;
+        }
+        char c = s[++i];
+        switch (c) {
+        case 'e':
+            out.push_back('\x1b');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'b':
+            out.push_back('\b');
+            break;
+        case 's':
+            out.push_back(' ');
+            break;
+        case '0':
+            out.push_back('\0');
+            break;
+        case 'x':
+            out.push_back(char(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+            break;
+        default:
+            out.push_back(c);
+            break;
+        }
+    }
+    return out;
+}
+
+std::vector<TCase> LoadCases() {
+    std::vector<TCase> cases;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(ZV_TERMINAL_CASES))
+        if (e.path().extension() == ".txt")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files) {
+        std::ifstream in(path);
+        std::string text;
+        int number = 0;
+        while (std::getline(in, text)) {
+            ++number;
+            if (text.empty() || text[0] == '#')
+                continue;
+            size_t space = text.find(' ');
+            std::string key = text.substr(0, space);
+            std::string rest = space == std::string::npos ? "" : text.substr(space + 1);
+            if (key == "case") {
+                cases.push_back({path.filename().string(), rest, number, {}});
+                continue;
+            }
+            if (!cases.empty())
+                cases.back().lines.push_back({number, key, rest});
+        }
+    }
+    return cases;
+}
+
+class EmulationCase : public ::testing::TestWithParam<TCase> {};
+
+int ParseInt(const std::string& s) {
+    return int(std::stol(s, nullptr, 0));
+}
+
+void ApplySetting(const std::string& item) {
+    size_t eq = item.find('=');
+    std::string k = item.substr(0, eq), v = item.substr(eq + 1);
+    EmulationType& s = EmulationSettings();
+    if (k == "strict")
+        s.StrictColor = int16_t(ParseInt(v));
+    else if (k == "wrap")
+        s.LineWrap = int16_t(ParseInt(v));
+    else if (k == "dbs")
+        s.DestructiveBackspace = int16_t(ParseInt(v));
+    else if (k == "addlf")
+        s.AddLfToCr = int16_t(ParseInt(v));
+    else if (k == "enq")
+        s.EnquiryMode = int16_t(ParseInt(v));
+    else if (k == "answer")
+        std::snprintf(s.Answerback, sizeof s.Answerback, "%s", Decode(v).c_str());
+    else if (k == "fg")
+        s.Foreground = PaletteIndex(uint16_t(ParseInt(v)));
+    else if (k == "bg")
+        s.Background = PaletteIndex(uint16_t(ParseInt(v)));
+    else if (k == "fgrgb")
+        s.Foreground = uint32_t(std::stoul(v, nullptr, 0));
+    else if (k == "xlate") {
+        // xlate=IN:OUT, hexadecimal bytes
+        size_t colon = v.find(':');
+        s.IncomingXlate[std::stoi(v.substr(0, colon), nullptr, 16)] =
+            uint8_t(std::stoi(v.substr(colon + 1), nullptr, 16));
+    } else if (k == "music")
+        Settings().Config.AnsiMusic = uint16_t(ParseInt(v));
+    else if (k == "update")
+        Settings().Config.TerminalUpdate = uint16_t(ParseInt(v));
+    else
+        ADD_FAILURE() << "unknown setting " << k;
+}
+
+std::string Outgoing(TEmulation& e) {
+    std::string out;
+    uint8_t b;
+    while (e.TakeOutgoing(b))
+        out.push_back(char(b));
+    return out;
+}
+
+TEST_P(EmulationCase, Runs) {
+    const TCase& c = GetParam();
+    ResetSettings();
+    Settings().Config.TerminalUpdate = 2;
+    SetDefaultEmulationSettings(EmulationSettings());
+    EmulationSettings().Background = PaletteIndex(0);
+    TRecordingView view;
+    std::unique_ptr<TTTYEmulation> emu;
+    std::string reply;
+    auto make = [&](const std::string& kind) {
+        if (kind == "tty")
+            emu = std::make_unique<TTTYEmulation>(&view);
+        else
+            emu = std::make_unique<TAnsiEmulation>(&view);
+        emu->Create();
+    };
+    for (const TLine& l : c.lines) {
+        SCOPED_TRACE(c.file + ":" + std::to_string(l.number));
+        if (l.key == "emu") {
+            make(l.rest);
+            continue;
+        }
+        if (l.key == "set") {
+            std::istringstream items(l.rest);
+            std::string item;
+            while (items >> item)
+                ApplySetting(item);
+            continue;
+        }
+        if (!emu)
+            make("ansi");
+        if (l.key == "size") {
+            int cols, rows;
+            ASSERT_EQ(std::sscanf(l.rest.c_str(), "%dx%d", &cols, &rows), 2);
+            emu->SetScreenSize(cols, rows, true, -1);
+        } else if (l.key == "doorway") {
+            view.doorway = ParseInt(l.rest) != 0;
+        } else if (l.key == "recording") {
+            emu->Buffer().SetRecording(ParseInt(l.rest) != 0);
+        } else if (l.key == "in") {
+            emu->Receive(Decode(l.rest));
+            reply += Outgoing(*emu);
+        } else if (l.key == "row") {
+            size_t sp = l.rest.find(' ');
+            int row = ParseInt(l.rest.substr(0, sp));
+            std::string want = sp == std::string::npos ? "" : Decode(l.rest.substr(sp + 1));
+            EXPECT_EQ(emu->GetLineText(row), want) << "row " << row;
+        } else if (l.key == "cursor") {
+            int col, row;
+            ASSERT_EQ(std::sscanf(l.rest.c_str(), "%d,%d", &col, &row), 2);
+            EXPECT_EQ(emu->GetCursorCol(), col) << "cursor column";
+            EXPECT_EQ(emu->GetCursorRow(), row) << "cursor row";
+        } else if (l.key == "attr") {
+            int col, row;
+            unsigned want;
+            ASSERT_EQ(std::sscanf(l.rest.c_str(), "%d,%d %x", &col, &row, &want), 3);
+            EXPECT_EQ(emu->GetCellAttribute(col, row), want)
+                << "attribute at " << col << "," << row;
+        } else if (l.key == "char") {
+            int col, row;
+            unsigned want;
+            ASSERT_EQ(std::sscanf(l.rest.c_str(), "%d,%d %x", &col, &row, &want), 3);
+            EXPECT_EQ(emu->GetCellChar(col, row), want) << "character at " << col << "," << row;
+        } else if (l.key == "curattr") {
+            EXPECT_EQ(emu->Attribute(), unsigned(std::stoul(l.rest, nullptr, 16)));
+        } else if (l.key == "reply") {
+            EXPECT_EQ(reply, Decode(l.rest));
+            reply.clear();
+        } else if (l.key == "saved") {
+            EXPECT_EQ(emu->Buffer().SavedLines(), ParseInt(l.rest));
+        } else if (l.key == "music") {
+            ASSERT_FALSE(view.songs.empty()) << "no music played";
+            EXPECT_EQ(view.songs.back(), Decode(l.rest));
+        } else if (l.key == "songs") {
+            EXPECT_EQ(int(view.songs.size()), ParseInt(l.rest));
+        } else if (l.key == "printed") {
+            EXPECT_EQ(view.printed, Decode(l.rest));
+        } else if (l.key == "captured") {
+            EXPECT_EQ(view.captured, Decode(l.rest));
+        } else if (l.key == "beeps") {
+            EXPECT_EQ(view.beeps, ParseInt(l.rest));
+        } else if (l.key == "doorway?") {
+            EXPECT_EQ(view.doorway, ParseInt(l.rest) != 0);
+        } else if (l.key == "echo?") {
+            EXPECT_EQ(view.localEcho, ParseInt(l.rest));
+        } else if (l.key == "margins") {
+            auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
+            ASSERT_NE(ansi, nullptr);
+            int top, bottom;
+            ASSERT_EQ(std::sscanf(l.rest.c_str(), "%d,%d", &top, &bottom), 2);
+            EXPECT_EQ(ansi->TopMargin(), top);
+            EXPECT_EQ(ansi->BottomMargin(), bottom);
+        } else if (l.key == "state") {
+            auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
+            ASSERT_NE(ansi, nullptr);
+            EXPECT_EQ(ansi->ParserState(), ParseInt(l.rest));
+        } else if (l.key == "insert?") {
+            auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
+            ASSERT_NE(ansi, nullptr);
+            EXPECT_EQ(ansi->InsertMode(), ParseInt(l.rest) != 0);
+        } else {
+            ADD_FAILURE() << "unknown key " << l.key;
+        }
+    }
+    EXPECT_TRUE(reply.empty()) << "replies not expected by the case: " << reply;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
+    std::string name = info.param.file.substr(0, info.param.file.find('.')) + "_" + info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(uint8_t(ch)))
+            ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EmulationCase, ::testing::ValuesIn(LoadCases()), CaseName);
+
+} // namespace

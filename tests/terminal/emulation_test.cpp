@@ -1,0 +1,304 @@
+// The emulation base (outgoing ring, caret notation, keys), the factory, key names and the
+// settings record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/settings.h"
+#include "recording_view.h"
+#include "terminal/ansi_emulation.h"
+#include "terminal/caret_notation.h"
+#include "terminal/emulation_factory.h"
+#include "terminal/emulation_settings.h"
+#include "terminal/key_names.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+class EmulationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSettings();
+        Settings().Config.TerminalUpdate = 2;
+        SetDefaultEmulationSettings(EmulationSettings(), kEmulationAnsi);
+        emu.Create();
+    }
+    std::string Drain() {
+        std::string out;
+        uint8_t b;
+        while (emu.TakeOutgoing(b))
+            out.push_back(char(b));
+        return out;
+    }
+    TRecordingView view;
+    TAnsiEmulation emu{&view};
+};
+
+TEST_F(EmulationTest, RingGrowsAndKeepsOrder) {
+    EXPECT_EQ(emu.OutgoingQueueSize(), 4096);
+    std::string sent;
+    for (int i = 0; i < 4096; ++i) {
+        ASSERT_TRUE(emu.SendByte(uint8_t(i * 7)));
+        sent.push_back(char(i * 7));
+    }
+    EXPECT_EQ(emu.OutgoingQueueSize(), 8192);
+    EXPECT_EQ(Drain(), sent);
+}
+
+TEST_F(EmulationTest, RingGrowsAfterWrapping) {
+    for (int i = 0; i < 3000; ++i)
+        emu.SendByte('x');
+    Drain();
+    std::string sent;
+    for (int i = 0; i < 5000; ++i) {
+        emu.SendByte(uint8_t(i));
+        sent.push_back(char(i));
+    }
+    EXPECT_EQ(emu.OutgoingQueueSize(), 8192);
+    EXPECT_EQ(Drain(), sent);
+}
+
+TEST_F(EmulationTest, FullRingRefusesVisiblyAndLosesNothingQueued) {
+    int stored = 0;
+    while (emu.SendByte(uint8_t(stored)))
+        ++stored;
+    EXPECT_EQ(emu.OutgoingQueueSize(), 16384);
+    EXPECT_EQ(stored, 16383);
+    EXPECT_EQ(view.outgoingFull, 1);
+    EXPECT_FALSE(emu.SendString("more", false));
+    EXPECT_EQ(view.outgoingFull, 1); // once per full ring
+    std::string out = Drain();
+    ASSERT_EQ(out.size(), 16383u);
+    EXPECT_EQ(uint8_t(out.back()), uint8_t(16382));
+    EXPECT_TRUE(emu.SendByte('a'));
+}
+
+TEST_F(EmulationTest, SendStringCaretNotation) {
+    struct {
+        const char* text;
+        bool caret;
+        std::string queued;
+        uint32_t pause;
+    } cases[] = {
+        {"AT^M", true, "AT\r", 0}, {"^a^A", true, "\x01\x01", 0}, {"^|", true, "^", 0},
+        {"x^", true, "x^", 0},     {"^1", true, "^1", 0},         {"^[[A", true, "\x1b[A", 0},
+        {"A^~B", true, "AB", 500}, {"^~^~", true, "", 1000},      {"^M^~", false, "^M^~", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        view.pausedMs = 0;
+        EXPECT_TRUE(emu.SendString(c.text, c.caret));
+        EXPECT_EQ(Drain(), c.queued);
+        EXPECT_EQ(view.pausedMs, c.pause);
+    }
+    view.recorded.clear();
+    emu.SendString("a^M", true);
+    EXPECT_EQ(view.recorded, "a\r");
+    emu.SendString("b", false);
+    EXPECT_EQ(view.recorded, "a\r");
+}
+
+TEST(EmulationPause, DeletedDuringPauseStopsSafely) {
+    ResetSettings();
+    SetDefaultEmulationSettings(EmulationSettings());
+    TRecordingView view;
+    auto* emu = new TAnsiEmulation(&view);
+    emu->Create();
+    view.onPause = [&] {
+        delete emu;
+        emu = nullptr;
+    };
+    std::string text = "AB^~CD";
+    EXPECT_FALSE(emu->SendString(text, true));
+    EXPECT_EQ(emu, nullptr);
+}
+
+TEST(CaretNotation, BothWays) {
+    EXPECT_EQ(ExpandCaretNotation("^[[A^M^|^~x^"), "\x1b[A\r^x^");
+    EXPECT_EQ(ToCaretNotation("\x1b[A\r^x\x7f"), "^[[A^M^|x\x7f");
+    for (int c = 0; c < 256; ++c) {
+        std::string one(1, char(c));
+        EXPECT_EQ(ExpandCaretNotation(ToCaretNotation(one)), one) << c;
+    }
+}
+
+TEST_F(EmulationTest, KeyDownThroughDefaultMap) {
+    EXPECT_TRUE(emu.KeyDown(0x26, 0x100)); // gray Up
+    EXPECT_EQ(Drain(), "\x1b[A");
+    EXPECT_TRUE(emu.KeyDown(0x70, 0)); // F1
+    EXPECT_EQ(Drain(), "\x1bOP");
+    EXPECT_TRUE(emu.KeyDown(0x2E, 0x100)); // gray Delete
+    EXPECT_EQ(Drain(), "\x7f");
+    EXPECT_TRUE(emu.KeyDown(0x24, 0)); // keypad Home, Num Lock off
+    EXPECT_EQ(Drain(), "\x1b[H");
+}
+
+TEST_F(EmulationTest, KeyDownUnmappedAndSpecialKeys) {
+    EXPECT_FALSE(emu.KeyDown('A', 0)); // not mappable
+    EXPECT_TRUE(emu.KeyDown(0x09, 0)); // Tab: not mapped, goes back as a key message
+    ASSERT_EQ(view.posted.size(), 1u);
+    EXPECT_EQ(view.posted[0].first, 0x09);
+    view.modifiers = kModShift;
+    EXPECT_TRUE(emu.KeyDown(0x26, 0x100)); // Shift+Up: not mapped either
+    EXPECT_EQ(view.posted.size(), 2u);
+    EXPECT_TRUE(emu.KeyDown(0x2D, 0x100)); // Shift+Insert pastes
+    EXPECT_EQ(view.pastes, 1);
+    view.modifiers = kModCtrl;
+    EXPECT_TRUE(emu.KeyDown(0x2D, 0)); // Ctrl+Insert copies
+    EXPECT_EQ(view.copies, 1);
+    EXPECT_EQ(Drain(), "");
+    view.modifiers = kModCtrl | kModShift;
+    std::strcpy(EmulationSettings().KeyMap[kKeyF1][kKeyCtrlShift], "cs^M");
+    EXPECT_TRUE(emu.KeyDown(0x70, 0));
+    EXPECT_EQ(Drain(), "cs\r");
+}
+
+TEST_F(EmulationTest, NumLock) {
+    view.modifiers = 0;
+    EXPECT_FALSE(emu.KeyDown(0x90, 0x100)); // keypad toggle
+    EmulationSettings().NumLockKeypadToggle = 0;
+    std::strcpy(EmulationSettings().KeyMap[kKeyNumLock][0], "^[OP");
+    EXPECT_TRUE(emu.KeyDown(0x90, 0x100));
+    EXPECT_EQ(Drain(), "\x1bOP");
+    EXPECT_EQ(view.numLockOffs, 1);
+}
+
+TEST_F(EmulationTest, ReceiveUpdatesPerCharacterOnlyInCharacterMode) {
+    emu.Receive("abc");
+    EXPECT_EQ(view.forcedUpdates, 0);
+    EXPECT_EQ(view.caretCol, 3);
+    Settings().Config.TerminalUpdate = 0;
+    emu.Receive("de");
+    EXPECT_EQ(view.forcedUpdates, 2);
+}
+
+TEST_F(EmulationTest, CellChangesEndTheSelection) {
+    int before = view.selectionClears;
+    emu.Receive("x");
+    EXPECT_GT(view.selectionClears, before);
+}
+
+TEST_F(EmulationTest, ScreenAndScrollbackText) {
+    emu.Receive("one\r\ntwo");
+    std::string screen = emu.GetScreenText("\r\n");
+    EXPECT_EQ(screen.substr(0, 10), "one\r\ntwo\r\n");
+    EXPECT_EQ(screen.size(), 10u + 22 * 2);
+    emu.Receive("\x1b[2J");
+    std::string all = emu.GetScrollbackText("\n");
+    EXPECT_EQ(all.substr(0, 8), "one\ntwo\n");
+    emu.ScreenToClipboard();
+    EXPECT_EQ(view.clipboard.size(), 48u);
+}
+
+TEST_F(EmulationTest, TrapScreenAppendsBannerAndRows) {
+    TScratchDir dir;
+    std::string file = dir.File("screen.trp");
+    emu.Receive("hello\r\nworld");
+    emu.TrapScreen(file.c_str());
+    emu.TrapScreen(file.c_str());
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    EXPECT_EQ(s.rfind("*--*", 0), 0u);
+    EXPECT_NE(s.find("hello\nworld\n"), std::string::npos);
+    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 2 * 25);
+    EXPECT_EQ(s.find('\r'), std::string::npos);
+    emu.TrapScreen((dir.File("missing") + "/x.trp").c_str());
+    ASSERT_EQ(view.trapFailures.size(), 1u);
+    emu.TrapScreen(nullptr);
+    EXPECT_EQ(view.trapAsks, 1);
+}
+
+TEST_F(EmulationTest, RightButtonSendsSelectionOrCr) {
+    emu.SendSelection();
+    EXPECT_EQ(Drain(), "\r");
+}
+
+TEST(EmulationFactory, BuildsWhatExists) {
+    TCreateEmulationStatus status;
+    auto ansi = CreateEmulation(nullptr, kEmulationAnsi, &status);
+    ASSERT_NE(ansi, nullptr);
+    EXPECT_EQ(status, TCreateEmulationStatus::Created);
+    EXPECT_NE(dynamic_cast<TAnsiEmulation*>(ansi.get()), nullptr);
+    auto tty = CreateEmulation(nullptr, kEmulationTty, &status);
+    ASSERT_NE(tty, nullptr);
+    EXPECT_EQ(dynamic_cast<TAnsiEmulation*>(tty.get()), nullptr);
+    EXPECT_EQ(tty->GetColumns(), 80);
+    EXPECT_EQ(tty->GetRows(), 24);
+    EXPECT_EQ(CreateEmulation(nullptr, kEmulationVt100, &status), nullptr);
+    EXPECT_EQ(status, TCreateEmulationStatus::NotBuilt);
+    EXPECT_EQ(CreateEmulation(nullptr, 34, &status), nullptr);
+    EXPECT_EQ(status, TCreateEmulationStatus::OutOfRange);
+    EXPECT_EQ(CreateEmulation(nullptr, -1, &status), nullptr);
+    EXPECT_EQ(status, TCreateEmulationStatus::OutOfRange);
+}
+
+TEST(EmulationNumbers, Table) {
+    ASSERT_EQ(EmulationTable().size(), 34u);
+    EXPECT_STREQ(FindEmulationInfo(30)->displayName, "Wyse 75");
+    EXPECT_EQ(FindEmulationInfo(30)->cls, TEmulationClass::Vt);
+    EXPECT_EQ(FindEmulationInfo(30)->model, 102);
+    EXPECT_EQ(FindEmulationInfo(34), nullptr);
+    EXPECT_EQ(FindEmulationKeyword("ansi"), kEmulationAnsi);
+    EXPECT_EQ(FindEmulationKeyword("Wyse185"), kEmulationWyse185);
+    EXPECT_EQ(FindEmulationKeyword("VT10"), -1);
+}
+
+TEST(KeyNames, Lookups) {
+    EXPECT_EQ(MappableKeys().size(), 55u);
+    EXPECT_EQ(FindKeyIndex(0x2E, 1), 18);
+    EXPECT_EQ(FindKeyIndex(0x2E, 0), 44);
+    EXPECT_EQ(FindKeyIndex(0x0D, 1), 32);
+    EXPECT_EQ(FindKeyIndex(0x0D, 0), 14);
+    EXPECT_EQ(FindKeyIndex('A', 0), -1);
+    EXPECT_STREQ(GetKeyNameByCode(0x7B, 0), "F12");
+    EXPECT_STREQ(GetKeyNameByIndex(54), "Pad Pageup");
+    EXPECT_EQ(GetKeyNameByIndex(55), nullptr);
+    EXPECT_EQ(GetKeyNameByCode('A', 0), nullptr);
+}
+
+TEST(KeyNames, Doorway) {
+    EXPECT_EQ(DoorwayKeys().size(), 88u);
+    EXPECT_EQ(DoorwayScanCode(0x25, 1, false, true, false), 0x73); // Ctrl+Left
+    EXPECT_EQ(DoorwayScanCode(0x26, 1, true, false, false), 0x98); // Alt+gray Up
+    EXPECT_EQ(DoorwayScanCode(0x26, 0, true, false, false), 0);    // Alt+keypad Up
+    EXPECT_EQ(DoorwayScanCode(0x70, 0, false, false, true), 0x54); // Shift+F1
+    EXPECT_EQ(DoorwayScanCode(0x41, 0, true, true, true), 0x1E);   // Alt first
+    EXPECT_EQ(DoorwayScanCode(0x41, 0, false, false, false), 0);
+}
+
+TEST(EmulationSettingsRecord, Defaults) {
+    EmulationType r;
+    std::memset(&r, 0x55, sizeof r);
+    SetDefaultEmulationSettings(r);
+    EXPECT_EQ(+r.StrictColor, 1);
+    EXPECT_EQ(+r.LineWrap, 1);
+    EXPECT_EQ(+r.ScreenHeight, 25);
+    EXPECT_EQ(+r.ScreenWidth, 80);
+    EXPECT_EQ(+r.EnquiryMode, kEnquiryCisBPlus);
+    EXPECT_STREQ(r.Font.FaceName, "Terminal");
+    EXPECT_EQ(+r.Font.CharSet, 255);
+    EXPECT_EQ(+r.Foreground, 0x01000007u);
+    EXPECT_EQ(+r.Background, 0x01000004u);
+    EXPECT_EQ(+r.IncomingXlate[200], 200);
+    EXPECT_EQ(+r.OutgoingXlate[0], 0);
+    EXPECT_EQ(r.KeyMap[kKeyGrayUp][0][0], 0); // no number: no keys
+    SetDefaultEmulationSettings(r, kEmulationAnsi);
+    EXPECT_STREQ(r.KeyMap[kKeyGrayUp][0], "^[[A");
+    EXPECT_STREQ(r.KeyMap[kKeyF1 + 11][0], "^[[24~");
+    EXPECT_EQ(r.KeyMap[kKeyGrayUp][kKeyShift][0], 0);
+    SetDefaultEmulationSettings(r, kEmulationTty);
+    EXPECT_EQ(r.KeyMap[kKeyGrayUp][0][0], 0);
+}
+
+TEST(EmulationPlacement, CenterInClient) {
+    EXPECT_EQ(CenterInClient(640, 480, 800, 400), (TPlacement{0, 40, 640, 400}));
+    EXPECT_EQ(CenterInClient(640, 480, 320, 240), (TPlacement{160, 120, 320, 240}));
+    EXPECT_EQ(CenterInClient(640, 480, 800, 600), (TPlacement{0, 0, 640, 480}));
+    EXPECT_EQ(CenterInClient(640, 480, 300, 500), (TPlacement{170, 0, 300, 480}));
+}
+
+} // namespace

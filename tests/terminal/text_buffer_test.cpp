@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "terminal/text_buffer.h"
+
+namespace {
+
+TEST(TextBuffer, SizeIsBoundedTo132By50) {
+    TTextBuffer b(80, 60, 0);
+    EXPECT_EQ(b.Columns(), 80);
+    EXPECT_EQ(b.Rows(), 50);
+    TTextBuffer wide(500, 0, 0);
+    EXPECT_EQ(wide.Columns(), 132);
+    EXPECT_EQ(wide.Rows(), 1);
+}
+
+TEST(TextBuffer, ResizeClearsOnlyWhenAskedOrChanged) {
+    TTextBuffer b(80, 24, 0);
+    b.PutCell(3, 3, 'x', 0x12);
+    b.Resize(80, 24, false, 0x07);
+    EXPECT_EQ(b.Cell(3, 3), (TCell{0x12, 'x'}));
+    b.Resize(80, 25, false, 0x07);
+    EXPECT_EQ(b.Cell(3, 3), (TCell{0x07, ' '}));
+    b.PutCell(3, 3, 'x', 0x12);
+    b.Resize(80, 25, true, 0x30);
+    EXPECT_EQ(b.Cell(3, 3), (TCell{0x30, ' '}));
+}
+
+TEST(TextBuffer, WritesOutsideTheSizeAreIgnored) {
+    TTextBuffer b(80, 24, 0);
+    b.PutCell(80, 0, 'x', 7);
+    b.PutCell(-1, 0, 'x', 7);
+    b.PutCell(0, 24, 'x', 7);
+    b.FillCells(70, 0, 'y', 7, 1000);
+    EXPECT_EQ(b.Cell(80, 0).ch, ' ');
+    EXPECT_EQ(b.Cell(0, 24).ch, ' ');
+    EXPECT_EQ(b.Cell(79, 0).ch, 'y');
+    EXPECT_EQ(b.Cell(81, 0).ch, ' ');
+}
+
+TEST(TextBuffer, PutKeepsAttributeWithMinusOne) {
+    TTextBuffer b(80, 24, 0);
+    b.PutCell(1, 1, 'a', 0x1E);
+    b.PutCell(1, 1, 'b');
+    EXPECT_EQ(b.Cell(1, 1), (TCell{0x1E, 'b'}));
+}
+
+TEST(TextBuffer, ScrollbackKeepsNewestLines) {
+    TTextBuffer b(80, 24, 1000);
+    for (int i = 0; i < 1001; ++i) {
+        b.FillCells(0, 0, ' ', 7, 80);
+        b.PutText(0, 0, std::to_string(i), 7);
+        b.SaveLine(0);
+    }
+    ASSERT_EQ(b.SavedLines(), 1000);
+    EXPECT_EQ(b.GetLineText(-1000), "1");
+    EXPECT_EQ(b.GetLineText(-1), "1000");
+    EXPECT_EQ(b.GetLineText(-1001), "");
+}
+
+TEST(TextBuffer, ScrollbackLineIsWholeRowWithAttributes) {
+    TScrollBack s(3);
+    TCell row[kMaxColumns] = {};
+    row[0] = {0x1F, 'A'};
+    s.AddLine(row);
+    EXPECT_EQ(s.GetLine(0)[0], (TCell{0x1F, 'A'}));
+    EXPECT_EQ(s.GetLine(1)[0], (TCell{0, 0})); // missing lines read as zero
+}
+
+TEST(TextBuffer, SaveLineNeedsScrollbackAndRecording) {
+    TTextBuffer none(80, 24, 0);
+    none.SaveLine(0);
+    EXPECT_EQ(none.SavedLines(), 0);
+    TTextBuffer b(80, 24, 10);
+    b.SetRecording(false);
+    b.SaveLine(0);
+    EXPECT_EQ(b.SavedLines(), 0);
+    b.SetRecording(true);
+    b.SaveLine(0);
+    EXPECT_EQ(b.SavedLines(), 1);
+}
+
+TEST(TextBuffer, LineTextDropsTrailingBlanksAndZeros) {
+    TTextBuffer b(80, 24, 10);
+    b.PutText(0, 0, "AB   ", 7);
+    EXPECT_EQ(b.GetLineText(0), "AB");
+    EXPECT_EQ(b.GetLineText(1), "");
+    EXPECT_EQ(b.GetLineText(-1), "");
+    EXPECT_EQ(b.GetLineText(24), "");
+    b.PutText(0, 2, "ABC", 7);
+    b.InsertCell(1, 2);
+    EXPECT_EQ(b.GetLineText(2), "A BC");
+    b.DeleteCell(79, 2);
+    EXPECT_EQ(b.GetLineText(2), "A BC");
+}
+
+TEST(TextBuffer, DeleteAndInsertCells) {
+    TTextBuffer b(80, 24, 0);
+    b.PutText(0, 0, "ABCDE", 7);
+    b.PutCell(79, 0, 'Z', 7);
+    b.DeleteCell(1, 0);
+    EXPECT_EQ(b.GetLineText(0).substr(0, 4), "ACDE");
+    EXPECT_EQ(b.Cell(79, 0), (TCell{0, 0}));
+    EXPECT_EQ(b.Cell(78, 0).ch, 'Z');
+    b.DeleteCell(80, 0); // beyond the width: nothing
+    EXPECT_EQ(b.Cell(78, 0).ch, 'Z');
+    b.DeleteCell(79, 0);
+    EXPECT_EQ(b.Cell(79, 0), (TCell{0, 0}));
+    b.InsertCell(0, 0);
+    EXPECT_EQ(b.Cell(0, 0), (TCell{0, 0}));
+    EXPECT_EQ(b.Cell(1, 0).ch, 'A');
+    EXPECT_EQ(b.Cell(79, 0).ch, 'Z');
+}
+
+TEST(TextBuffer, WholeScreenScrollsArePending) {
+    TTextBuffer b(80, 24, 0);
+    b.ClearDirty();
+    b.ScrollRegionUp(0, 24, 7);
+    b.ScrollRegionUp(0, 24, 7);
+    TCellRect dirty;
+    TCellOffset scroll;
+    ASSERT_TRUE(b.TakeDirty(dirty, scroll));
+    EXPECT_EQ(scroll.y, -2);
+    EXPECT_EQ(dirty, (TCellRect{0, 22, 80, 24}));
+    b.ClearDirty();
+    b.ScrollRegionDown(0, 24, 7);
+    ASSERT_TRUE(b.TakeDirty(dirty, scroll));
+    EXPECT_EQ(scroll.y, 1);
+    EXPECT_EQ(dirty, (TCellRect{0, 0, 80, 1}));
+}
+
+TEST(TextBuffer, RegionScrollMovesRowsAndDirtiesRegion) {
+    TTextBuffer b(80, 24, 0);
+    for (int r = 0; r < 5; ++r)
+        b.PutCell(0, r, uint8_t('0' + r), 7);
+    b.ClearDirty();
+    b.ScrollRegionUp(1, 4, 0x70);
+    EXPECT_EQ(b.GetLineText(1), "2");
+    EXPECT_EQ(b.GetLineText(2), "3");
+    EXPECT_EQ(b.Cell(0, 3), (TCell{0x70, ' '}));
+    EXPECT_EQ(b.GetLineText(4), "4");
+    TCellRect dirty;
+    TCellOffset scroll;
+    ASSERT_TRUE(b.TakeDirty(dirty, scroll));
+    EXPECT_EQ(scroll.y, 0);
+    EXPECT_EQ(dirty, (TCellRect{0, 1, 80, 4}));
+    b.ScrollRegionDown(0, 3, 7);
+    EXPECT_EQ(b.GetLineText(0), "");
+    EXPECT_EQ(b.GetLineText(1), "0");
+    EXPECT_EQ(b.GetLineText(2), "2");
+}
+
+TEST(TextBuffer, BlinkSpans) {
+    TTextBuffer b(80, 24, 0);
+    b.PutCell(10, 0, 'x', kAttrBlink | 7);
+    EXPECT_EQ(b.BlinkSpan(0), 10 | 11 << 8);
+    b.PutCell(20, 0, 'x', kAttrBlink | 7);
+    EXPECT_EQ(b.BlinkSpan(0), 10 | 21 << 8);
+    b.PutCell(10, 0, 'y', 7); // narrows past the plain cells
+    EXPECT_EQ(b.BlinkSpan(0), 20 | 21 << 8);
+    b.PutCell(20, 0, 'y', 7);
+    EXPECT_EQ(b.BlinkSpan(0), 0);
+    b.FillCells(5, 1, 'z', kAttrBlink, 3);
+    EXPECT_EQ(b.BlinkSpan(1), 5 | 8 << 8);
+    b.ScrollRegionUp(0, 24, 7);
+    EXPECT_EQ(b.BlinkSpan(0), 5 | 8 << 8);
+    EXPECT_EQ(b.BlinkSpan(23), 0);
+}
+
+TEST(TextBuffer, UnprotectedFillAndFieldErase) {
+    TTextBuffer b(80, 24, 0);
+    b.FillCells(0, 0, 'a', 7, 10);
+    b.PutCell(4, 0, 'P', 7 | kAttrProtected);
+    b.FillUnprotected(0, 0, '-', 7, 10);
+    EXPECT_EQ(b.GetLineText(0), "----P-----");
+    b.EraseToEndOfField(1, 0, ' ', 7);
+    EXPECT_EQ(b.GetLineText(0), "-   P-----");
+}
+
+TEST(TextBuffer, FieldAttributesFollowMarkers) {
+    TTextBuffer b(80, 24, 0);
+    b.FillCells(0, 0, 'a', 0, 80);
+    b.PutCell(2, 0, 0xFF, 0x1E | kAttrProtected);
+    b.PutCell(5, 0, 'p', 0x70 | kAttrProtected);
+    b.ApplyFieldAttributes(3, 0);
+    EXPECT_EQ(b.Cell(1, 0).attr, 0);     // before the marker: untouched
+    EXPECT_EQ(b.Cell(2, 0).attr, 0x41E); // the marker keeps its own
+    EXPECT_EQ(b.Cell(3, 0).attr, 0x1E);
+    EXPECT_EQ(b.Cell(5, 0).attr, 0x416); // protected: colour bits only
+    EXPECT_EQ(b.Cell(0, 1).attr, 0x1E);  // across rows
+    TTextBuffer c(80, 24, 0);
+    c.ApplyFieldAttributes(10, 10); // no marker: white on black from the top
+    EXPECT_EQ(c.Cell(0, 0).attr, 15);
+}
+
+} // namespace

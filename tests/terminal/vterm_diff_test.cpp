@@ -1,0 +1,247 @@
+// The same byte streams to the ANSI emulation and to libvterm give the same screen cells
+// for the sequences both implement.
+//
+// Our cells hold code-page-437 bytes; libvterm is a Unicode terminal, so it is given the
+// same stream with every byte from 0x80 up written as the UTF-8 of its code-page-437
+// character, and cells are compared as Unicode characters. Colours are compared as the
+// 16 text colours: libvterm's bold on colours 0-7 counts as the bright colour, as the
+// emulation shows it, and its default colours are those of SGR 0 with strict colour on
+// (light grey on black). Blank cells are compared by background only: the emulation
+// erases in the whole current attribute, libvterm in the pen's background.
+#include <gtest/gtest.h>
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "platform/sys/codepage.h"
+#include "stream_corpus.h"
+#include "terminal/ansi_emulation.h"
+#include "terminal/emulation_numbers.h"
+#include "terminal/emulation_settings.h"
+
+namespace {
+
+constexpr int kRows = 24, kCols = 80;
+
+class TReference {
+public:
+    TReference() : vt_(vterm_new(kRows, kCols)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~TReference() { vterm_free(vt_); }
+    void Feed(std::string_view bytes) {
+        std::string utf8;
+        for (char c : bytes)
+            utf8 += uint8_t(c) < 0x80 ? std::string(1, c) : Cp437ToUtf8(std::string(1, c));
+        vterm_input_write(vt_, utf8.data(), utf8.size());
+    }
+    VTermScreenCell Cell(int row, int col) const {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+        return cell;
+    }
+    VTermPos Cursor() const {
+        VTermPos pos;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+        return pos;
+    }
+
+private:
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+struct TSide {
+    char32_t ch;
+    int fg, bg;
+    bool underline, blink;
+};
+
+TSide Ours(TAnsiEmulation& e, int row, int col) {
+    uint16_t a = e.GetCellAttribute(col, row);
+    uint8_t c = e.GetCellChar(col, row);
+    return {c == 0 ? U' ' : Cp437ToUnicode(c), a & 0x0F, (a >> 4) & 0x0F, (a & kAttrUnderline) != 0,
+            (a & kAttrBlink) != 0};
+}
+
+TSide Theirs(const TReference& r, int row, int col) {
+    VTermScreenCell c = r.Cell(row, col);
+    int fg = VTERM_COLOR_IS_DEFAULT_FG(&c.fg) ? 7 : c.fg.indexed.idx;
+    int bg = VTERM_COLOR_IS_DEFAULT_BG(&c.bg) ? 0 : c.bg.indexed.idx;
+    if (c.attrs.bold && fg < 8)
+        fg += 8;
+    if (c.attrs.reverse)
+        std::swap(fg, bg);
+    return {c.chars[0] == 0 ? U' ' : char32_t(c.chars[0]), fg, bg, c.attrs.underline != 0,
+            c.attrs.blink != 0};
+}
+
+// The differing cells and cursor, at most a few, as text; empty when the screens agree.
+std::string Differences(TAnsiEmulation& e, const TReference& r) {
+    std::ostringstream out;
+    int shown = 0;
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col) {
+            TSide a = Ours(e, row, col), b = Theirs(r, row, col);
+            bool blank = a.ch == U' ' && b.ch == U' ';
+            bool same = blank ? a.bg == b.bg
+                              : a.ch == b.ch && a.fg == b.fg && a.bg == b.bg &&
+                                    a.underline == b.underline && a.blink == b.blink;
+            if (!same && shown++ < 5)
+                out << "cell " << col << "," << row << ": ours U+" << std::hex << uint32_t(a.ch)
+                    << " fg " << a.fg << " bg " << a.bg << " ul " << a.underline << " bl "
+                    << a.blink << "; theirs U+" << uint32_t(b.ch) << " fg " << b.fg << " bg "
+                    << b.bg << " ul " << b.underline << " bl " << b.blink << std::dec << "\n";
+        }
+    VTermPos pos = r.Cursor();
+    if (pos.row != e.GetCursorRow() || pos.col != e.GetCursorCol())
+        out << "cursor: ours " << e.GetCursorCol() << "," << e.GetCursorRow() << "; theirs "
+            << pos.col << "," << pos.row << "\n";
+    return out.str();
+}
+
+void Configure() {
+    ResetSettings();
+    Settings().Config.TerminalUpdate = 2;
+    SetDefaultEmulationSettings(EmulationSettings(), kEmulationAnsi);
+    EmulationSettings().Background = PaletteIndex(0);
+}
+
+// Feeds both in pieces and compares after each; the first disagreement is reported.
+void Run(TAnsiEmulation& emu, TReference& ref, const std::string& name, std::string_view bytes,
+         size_t piece = 0) {
+    if (piece == 0)
+        piece = bytes.size();
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        std::string_view part = bytes.substr(at, piece);
+        emu.Receive(part);
+        ref.Feed(part);
+        std::string diff = Differences(emu, ref);
+        if (!diff.empty()) {
+            ADD_FAILURE() << name << " after byte " << at + part.size() << ":\n" << diff;
+            return;
+        }
+    }
+}
+
+class VtermDiff : public ::testing::Test {
+protected:
+    void SetUp() override { Configure(); }
+    void Run(const std::string& name, std::string_view bytes, size_t piece = 0) {
+        TAnsiEmulation emu;
+        emu.Create();
+        TReference ref;
+        ::Run(emu, ref, name, bytes, piece);
+    }
+};
+
+TEST_F(VtermDiff, Sequences) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"text and CR LF", "hello\r\nworld"},
+        {"cursor position", "\x1b[5;10Hx\x1b[Hy\x1b[24;80Hz\x1b[;5Hw"},
+        {"cursor position clamped", "\x1b[99;99Hx\x1b[0;0Hy"},
+        {"relative moves", "\x1b[10;10H\x1b[3Aa\x1b[2Bb\x1b[5Cc\x1b[20Dd\x1b[Ce\x1b[Df\x1b[50A"},
+        {"erase line", "ABCDEFGH\x1b[1;4H\x1b[K\r\nABCDEFGH\x1b[2;4H\x1b[1K\r\nABCD\x1b[2K"},
+        {"erase display below", "AAAA\r\nBBBB\r\nCCCC\x1b[2;3H\x1b[J"},
+        {"erase display above", "AAAA\r\nBBBB\r\nCCCC\x1b[2;3H\x1b[1J"},
+        {"erase display all", "AAAA\r\nBBBB\x1b[H\x1b[2J"},
+        {"coloured erase", "\x1b[44mX\x1b[K\x1b[2;1H\x1b[41m\x1b[J"},
+        {"insert characters", "ABCDEF\x1b[1;2H\x1b[2@"},
+        {"insert one character", "ABCDEF\x1b[1;2H\x1b[@"},
+        {"delete characters", "ABCDEF\x1b[1;2H\x1b[3P"},
+        {"delete one character", "ABCDEF\x1b[1;2H\x1b[P"},
+        {"erase characters", "ABCDEF\x1b[1;2H\x1b[3X"},
+        {"insert lines", "A\r\nB\r\nC\x1b[2;1H\x1b[2L"},
+        {"delete one line", "A\r\nB\r\nC\x1b[1;1H\x1b[M"},
+        {"delete lines", "A\r\nB\r\nC\r\nD\x1b[1;1H\x1b[2M"},
+        {"scrolling region", "\x1b[5;10r\x1b[10;1Hone\ntwo\nthree\x1b[5;1H\x1bMup"},
+        {"region line insert", "\x1b[3;6r\x1b[4;1Hx\x1b[3Ly"},
+        {"region reset", "\x1b[5;10r\x1b[r\x1b[24;1H\nbottom"},
+        {"bright colours", "\x1b[1;31mR\x1b[32mG\x1b[0;34mB\x1b[1;44;33mY"},
+        {"background colours", "\x1b[40ma\x1b[41mb\x1b[42mc\x1b[43md\x1b[47me\x1b[0mf"},
+        {"reverse on and off", "\x1b[31;44mA\x1b[7mB\x1b[27mC\x1b[7;7mD\x1b[0mE"},
+        {"underline and blink", "\x1b[4mu\x1b[24m\x1b[5mb\x1b[25mn\x1b[4;5mx\x1b[0my"},
+        {"bold off", "\x1b[1;36mA\x1b[22mB"},
+        {"default colours", "\x1b[31;42mA\x1b[39mB\x1b[49mC"},
+        {"deferred wrap", "\x1b[1;75H0123456789"},
+        {"wrap at last row scrolls", "\x1b[24;75H0123456789"},
+        {"pending wrap and CR", "\x1b[1;71H0123456789\rX"},
+        {"tabs", "a\tb\tc\x1b[3g\tno\x1b[1;5H\x1bH\r\tat5"},
+        {"save and restore", "\x1b[5;5H\x1b[31m\x1b"
+                             "7\x1b[H\x1b[0mx\x1b"
+                             "8y"},
+        {"index and next line", "\x1b[1;5H\x1b"
+                                "Da\x1b"
+                                "Eb"},
+        {"reverse index at top", "top\x1b[H\x1bMnew"},
+        {"line feed at bottom", "\x1b[24;1Hlast\nnext"},
+        {"backspace and bell", "abc\b\bX\x07"},
+        {"code page 437 glyphs", "\xb0\xb1\xb2\xdb\xdc\xdf\xc4\xcd\xba\xc9\x80\x81\xe1\xfe"},
+        {"parameters saturate", "\x1b[99999999999;99999999999Hx"},
+        {"many parameters", "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;31mX"},
+        {"DEC private modes", "\x1b[?25l\x1b[?4hA\x1b[?25hB"},
+        {"autowrap off and on", "\x1b[?7l\x1b[1;79Habcd\x1b[?7h\x1b[2;79Habcd"},
+        {"device reports consumed", "\x1b[6n\x1b[5n\x1b[cX"},
+        {"character set designation", "\x1b(BA\x1b)0B"},
+    };
+    for (const auto& [name, bytes] : cases)
+        Run(name, bytes);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(VtermDiff, CursesOutputOfAnAnsiTerminal) {
+    Run("curses_ansi.bin", ReadFile(std::filesystem::path(ZV_TERMINAL_CORPUS) / "curses_ansi.bin"),
+        16);
+}
+
+TEST_F(VtermDiff, AnsiArt) {
+    Run("art_board.ans", ReadFile(std::filesystem::path(ZV_TERMINAL_CORPUS) / "art_board.ans"), 64);
+}
+
+TEST_F(VtermDiff, GeneratedStreams) {
+    Run("colour art", zv_corpus::ColourArt(40000), 997);
+    Run("plain text", zv_corpus::PlainText(20000), 1009);
+    Run("scrolling output", zv_corpus::ScrollingOutput(20000), 1013);
+}
+
+// Where the emulation deliberately behaves otherwise, the reason is the case's name.
+TEST_F(VtermDiff, DeliberateDifferences) {
+    const std::pair<const char*, const char*> cases[] = {
+        // BBS hosts clear the screen with FF, as the PC's ANSI driver did.
+        {"form feed clears the screen", "abc\r\ndef\x0c"},
+        // Control characters without a teletype meaning are code-page-437 glyphs.
+        {"control characters show as glyphs", "\x01\x02\x03"},
+        // A control character inside a control sequence is swallowed, as the BBS terminal
+        // programs do, instead of being acted on.
+        {"LF inside a sequence is swallowed", "\x1b[6;1Habc\x1b[2\nA"},
+        // Erasing the whole screen also homes the cursor, as the PC's ANSI driver did and
+        // BBS art expects.
+        {"erase display homes", "AAAA\r\nBBBB\x1b[2J"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        TAnsiEmulation emu;
+        emu.Create();
+        TReference ref;
+        emu.Receive(bytes);
+        ref.Feed(bytes);
+        EXPECT_NE(Differences(emu, ref), "") << "now agrees: drop the case";
+    }
+}
+
+} // namespace
