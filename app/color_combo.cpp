@@ -12,12 +12,6 @@ constexpr int kEntries = 16;
 constexpr uint16_t kStrFirstColor = 350;
 // Default-palette index of each table entry.
 constexpr int kPaletteIndex[kEntries] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 18, 19};
-// The system's default palette: the 16 VGA colours with four more at 8 to 11.
-constexpr uint8_t kDefaultPalette[20][3] = {
-    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 constexpr int kSwatchWidth = 40;
 constexpr int kNameLeft = 42;
 
@@ -33,29 +27,6 @@ void LoadNames() {
 }
 
 } // namespace
-
-TColorRef DefaultPaletteColor(int index) {
-    if (index < 0 || index >= 20)
-        index = 0;
-    return RGB(kDefaultPalette[index][0], kDefaultPalette[index][1], kDefaultPalette[index][2]);
-}
-
-int NearestPaletteIndex(TColorRef c) {
-    if ((c >> 24) == 0x01 && (c & 0xFFFF) < 20)
-        return int(c & 0xFFFF);
-    int r, g, b;
-    ColorToRgb(c, r, g, b);
-    int best = 0;
-    long bestDist = -1;
-    for (int i = 0; i < 20; ++i) {
-        const long dr = r - kDefaultPalette[i][0], dg = g - kDefaultPalette[i][1],
-                   db = b - kDefaultPalette[i][2];
-        const long d = dr * dr + dg * dg + db * db;
-        if (bestDist < 0 || d < bestDist)
-            best = i, bestDist = d;
-    }
-    return best;
-}
 
 int ColorEntryOf(TColorRef c) {
     const int index = NearestPaletteIndex(c);

@@ -5,11 +5,8 @@
 #include <cstdint>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/dc.h" // DefaultPaletteColor, NearestPaletteIndex
 
-// The 20 colours of the system's default palette, by index, as RGB values.
-TColorRef DefaultPaletteColor(int index);
-// The default-palette index nearest to a colour value (RGB or palette index).
-int NearestPaletteIndex(TColorRef color);
 // The table entry (0 to 15) of a colour value; 0 (Black) when its nearest default-palette
 // entry is not in the table.
 int ColorEntryOf(TColorRef color);

@@ -10,6 +10,37 @@
 #include "platform/ui/host_widget.h"
 #include "platform/ui/window.h"
 
+namespace {
+constexpr uint8_t kDefaultPalette[kDefaultPaletteSize][3] = {
+    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+} // namespace
+
+TColorRef DefaultPaletteColor(int index) {
+    if (index < 0 || index >= kDefaultPaletteSize)
+        index = 0;
+    return RGB(kDefaultPalette[index][0], kDefaultPalette[index][1], kDefaultPalette[index][2]);
+}
+
+int NearestPaletteIndex(TColorRef c) {
+    if ((c >> 24) == 0x01 && (c & 0xFFFF) < kDefaultPaletteSize)
+        return int(c & 0xFFFF);
+    int r, g, b;
+    ColorToRgb(c, r, g, b);
+    int best = 0;
+    long bestDist = -1;
+    for (int i = 0; i < kDefaultPaletteSize; ++i) {
+        const long dr = r - kDefaultPalette[i][0], dg = g - kDefaultPalette[i][1],
+                   db = b - kDefaultPalette[i][2];
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestDist < 0 || d < bestDist)
+            best = i, bestDist = d;
+    }
+    return best;
+}
+
 TFont::TFont(const TFontSpec& spec) : font_(std::make_unique<QFont>(QApplication::font())) {
     if (!spec.face.empty())
         font_->setFamily(AnsiToQString(spec.face));

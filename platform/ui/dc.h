@@ -126,3 +126,9 @@ public:
 // Maps a colour value (RGB, palette index of the 20-colour default palette, or a system
 // colour) to red, green and blue.
 void ColorToRgb(TColorRef c, int& r, int& g, int& b);
+// The system's default palette: 20 entries, the 16 VGA colours with four more at 8 to 11.
+inline constexpr int kDefaultPaletteSize = 20;
+// The RGB value of an entry (entry 0 for an index out of range).
+TColorRef DefaultPaletteColor(int index);
+// The entry nearest to a colour (a palette index of the default palette is itself).
+int NearestPaletteIndex(TColorRef color);

@@ -53,22 +53,10 @@ std::string QStringToAnsi(const QString& s) {
 }
 
 void ColorToRgb(TColorRef c, int& r, int& g, int& b) {
-    // The 20 colours of the default palette: the 16 VGA colours and four more.
-    static const uint8_t palette[20][3] = {
-        {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-        {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-        {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-        {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
-    if (c & 0x80000000u) {
+    if (c & 0x80000000u)
         c = GetSysColor(int(c & 0xFF));
-    } else if ((c >> 24) == 0x01) {
-        unsigned i = c & 0xFFFF;
-        // Palette indices 0-15 follow the VGA order of the system palette.
-        static const int vgaOrder[16] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 18, 19};
-        const uint8_t* p = palette[i < 16 ? vgaOrder[i] : (i < 20 ? i : 0)];
-        r = p[0], g = p[1], b = p[2];
-        return;
-    }
+    else if ((c >> 24) == 0x01)
+        c = DefaultPaletteColor(int(c & 0xFFFF));
     r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int((c >> 16) & 0xFF);
 }
 
