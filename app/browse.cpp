@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/bor_common_dialogs.h"
 #include "app/dialog_base.h"
+#include "app/file_chooser_dialog.h"
 #include "app/res_strings.h"
 #include "platform/sys/host_files.h"
 #include "platform/ui/file_chooser.h"
@@ -24,19 +26,24 @@ std::string EditText(TDialog* dialog, int id, size_t max) {
 } // namespace
 
 int BrowseDirectory(TDialog* dialog, int editId, const char* title) {
-    std::string dir = EditText(dialog, editId, 65);
-    if (!ChooseDirectory(dialog, title ? title : "", dir))
+    // Hide read-only, do not change the directory, the path must exist.
+    TOpenSaveDialog::TData data(0x080C);
+    data.InitialDir = EditText(dialog, editId, 65);
+    if (ExecDialog(new TChangeDirDialog(dialog, data, title ? title : "")) != IDOK)
         return 0;
-    dialog->SetDlgItemText(editId, dir.c_str());
+    dialog->SetDlgItemText(editId, data.FileName.c_str());
     return 1;
 }
 
 int BrowseFile(TDialog* dialog, int editId, const char* title, const char* filter) {
-    std::string path = EditText(dialog, editId, 79);
-    if (!ChooseExistingFile(dialog, title ? title : "",
-                            filter ? filter : LoadResString(kStrAllFiles), path))
+    // Share aware, the path must exist, do not change the directory, hide read-only.
+    TOpenSaveDialog::TData data(0x480C, filter ? filter : LoadResString(kStrAllFiles));
+    const std::string path = EditText(dialog, editId, 79);
+    data.FileName = hostfs::FileNamePart(path);
+    data.InitialDir = hostfs::DirectoryPart(path);
+    if (ExecDialog(new TBorFileOpenDialog(dialog, data, title ? title : "", 119)) != IDOK)
         return 0;
-    dialog->SetDlgItemText(editId, path.c_str());
+    dialog->SetDlgItemText(editId, data.FileName.c_str());
     return 1;
 }
 

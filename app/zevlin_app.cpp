@@ -18,6 +18,7 @@
 #include "platform/sys/profile.h"
 #include "platform/sys/resources.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/validators.h"
 
 extern const TResourceModule gZvwinResources;
 
@@ -33,6 +34,11 @@ constexpr uint16_t kStrConfigNotWritten = 9003;
 constexpr uint16_t kStrConfigUnreadable = 9004;
 constexpr uint16_t kStrDefaultsDoNotFit = 9005;
 constexpr uint16_t kStrLogNotOpened = 9006;
+
+// A validator that refuses an input says why in the program's own message box.
+void ShowValidatorError(TWindow* owner, const std::string& message) {
+    ShowMessageBox(owner, message.c_str(), LoadResString(kStrError), MB_ICONEXCLAMATION);
+}
 
 // F1 in a dialog asks the dialog for help, as its Help button does.
 bool HelpKeyHook(int code, TMsg& msg) {
@@ -108,10 +114,12 @@ TZevlin::TZevlin(int argc, char** argv) : TApplication("ZevlinPro", argc, argv) 
     gEntryPosition = -1;
     gConnectSpeed = -1;
     SetMsgFilterHook(HelpKeyHook);
+    SetValidatorErrorProc(ShowValidatorError);
 }
 
 TZevlin::~TZevlin() {
     RemoveMsgFilterHook(HelpKeyHook);
+    SetValidatorErrorProc(nullptr);
     if (splash_)
         DestroyLoadingBox(splash_);
 }
