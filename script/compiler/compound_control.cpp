@@ -61,10 +61,7 @@ void TCompoundControlBlock::OnCatch() {
             if (!TScriptCompiler::Acceptable(*e, &Basic().integerT))
                 compiler.Raise(12);
             // A code must be an exact integer: 2.5 is refused, never taken for CATCH ALL.
-            const int32_t v = compiler.ConstantInteger(*e, 43);
-            if (v < -32768 || v > 32767)
-                compiler.Raise(45);
-            statement->codes.push_back(v);
+            statement->codes.push_back(compiler.Int16Value(compiler.ConstantInteger(*e, 43)));
             if (compiler.AtStatementEnd())
                 break;
             compiler.Expect(',', 11);

@@ -49,9 +49,7 @@ TFunction* TScriptCompiler::ParseRoutineHeader(bool isFunction, bool declareForm
             if (!token.IsPunct('('))
                 Raise(9);
             NextToken();
-            auto e = ParseExpression();
-            if (!Acceptable(*e, &Basic().integerT))
-                Raise(12);
+            auto e = ParseExpressionOf(&Basic().integerT);
             const int32_t id = ConstantInteger(*e, 43);
             Expect(')', 10);
             for (size_t i = 0; i < dialog->controls.size() && event < 0; ++i)
@@ -108,9 +106,7 @@ TFunction* TScriptCompiler::ParseRoutineHeader(bool isFunction, bool declareForm
                 if (!declareForm)
                     Raise(75);
                 NextToken();
-                p.defaultValue = ParseExpression();
-                if (!Acceptable(*p.defaultValue, pt))
-                    Raise(12);
+                p.defaultValue = ParseExpressionOf(pt);
             }
             params.push_back(std::move(p));
         } while (token.IsPunct(','));
@@ -238,7 +234,9 @@ void TScriptCompiler::CompileExit() {
         const bool wantFunction = token.IsKeyword(KW_FUNCTION);
         // A WHEN handler runs as an event, outside its routine's activation: it cannot
         // leave the routine.
-        if (!InRoutine() || whenDepth > 0)
+        if (whenDepth > 0)
+            Raise(60);
+        if (!InRoutine())
             Raise(39);
         const bool isFunction = current_->routine->resultType != nullptr;
         if (wantFunction != isFunction)
@@ -335,14 +333,13 @@ void TScriptCompiler::CompileDialog() {
         Raise(69);
     const std::string name = token.text;
     NextToken();
-    int32_t r[4] = {0, 0, 0, 0};
+    int16_t r[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
-        r[i] = ParseIntConstant();
+        r[i] = ParseInt16Constant();
         if (i < 3 && !SkipListSeparator())
             break;
     }
-    auto* type = new TTypeDialog(static_cast<int16_t>(r[0]), static_cast<int16_t>(r[1]),
-                                 static_cast<int16_t>(r[2]), static_cast<int16_t>(r[3]));
+    auto* type = new TTypeDialog(r[0], r[1], r[2], r[3]);
     types.Add(name, type);
     PushControl(new TCompoundControlDialog(*this, type));
 }
@@ -362,7 +359,7 @@ void TScriptCompiler::ParseDialogLine(TTypeDialog* type) {
         NextToken();
         if (token.kind != TK_INTEGER)
             Raise(12);
-        type->fontSize = static_cast<int16_t>(token.value);
+        type->fontSize = Int16Value(token.value);
         NextToken();
         Expect(',', 11);
         if (token.kind != TK_STRING)
@@ -418,12 +415,12 @@ void TScriptCompiler::ParseDialogControl(TTypeDialog* type, int kind, const std:
         if (!SkipListSeparator())
             return;
     }
-    info.id = static_cast<int16_t>(ParseIntConstant());
+    info.id = ParseInt16Constant();
     if (!SkipListSeparator())
         return;
     int16_t* rect[4] = {&info.x, &info.y, &info.cx, &info.cy};
     for (int16_t* v : rect) {
-        *v = static_cast<int16_t>(ParseIntConstant());
+        *v = ParseInt16Constant();
         if (!SkipListSeparator())
             return;
     }

@@ -216,9 +216,7 @@ std::unique_ptr<TExpressionNode> TScriptCompiler::ParseVariableReference(const T
             if (ref->type->kind != TYK_ARRAY)
                 Raise(44);
             NextToken();
-            auto index = ParseExpression();
-            if (!Acceptable(*index, &Basic().integerT))
-                Raise(12);
+            auto index = ParseExpressionOf(&Basic().integerT);
             Expect(')', 10);
             ref = std::make_unique<TArrayVariableReference>(std::move(ref), std::move(index));
         } else if (token.IsPunct('.')) {
@@ -240,10 +238,28 @@ std::unique_ptr<TExpressionNode> TScriptCompiler::ParseVariableReference(const T
     return std::make_unique<TVariableExpressionNode>(std::move(ref));
 }
 
+std::unique_ptr<TExpressionNode> TScriptCompiler::ParseDialogVariable() {
+    if (token.kind != TK_IDENT)
+        Raise(81);
+    const TToken name = token;
+    NextToken();
+    auto v = ParseVariableReference(name);
+    if (v->type->kind != TYK_DIALOG)
+        Raise(81);
+    return v;
+}
+
 std::unique_ptr<TExpressionNode> TScriptCompiler::ParseExpression() {
     auto e = ParseOperatorChain();
     if (!e->type)
         Raise(27);
+    return e;
+}
+
+std::unique_ptr<TExpressionNode> TScriptCompiler::ParseExpressionOf(const TType* type) {
+    auto e = ParseExpression();
+    if (!Acceptable(*e, type))
+        Raise(12);
     return e;
 }
 
@@ -356,13 +372,7 @@ std::unique_ptr<TExpressionNode> TScriptCompiler::ParsePrimary() {
         if (!token.IsPunct('('))
             Raise(9);
         NextToken();
-        if (token.kind != TK_IDENT)
-            Raise(81);
-        const TToken name = token;
-        NextToken();
-        auto v = ParseVariableReference(name);
-        if (v->type->kind != TYK_DIALOG)
-            Raise(81);
+        auto v = ParseDialogVariable();
         Expect(')', 10);
         return std::make_unique<TDialogBoxExpressionNode>(std::move(v));
     }
@@ -378,9 +388,7 @@ std::unique_ptr<TExpressionNode> TScriptCompiler::ParsePrimary() {
                 return std::make_unique<TConstIntExpressionNode>(t->size);
             }
         }
-        auto e = ParseExpression();
-        if (!Acceptable(*e, &Basic().stringT))
-            Raise(12);
+        auto e = ParseExpressionOf(&Basic().stringT);
         Expect(')', 10);
         TArgList args;
         args.push_back(std::move(e));
@@ -507,10 +515,19 @@ TFunction* TScriptCompiler::ParseArguments(TFunction* chain, TArgList& args, boo
 }
 
 int32_t TScriptCompiler::ParseIntConstant() {
-    auto e = ParseExpression();
-    if (!Acceptable(*e, &Basic().integerT))
-        Raise(12);
+    auto e = ParseExpressionOf(&Basic().integerT);
     return ConstantInteger(*e, 43);
+}
+
+int16_t TScriptCompiler::Int16Value(int32_t value) {
+    // The image holds the value in 16 bits: what does not fit is refused, never cut.
+    if (value < INT16_MIN || value > INT16_MAX)
+        Raise(5);
+    return static_cast<int16_t>(value);
+}
+
+int16_t TScriptCompiler::ParseInt16Constant() {
+    return Int16Value(ParseIntConstant());
 }
 
 } // namespace zvscript

@@ -67,20 +67,14 @@ void TScriptCompiler::CompileFor() {
     std::unique_ptr<TStatementFor> guard(statement);
     statement->var =
         std::make_unique<TVariableExpressionNode>(std::make_unique<TActualVariableReference>(var));
-    statement->start = ParseExpression();
-    if (!Acceptable(*statement->start, var->type))
-        Raise(12);
+    statement->start = ParseExpressionOf(var->type);
     if (!token.IsKeyword(KW_TO))
         Raise(52);
     NextToken();
-    statement->limit = ParseExpression();
-    if (!Acceptable(*statement->limit, var->type))
-        Raise(12);
+    statement->limit = ParseExpressionOf(var->type);
     if (token.IsKeyword(KW_STEP)) {
         NextToken();
-        statement->step = ParseExpression();
-        if (!Acceptable(*statement->step, var->type))
-            Raise(12);
+        statement->step = ParseExpressionOf(var->type);
     } else {
         statement->step = IntConst(1);
     }
@@ -145,9 +139,7 @@ void TScriptCompiler::ParseIdentifierStatement() {
     if (token.kind == TK_PUNCT) {
         auto target = ParseVariableReference(name);
         Expect('=', 8);
-        auto value = ParseExpression();
-        if (!Acceptable(*value, target->type))
-            Raise(12);
+        auto value = ParseExpressionOf(target->type);
         AppendStatement(new TStatementLet(std::move(target), std::move(value)));
         return;
     }
@@ -168,23 +160,24 @@ void TScriptCompiler::CompileLet() {
     NextToken();
     auto target = ParseVariableReference(name);
     Expect('=', 8);
-    auto value = ParseExpression();
-    if (!Acceptable(*value, target->type))
-        Raise(12);
+    auto value = ParseExpressionOf(target->type);
     AppendStatement(new TStatementLet(std::move(target), std::move(value)));
 }
 
+// "#" and a numeric channel expression followed by ",", or the statement's default channel.
+std::unique_ptr<TExpressionNode> TScriptCompiler::ParseChannel(int32_t defaultChannel) {
+    if (!token.IsPunct('#'))
+        return IntConst(defaultChannel);
+    NextToken();
+    auto channel = ParseExpression();
+    if (!channel->type->IsNumeric())
+        Raise(12);
+    Expect(',', 11);
+    return channel;
+}
+
 void TScriptCompiler::CompilePrint(int32_t defaultChannel) {
-    std::unique_ptr<TExpressionNode> channel;
-    if (token.IsPunct('#')) {
-        NextToken();
-        channel = ParseExpression();
-        if (!channel->type->IsNumeric())
-            Raise(12);
-        Expect(',', 11);
-    } else {
-        channel = IntConst(defaultChannel);
-    }
+    auto channel = ParseChannel(defaultChannel);
     TArgList items;
     bool noNewline = false;
     for (;;) {
@@ -210,16 +203,7 @@ void TScriptCompiler::CompilePrint(int32_t defaultChannel) {
 }
 
 void TScriptCompiler::CompileInput(int32_t defaultChannel) {
-    std::unique_ptr<TExpressionNode> channel;
-    if (token.IsPunct('#')) {
-        NextToken();
-        channel = ParseExpression();
-        if (!channel->type->IsNumeric())
-            Raise(12);
-        Expect(',', 11);
-    } else {
-        channel = IntConst(defaultChannel);
-    }
+    auto channel = ParseChannel(defaultChannel);
     if (token.kind == TK_STRING) {
         TArgList items;
         items.push_back(std::make_unique<TConstStringExpressionNode>(InternString(token.text)));
@@ -244,9 +228,7 @@ void TScriptCompiler::CompileInput(int32_t defaultChannel) {
 
 void TScriptCompiler::CompileOpen() {
     TArgList args;
-    auto file = ParseExpression();
-    if (!Acceptable(*file, &Basic().stringT))
-        Raise(12);
+    auto file = ParseExpressionOf(&Basic().stringT);
     int mode = 0, accessRead = 1, accessWrite = 1, lockRead = 0, lockWrite = 0;
     if (token.IsKeyword(KW_FOR)) {
         NextToken();
@@ -316,19 +298,21 @@ void TScriptCompiler::CompileOpen() {
     AppendStatement(new TStatementCall(Builtin(BI_OPEN), std::move(args)));
 }
 
+// An optional "#" and a channel number acceptable as INTEGER.
+std::unique_ptr<TExpressionNode> TScriptCompiler::ParseFileNumber() {
+    if (token.IsPunct('#'))
+        NextToken();
+    return ParseExpressionOf(&Basic().integerT);
+}
+
 void TScriptCompiler::CompileClose() {
     if (AtStatementEnd()) {
         AppendStatement(new TStatementCall(Builtin(BI_RESET), TArgList()));
         return;
     }
     for (;;) {
-        if (token.IsPunct('#'))
-            NextToken();
-        auto e = ParseExpression();
-        if (!Acceptable(*e, &Basic().integerT))
-            Raise(12);
         TArgList args;
-        args.push_back(std::move(e));
+        args.push_back(ParseFileNumber());
         AppendStatement(new TStatementCall(Builtin(BI_CLOSE), std::move(args)));
         if (AtStatementEnd())
             return;
@@ -337,20 +321,13 @@ void TScriptCompiler::CompileClose() {
 }
 
 void TScriptCompiler::CompileGetPut(int builtin) {
-    if (token.IsPunct('#'))
-        NextToken();
     TArgList args;
-    auto channel = ParseExpression();
-    if (!Acceptable(*channel, &Basic().integerT))
-        Raise(12);
-    args.push_back(std::move(channel));
+    args.push_back(ParseFileNumber());
     Expect(',', 11);
     if (token.IsPunct(',')) {
         args.push_back(IntConst(-1));
     } else {
-        auto record = ParseExpression();
-        if (!Acceptable(*record, &Basic().integerT))
-            Raise(12);
+        auto record = ParseExpressionOf(&Basic().integerT);
         args.push_back(std::move(record));
     }
     Expect(',', 11);
@@ -363,32 +340,21 @@ void TScriptCompiler::CompileGetPut(int builtin) {
 }
 
 void TScriptCompiler::CompileSeek() {
-    if (token.IsPunct('#'))
-        NextToken();
     TArgList args;
-    auto channel = ParseExpression();
-    if (!Acceptable(*channel, &Basic().integerT))
-        Raise(12);
-    args.push_back(std::move(channel));
+    args.push_back(ParseFileNumber());
     Expect(',', 11);
-    auto position = ParseExpression();
-    if (!Acceptable(*position, &Basic().integerT))
-        Raise(12);
+    auto position = ParseExpressionOf(&Basic().integerT);
     args.push_back(std::move(position));
     AppendStatement(new TStatementCall(Builtin(BI_SEEK_SET), std::move(args)));
 }
 
 void TScriptCompiler::CompileName() {
     TArgList args;
-    auto from = ParseExpression();
-    if (!Acceptable(*from, &Basic().stringT))
-        Raise(12);
+    auto from = ParseExpressionOf(&Basic().stringT);
     if (!token.IsKeyword(KW_AS))
         Raise(32);
     NextToken();
-    auto to = ParseExpression();
-    if (!Acceptable(*to, &Basic().stringT))
-        Raise(12);
+    auto to = ParseExpressionOf(&Basic().stringT);
     args.push_back(std::move(from));
     args.push_back(std::move(to));
     AppendStatement(new TStatementCall(Builtin(BI_NAME), std::move(args)));
@@ -424,24 +390,15 @@ void TScriptCompiler::CompileDial() {
     if (builtin < 0)
         Raise(99);
     NextToken();
-    auto e = ParseExpression();
-    if (!Acceptable(*e, builtin == BI_DIALENTRY ? static_cast<const TType*>(&Basic().integerT)
-                                                : &Basic().stringT))
-        Raise(12);
+    auto e = ParseExpressionOf(
+        builtin == BI_DIALENTRY ? static_cast<const TType*>(&Basic().integerT) : &Basic().stringT);
     TArgList args;
     args.push_back(std::move(e));
     AppendStatement(new TStatementCall(Builtin(builtin), std::move(args)));
 }
 
 void TScriptCompiler::CompileDialogBox() {
-    if (token.kind != TK_IDENT)
-        Raise(81);
-    const TToken name = token;
-    NextToken();
-    auto v = ParseVariableReference(name);
-    if (v->type->kind != TYK_DIALOG)
-        Raise(81);
-    AppendStatement(new TStatementDialogBox(std::move(v)));
+    AppendStatement(new TStatementDialogBox(ParseDialogVariable()));
 }
 
 void TScriptCompiler::CompileWhen() {
@@ -456,9 +413,7 @@ void TScriptCompiler::CompileWhen() {
             NextToken();
             arg = std::make_unique<TConstStringExpressionNode>(InternString(""));
         } else {
-            arg = ParseExpression();
-            if (!Acceptable(*arg, &Basic().stringT))
-                Raise(12);
+            arg = ParseExpressionOf(&Basic().stringT);
         }
         TArgList args;
         args.push_back(std::move(arg));
@@ -469,9 +424,7 @@ void TScriptCompiler::CompileWhen() {
     std::unique_ptr<TStatementWhen> guard(statement);
     if (token.IsKeyword(KW_NAME)) {
         NextToken();
-        statement->name = ParseExpression();
-        if (!Acceptable(*statement->name, &Basic().stringT))
-            Raise(12);
+        statement->name = ParseExpressionOf(&Basic().stringT);
     } else {
         statement->name = std::make_unique<TConstStringExpressionNode>(InternString("WHEN"));
     }
@@ -486,11 +439,8 @@ void TScriptCompiler::CompileWhen() {
     else
         Raise(76);
     NextToken();
-    statement->condition = ParseExpression();
-    if (!Acceptable(*statement->condition, statement->kind == WK_QUIET
-                                               ? static_cast<const TType*>(&Basic().longT)
-                                               : &Basic().stringT))
-        Raise(12);
+    statement->condition = ParseExpressionOf(
+        statement->kind == WK_QUIET ? static_cast<const TType*>(&Basic().longT) : &Basic().stringT);
     if (!token.IsKeyword(KW_DO))
         Raise(77);
     NextToken();

@@ -728,6 +728,10 @@ void TScriptCompiler::CompileStatement() {
         CompileInput(-1);
         break;
     case KW_RETURN:
+        // A handler shares the GOSUB stack of the code it interrupted: a RETURN there
+        // would leave the handler without ending it.
+        if (whenDepth > 0)
+            Raise(60);
         AppendStatement(new TStatementReturn);
         break;
     case KW_SEEK:

@@ -52,11 +52,16 @@ public:
     const TType* ParseTypeName();
     void ParseDimList(bool local, bool isStatic);
     std::unique_ptr<TExpressionNode> ParseVariableReference(const TToken& name);
+    std::unique_ptr<TExpressionNode> ParseDialogVariable();
     std::unique_ptr<TExpressionNode> ParseExpression();
+    // An expression acceptable as the type (else 12).
+    std::unique_ptr<TExpressionNode> ParseExpressionOf(const TType* type);
     std::unique_ptr<TExpressionNode> ParseOperatorChain();
     std::unique_ptr<TExpressionNode> ParsePrimary();
     TFunction* ParseArguments(TFunction* chain, TArgList& args, bool parenthesized);
     int32_t ParseIntConstant();
+    int16_t ParseInt16Constant();
+    int16_t Int16Value(int32_t value);
     int32_t ConstantInteger(const TExpressionNode& e, int notConstantError);
     static bool Acceptable(const TExpressionNode& e, const TType* type);
     bool InRoutine() const { return current_ != main_; }
@@ -97,6 +102,8 @@ public:
     // Work statements.
     void ParseIdentifierStatement();
     void CompileLet();
+    std::unique_ptr<TExpressionNode> ParseChannel(int32_t defaultChannel);
+    std::unique_ptr<TExpressionNode> ParseFileNumber();
     void CompilePrint(int32_t defaultChannel);
     void CompileInput(int32_t defaultChannel);
     void CompileOpen();

@@ -78,6 +78,7 @@ const Case kCases[] = {
     {57, "SELECT CASE 1", 2},
     {58, "SELECT CASE 1\nCASE ELSE\nCASE 1", 3},
     {60, "SELECT CASE 1\nPRINT", 2},
+    {60, "WHEN MATCH \"a\" DO RETURN", 1},
     {61, "SELECT CASE 1\nCASE IS AND 1", 2},
     {62, "SUB s", 2},
     {63, "FUNCTION f\nEXIT SUB", 2},
@@ -211,6 +212,59 @@ TEST(ScriptErrors, InitialiseErrors) {
     EXPECT_EQ(SCRIPTCOMPILERGETERROR(h, &untouched), 0);
     EXPECT_EQ(untouched.number, 77);
     SCRIPTCOMPILERDONE(h);
+}
+
+// Values the image holds in 16 bits are refused when they do not fit, never cut.
+TEST(ScriptErrors, SixteenBitValuesAreCheckedNotWrapped) {
+    struct {
+        const char* source;
+        int line;
+    } cases[] = {
+        {"DIALOG D 32768, 0, 10, 10\nEND DIALOG", 1},
+        {"DIALOG D 0, -32769, 10, 10\nEND DIALOG", 1},
+        {"DIALOG D 0, 0, 65546, 10\nEND DIALOG", 1},
+        {"DIALOG D 0, 0, 10, 40000\nEND DIALOG", 1},
+        {"DIALOG D 0, 0, 10, 10\nLTEXT \"a\", 65537, 0, 0, 5, 5\nEND DIALOG", 2},
+        {"DIALOG D 0, 0, 10, 10\nF AS EDITTEXT 65537, 0, 0, 5, 5\nEND DIALOG", 2},
+        {"DIALOG D 0, 0, 10, 10\nLTEXT \"a\", 1, 32768, 0, 5, 5\nEND DIALOG", 2},
+        {"DIALOG D 0, 0, 10, 10\nLTEXT \"a\", 1, 0, -40000, 5, 5\nEND DIALOG", 2},
+        {"DIALOG D 0, 0, 10, 10\nLTEXT \"a\", 1, 0, 0, 70000, 5\nEND DIALOG", 2},
+        {"DIALOG D 0, 0, 10, 10\nLTEXT \"a\", 1, 0, 0, 5, &H10000\nEND DIALOG", 2},
+        {"DIALOG D 0, 0, 10, 10\nFONT 65544, \"Arial\"\nEND DIALOG", 2},
+        {"CATCH 65541", 1},
+    };
+    for (const auto& c : cases) {
+        const TCompileResult r = CompileText(c.source);
+        EXPECT_EQ(r.error, 5) << c.source << "\n got: " << r.record.message;
+        EXPECT_EQ(r.record.line, c.line) << c.source;
+        EXPECT_STREQ(r.record.message, "Number too large") << c.source;
+    }
+    // The limits themselves fit.
+    const TCompileResult ok =
+        CompileText("DIALOG D -32768, 32767, 0, 1\nFONT 32767, \"A\"\n"
+                    "F AS CHECKBOX \"a\", 32767, -32768, 32767, -1, 2\nEND DIALOG\nCATCH -32768\n");
+    EXPECT_EQ(ok.error, 0) << ok.record.message << " line " << ok.record.line;
+}
+
+// Neither EXIT nor RETURN can leave a WHEN handler: the handler runs on the interrupted
+// code's frame and GOSUB stack, and only its end resumes that code.
+TEST(ScriptErrors, NothingLeavesAWhenHandlerButItsEnd) {
+    const char* const refused[] = {
+        "WHEN MATCH \"a\" DO RETURN",
+        "WHEN QUIET 5 DO\nPRINT\nRETURN\nEND WHEN",
+        "GOSUB s\nEND\ns:\nWHEN MATCH \"a\" DO\nIF 1 THEN RETURN\nEND WHEN\nRETURN",
+        "SUB t\nWHEN MATCH \"a\" DO EXIT SUB\nEND SUB",
+        "FUNCTION f\nWHEN MATCH \"a\" DO\nEXIT FUNCTION\nEND WHEN\nEND FUNCTION",
+    };
+    for (const char* s : refused) {
+        const TCompileResult r = CompileText(s);
+        EXPECT_EQ(r.error, 60) << s << "\n got: " << r.record.message;
+    }
+    // A handler may still call a subroutine outside it, which returns into the handler,
+    // and RETURN after the handler has ended is an ordinary RETURN.
+    const TCompileResult ok = CompileText("WHEN MATCH \"a\" DO\nGOSUB s\nEND WHEN\nEND\n"
+                                          "s:\nPRINT\nRETURN\n");
+    EXPECT_EQ(ok.error, 0) << ok.record.message << " line " << ok.record.line;
 }
 
 TEST(ScriptErrors, AcceptedEdgeCases) {
