@@ -17,15 +17,22 @@ constexpr uint16_t kStrError = 502;
 constexpr uint16_t kStrNotSaved = 9200;
 } // namespace
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TSoundsDialog, TCloseDialog)
-EV_COMMAND(102, CmChange), EV_CHILD_NOTIFY(kList, LBN_DBLCLK, CmChange), EV_COMMAND(103, CmTest),
-    EV_COMMAND(104, CmClear), END_RESPONSE_TABLE;
+    EV_COMMAND(102, CmChange),
+    EV_CHILD_NOTIFY(kList, LBN_DBLCLK, CmChange),
+    EV_COMMAND(103, CmTest),
+    EV_COMMAND(104, CmClear),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TSoundsDialog::TSoundsDialog(TWindow* parent) : TCloseDialog(parent, 148, 553) {}
 
 void TSoundsDialog::SetupWindow() {
     TCloseDialog::SetupWindow();
     LoadSoundNames();
+    const int tabStop = 80;
+    SendDlgItemMessage(kList, LB_SETTABSTOPS, 1, LPARAM(&tabStop));
     for (int n = 0; n < kSoundEventCount; ++n)
         SendDlgItemMessage(kList, LB_ADDSTRING, 0, LPARAM(SoundEventLine(n).c_str()));
 }
@@ -86,8 +93,11 @@ void TSoundsDialog::CmClear() {
 
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TSoundFileDialog, TFileChooserDialog)
-EV_COMMAND(101, CmTest), END_RESPONSE_TABLE;
+    EV_COMMAND(101, CmTest),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TSoundFileDialog::TSoundFileDialog(TWindow* parent, TData& data)
     : TFileChooserDialog(parent, 149, data, nullptr, 553) {}

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include "platform/sys/resources.h"
 #include "platform/ui/host_widget.h"
@@ -93,6 +94,47 @@ protected:
 
 private:
     uint32_t style_;
+};
+
+// Draws a list box item's text with its tabs expanded to the list's tab stops (pixels).
+class TTabStopDelegate : public QStyledItemDelegate {
+public:
+    TTabStopDelegate(std::vector<int> stops, int every, QObject* parent)
+        : QStyledItemDelegate(parent), stops_(std::move(stops)), every_(every) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QStringList parts = opt.text.split(QLatin1Char('\t'));
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        p->save();
+        p->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                       : QPalette::Text));
+        QFontMetrics fm(opt.font);
+        int x = 0;
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                x = NextStop(x);
+            p->drawText(QRect(r.left() + x, r.top(), r.width() - x, r.height()),
+                        Qt::AlignVCenter | Qt::AlignLeft, parts[i]);
+            x += fm.horizontalAdvance(parts[i]);
+        }
+        p->restore();
+    }
+
+private:
+    int NextStop(int x) const {
+        for (int s : stops_)
+            if (s > x)
+                return s;
+        const int every = std::max(1, every_);
+        return (x / every + 1) * every;
+    }
+    std::vector<int> stops_;
+    int every_;
 };
 
 bool ClassIs(const char* cls, const char* a, const char* b = nullptr) {
@@ -292,6 +334,25 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
             if (index < 0 || index >= lb->count())
                 return LB_ERR;
             return LRESULT(lb->item(index)->data(Qt::UserRole).toLongLong());
+        case LB_SETTABSTOPS: {
+            // Stops come in dialog units of the list's dialog; no stops means every 32.
+            TDialog* dlg = dynamic_cast<TDialog*>(TWindow::FromWidget(lb->window()));
+            auto px = [dlg](int du) {
+                return dlg ? dlg->DialogUnitsToPixels(du, 0).cx : du * 3 / 2;
+            };
+            std::vector<int> stops;
+            const int* in = reinterpret_cast<const int*>(lp);
+            for (int i = 0; in && i < int(wp); ++i)
+                stops.push_back(px(in[i]));
+            const int every = wp == 1 && in ? px(in[0]) : px(32);
+            QAbstractItemDelegate* old = lb->itemDelegate();
+            lb->setItemDelegate(
+                new TTabStopDelegate(wp == 1 ? std::vector<int>{} : stops, every, lb));
+            if (old && old->parent() == lb)
+                old->deleteLater();
+            lb->viewport()->update();
+            return 1;
+        }
         case LB_GETTOPINDEX:
             return lb->indexAt(QPoint(1, 1)).row() < 0 ? 0 : lb->indexAt(QPoint(1, 1)).row();
         default:
@@ -366,8 +427,12 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
-EV_COMMAND(IDOK, CmOk), EV_COMMAND(IDCANCEL, CmCancel), END_RESPONSE_TABLE;
+    EV_COMMAND(IDOK, CmOk),
+    EV_COMMAND(IDCANCEL, CmCancel),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TDialog::TDialog(TWindow* parent, uint16_t resId) : TWindow(parent), resId_(resId) {
     Attr.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;

@@ -216,6 +216,7 @@ enum : UINT {
     LB_GETCOUNT = WM_USER + 12,
     LB_SELECTSTRING = WM_USER + 13,
     LB_GETTOPINDEX = WM_USER + 15,
+    LB_SETTABSTOPS = WM_USER + 19, // wParam count, lParam const int* stops in dialog units
     LB_FINDSTRING = WM_USER + 16,
     LB_SETTOPINDEX = WM_USER + 24,
     LB_GETITEMDATA = WM_USER + 26,
