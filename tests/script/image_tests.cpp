@@ -315,3 +315,167 @@ TEST(ScriptImage, ProgressCountsLines) {
     EXPECT_EQ(r.lastLinesProcessed, 4); // the include line itself is not a compiled line
     EXPECT_EQ(r.processCalls, 4);
 }
+
+// A DECLARE ... LIB call pushes per argument its value and byte size, then the total
+// size, the count, the library and the entry name; CALLLIB's result is then converted.
+TEST(ScriptImage, LibraryCallArgumentLayout) {
+    const TDecodedImage img = Compiled(
+        "DECLARE FUNCTION Mix& LIB \"ext\" ALIAS \"MixIt\" (b AS BYTE, i AS INTEGER, r AS REAL, "
+        "s AS STRING, t AS STRING, rec AS SEARCHREC)\n"
+        "DECLARE SUB Ping LIB \"ext\" (n AS LONG)\nDECLARE FUNCTION Text$ LIB \"ext\"\n"
+        "DECLARE FUNCTION Small% LIB \"ext\"\nDECLARE FUNCTION Tiny LIB \"ext\" AS BYTE\n"
+        "DIM v AS LONG, s$, rec AS SEARCHREC, x AS INTEGER, y AS BYTE\n"
+        "v = Mix&(1, x, 2.5, s$, \"lit\", rec)\nPing v\ns$ = Text$\nx = Small%\ny = Tiny\n");
+    ASSERT_TRUE(img.valid);
+    // v 0, s$ 4, rec 8 (43 bytes), x 51, y 53.
+    EXPECT_EQ(img.staticSize, 54);
+    const std::string expected =
+        // ENTER: the string temporary of the constant argument is the frame.
+        "ENTER(0,193,4,0) "
+        // BYTE 1, INTEGER x, REAL 2.5: value and size each.
+        "PUSHBYTE(1) PUSHBYTE(1) PUSHADDR(51) LOADINT(2) PUSHBYTE(2) PUSHREAL(1075838976) "
+        "PUSHBYTE(4) "
+        // A string variable is passed as the pointer to its text.
+        "PUSHADDR(4) LOADSTR STRTOCSTR PUSHBYTE(4) "
+        // A string constant is held by a temporary during the call.
+        "PUSHSTR(0) CLEAR(-4,4) PUSHADDR(-4) STORESTR PUSHADDR(-4) LOADSTR STRTOCSTR PUSHBYTE(4) "
+        // A record is passed as its absolute address.
+        "PUSHADDR(8) ABSADDR PUSHBYTE(4) "
+        // 1 + 2 + 4 + 4 + 4 + 4 bytes, 6 arguments, library, ALIAS entry name.
+        "PUSHBYTE(19) PUSHBYTE(6) PUSHSTR(5) PUSHSTR(10) CALLLIB "
+        "PUSHADDR(-4) FREESTR PUSHADDR(0) STOREINT(4) CHECKJUMP "
+        // A SUB drops the int32 result; without ALIAS the entry is the script name.
+        "PUSHADDR(0) LOADINT(4) PUSHBYTE(4) PUSHBYTE(4) PUSHBYTE(1) PUSHSTR(17) PUSHSTR(22) "
+        "CALLLIB POP CHECKJUMP "
+        // No arguments; a STRING result is copied from the returned text.
+        "PUSH0 PUSH0 PUSHSTR(28) PUSHSTR(33) CALLLIB CSTRTOSTR PUSHADDR(4) STORESTR CHECKJUMP "
+        // INTEGER and BYTE results are masked to their width.
+        "PUSH0 PUSH0 PUSHSTR(39) PUSHSTR(44) CALLLIB PUSHLONG(65535) INTOP(16) PUSHADDR(51) "
+        "STOREINT(2) CHECKJUMP "
+        "PUSH0 PUSH0 PUSHSTR(51) PUSHSTR(56) CALLLIB PUSHBYTE(255) INTOP(16) PUSHADDR(53) "
+        "STOREINT(1) CHECKJUMP "
+        "LEAVE(4) PUSHADDR(4) FREESTR ENDSCRIPT";
+    EXPECT_EQ(img.Listing(), expected);
+    const std::vector<std::string> blocks = {"lit",  "ext", "MixIt", "ext", "PING", "ext",
+                                             "TEXT", "ext", "SMALL", "ext", "TINY"};
+    EXPECT_EQ(img.blocks, blocks);
+}
+
+// Every record kind of the debug file, in order: N, S per source file (the main source
+// first, the includes in reverse order of finishing), then per routine M or F, its V
+// records in table order (buckets ascending, each chain newest first: BA before AB) with
+// D and I locations and every type part, the L records of nested statements (IF, its
+// ELSE, SELECT, CASE, CASE ELSE, WHEN, DO, CATCH and their bodies), E; Q last.
+TEST(ScriptImage, DebugFileRecordByRecord) {
+    const std::map<std::string, std::string> files = {{"main.scr", R"(TYPE Pair
+Count AS LONG
+Tag AS STRING * 5
+Codes(1 TO 2) AS BYTE
+END TYPE
+DIM b AS BYTE, n AS INTEGER, l AS LONG, r AS REAL, s AS STRING, f AS STRING * 3
+DIM a(0 TO 3) AS REAL, p AS Pair
+IF n THEN
+PRINT 1
+ELSE
+SELECT CASE n
+CASE 1
+PRINT 2
+CASE ELSE
+PRINT 3
+END SELECT
+END IF
+'$INCLUDE 'one.scr'
+WHEN MATCH "x" DO
+n = 1
+END WHEN
+'$INCLUDE 'two.scr'
+DO WHILE n
+n = n - 1
+LOOP
+CATCH 5
+PRINT 5
+CATCH ALL
+PRINT 6
+SUB Show(t$, e AS PHONEENTRY)
+DIM ab AS INTEGER, ba AS LONG
+PRINT t$
+END SUB
+FUNCTION Twice(k)
+Twice = k * 2
+END FUNCTION
+)"},
+                                                      {"one.scr", "b = 1\n"},
+                                                      {"two.scr", "l = 2\nr = 3\n"}};
+    // "@" stands for the scratch folder.
+    std::string expected = R"(N 3
+S 0 @main.scr 37
+S 2 @two.scr 3
+S 1 @one.scr 2
+M 13
+V A D 18 A 0 3 R 
+V B D 0 B 
+V F D 15 F 3 
+V L D 3 L 
+V N D 1 I 
+V P D 34 T L F 5 A 1 2 B t 
+V R D 7 R 
+V S D 11 S 
+L 24 0 8
+L 35 0 9
+L 48 0 11
+L 63 0 12
+L 78 0 13
+L 91 0 15
+L 100 1 1
+L 108 0 19
+L 126 0 20
+L 136 2 1
+L 144 2 2
+L 155 0 23
+L 167 0 24
+L 195 0 26
+L 204 0 27
+L 218 0 28
+L 227 0 29
+E
+F SHOW 249
+V BA D -10 L 
+V AB D -6 I 
+V E I -4 T F 27 A 1 5 F 19 F 30 F 25 F 79 F 79 F 79 F 79 I I I I F 20 L L L L L F 79 I t 
+V T I -2 S 
+L 260 0 32
+E
+F TWICE 274
+V K I -2 I 
+V TWICE D -4 I 
+L 285 0 35
+E
+Q
+)";
+    TScratchDir dir;
+    for (size_t at; (at = expected.find('@')) != std::string::npos;)
+        expected.replace(at, 1, dir.Path() + "/");
+    const TCompileResult r = CompileFiles(dir, files);
+    ASSERT_EQ(r.error, 0) << r.record.message << " line " << r.record.line;
+    EXPECT_EQ(r.debug, expected);
+    // The addresses are those of the image: entries are ENTER, lines start opcodes.
+    const TDecodedImage img = DecodeImage(r.image);
+    ASSERT_TRUE(img.valid);
+    for (int32_t entry : {13, 249, 274}) {
+        ASSERT_NE(img.At(entry), nullptr) << entry;
+        EXPECT_EQ(img.At(entry)->op, 15) << entry;
+    }
+    for (int32_t line :
+         {24, 35, 48, 63, 78, 91, 100, 108, 126, 136, 144, 155, 167, 195, 204, 218, 227, 260, 285})
+        EXPECT_NE(img.At(line), nullptr) << line;
+    EXPECT_EQ(img.At(195)->op, 2);          // CATCH 5 starts with its TESTERR
+    EXPECT_EQ(img.At(24)->operands[0], 1);  // IF n: PUSHADDR n
+    EXPECT_EQ(img.At(155)->operands[0], 1); // DO WHILE n: PUSHADDR n
+
+    // Without a debug file name nothing else is written and the image is the same.
+    TScratchDir bare;
+    const TCompileResult plain = CompileFiles(bare, files, "main.scr", false);
+    ASSERT_EQ(plain.error, 0);
+    EXPECT_EQ(plain.image, r.image);
+    EXPECT_FALSE(hostfs::FileExists(bare.File("main.scd")));
+}
