@@ -7,6 +7,7 @@
 
 #include "app/activity_log.h"
 #include "app/bor_printer.h"
+#include "app/device_binding.h"
 #include "app/dialog_base.h"
 #include "app/loading_box.h"
 #include "app/main_frame.h"
@@ -14,6 +15,7 @@
 #include "app/settings.h"
 #include "app/sound_events.h"
 #include "app/window_position.h"
+#include "platform/comm/comm_driver.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
 #include "platform/sys/resources.h"
@@ -127,6 +129,7 @@ TZevlin::~TZevlin() {
 void TZevlin::InitApplication() {
     TApplication::InitApplication();
     InitStartDir();
+    SetCommProfilePath(ProgramIniPath());
     ReportConfigLoad(LoadConfig());
     const TZevlinConfig& c = Settings().Config;
     if (c.LogAutostart) {
@@ -148,6 +151,8 @@ void TZevlin::InitInstance() {
     WritePrivateProfileString("General", "Program", hostfs::ProgramPath().c_str(),
                               ProgramIniPath().c_str());
     LoadMacroFile(Settings().Config.MacroFile);
+    // The port of the current device, until the terminal window takes it over.
+    SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, true);
     PlaySoundEvent(kSoundStartup, SND_ASYNC);
     if (TFrameWindow* f = GetMainWindow())
         f->UpdateWindow();
@@ -156,6 +161,7 @@ void TZevlin::InitInstance() {
 
 int TZevlin::TermInstance(int status) {
     Log().LogEvent(0);
+    CurrentPort().reset();
     delete Printer();
     SetPrinter(nullptr);
     return TApplication::TermInstance(status);
