@@ -1,17 +1,43 @@
 // Compiles arbitrary source text: no crash, hang or sanitizer report.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
-#include <unistd.h>
 
-#include "platform/sys/host_files.h"
 #include "script/compiler/script_compiler.h"
 
+namespace {
+
+// One set of files per process (source, image, debug file), removed at exit.
+const std::string& ScratchBase() {
+    static const std::string* base = [] {
+        const std::string name = "zv-fuzz-script-" + std::to_string(std::random_device{}());
+        auto* full = new std::string((std::filesystem::temp_directory_path() / name).string());
+        std::atexit([] {
+            std::error_code ec;
+            for (const char* ext : {".scr", ".scc", ".scd"})
+                std::filesystem::remove(ScratchBase() + ext, ec);
+        });
+        return full;
+    }();
+    return *base;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string base = "/tmp/fuzz_script_compiler_" + std::to_string(getpid());
+    const std::string& base = ScratchBase();
     const std::string src = base + ".scr", img = base + ".scc", dbg = base + ".scd";
-    if (!hostfs::WriteFileAtomically(src, data, size))
-        return 0;
+    {
+        // The source is only input: written plainly, without the safe replacement.
+        std::ofstream out(src, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out)
+            return 0;
+    }
     zvscript::TScriptCompiler compiler;
     TCompilerProgress progress{};
     compiler.InitCompiler(&progress, src.c_str(), img.c_str(), dbg.c_str());
