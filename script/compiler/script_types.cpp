@@ -311,18 +311,15 @@ bool TTypeDialog::AddControl(const std::string& name, const TDialogControlInfo& 
 }
 
 void TTypeDialog::EmitStore(TCodeGenerator& gen) const {
+    // Every field's offset is added, HWINDOW's 0 too, unlike a plain field reference.
     fields.ForEach([&](const std::string&, TFieldEntry* f) {
         gen.Op(OP_DUP2);
-        if (f->offset > 0) {
-            gen.EmitIntConst(f->offset);
-            gen.Op8(OP_INTOP, OPR_ADD);
-        }
+        gen.EmitIntConst(f->offset);
+        gen.Op8(OP_INTOP, OPR_ADD);
         f->type->EmitLoad(gen);
         gen.Op(OP_SWAP);
-        if (f->offset > 0) {
-            gen.EmitIntConst(f->offset);
-            gen.Op8(OP_INTOP, OPR_ADD);
-        }
+        gen.EmitIntConst(f->offset);
+        gen.Op8(OP_INTOP, OPR_ADD);
         f->type->EmitStore(gen);
     });
     gen.Op(OP_POP);

@@ -479,3 +479,29 @@ Q
     EXPECT_EQ(plain.image, r.image);
     EXPECT_FALSE(hostfs::FileExists(bare.File("main.scd")));
 }
+
+// Where the image follows a table's iteration order (buckets ascending, each chain newest
+// first): dialog templates in the type table's order, not in declaration order; a dialog
+// record's assignment and clean-up in its field table's order. HWINDOW, AB and BA share a
+// bucket of the 13-bucket field table, so BA comes first and HWINDOW last.
+TEST(ScriptImage, TableOrderReachesTheImage) {
+    const TDecodedImage img = Compiled("DIALOG B 0, 0, 10, 10\nEND DIALOG\n"
+                                       "DIALOG A 0, 0, 20, 20\nAB AS EDITTEXT 1, 0, 0, 5, 5\n"
+                                       "BA AS EDITTEXT 2, 0, 0, 5, 5\nEND DIALOG\n"
+                                       "DIM x AS A, y AS A\ny = x\n");
+    ASSERT_EQ(img.blocks.size(), 2u);
+    EXPECT_EQ(static_cast<uint8_t>(img.blocks[0][0]), 2); // A, with two controls
+    EXPECT_EQ(static_cast<uint8_t>(img.blocks[1][0]), 0); // B
+    EXPECT_EQ(img.blockOffsets[1], 78);
+    EXPECT_TRUE(Contains(img.Listing(),
+                         "PUSHADDR(0) PUSHADDR(10) "
+                         "DUP2 PUSHBYTE(6) INTOP(8) LOADSTR SWAP PUSHBYTE(6) INTOP(8) STORESTR "
+                         "DUP2 PUSHBYTE(2) INTOP(8) LOADSTR SWAP PUSHBYTE(2) INTOP(8) STORESTR "
+                         "DUP2 PUSH0 INTOP(8) LOADINT(2) SWAP PUSH0 INTOP(8) STOREINT(2) "
+                         "POP POP CHECKJUMP"))
+        << img.Listing();
+    // y is released before x, each field as its table lists it.
+    EXPECT_TRUE(Contains(img.Listing(), "LEAVE(0) PUSHADDR(16) FREESTR PUSHADDR(12) FREESTR "
+                                        "PUSHADDR(6) FREESTR PUSHADDR(2) FREESTR ENDSCRIPT"))
+        << img.Listing();
+}
