@@ -22,9 +22,9 @@ template <size_t Lines, size_t N> void AddLine(char (&lines)[Lines][N], std::str
     }
 }
 
-void SetFlag(uint16_t& field, std::string_view value) {
-    if (hostfs::EqualsIgnoringCase(value, "TRUE"))
-        field = 1;
+// "TRUE" sets a flag; any other value leaves it as it is.
+uint16_t Flag(uint16_t field, std::string_view value) {
+    return hostfs::EqualsIgnoringCase(value, "TRUE") ? uint16_t(1) : field;
 }
 
 // Walks the table's lines after the title: each line once, without its line end, cut at
@@ -138,13 +138,13 @@ void ApplyDdtKey(TDdtWork& w, std::string_view key, std::string_view value) {
     } else if (key == "OKMessage") {
         CopyField(d.OkMessage, value);
     } else if (key == "CtsRtsFlow") {
-        SetFlag(d.CtsRts, value);
+        d.CtsRts = Flag(d.CtsRts, value);
     } else if (key == "DsrDtrFlow") {
-        SetFlag(d.DsrDtr, value);
+        d.DsrDtr = Flag(d.DsrDtr, value);
     } else if (key == "XonXoffFlow") {
-        SetFlag(d.XonXoff, value);
+        d.XonXoff = Flag(d.XonXoff, value);
     } else if (key == "LockDte") {
-        SetFlag(d.DteLocked, value);
+        d.DteLocked = Flag(d.DteLocked, value);
     } else if (key == "DtrDelay") {
         d.DtrDelay = ParseDdtNumber(value);
     } else if (key == "BreakDelay") {
