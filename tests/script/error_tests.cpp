@@ -239,11 +239,6 @@ TEST(ScriptErrors, SixteenBitValuesAreCheckedNotWrapped) {
         EXPECT_EQ(r.record.line, c.line) << c.source;
         EXPECT_STREQ(r.record.message, "Number too large") << c.source;
     }
-    // The limits themselves fit.
-    const TCompileResult ok =
-        CompileText("DIALOG D -32768, 32767, 0, 1\nFONT 32767, \"A\"\n"
-                    "F AS CHECKBOX \"a\", 32767, -32768, 32767, -1, 2\nEND DIALOG\nCATCH -32768\n");
-    EXPECT_EQ(ok.error, 0) << ok.record.message << " line " << ok.record.line;
 }
 
 // Neither EXIT nor RETURN can leave a WHEN handler: the handler runs on the interrupted
@@ -260,11 +255,6 @@ TEST(ScriptErrors, NothingLeavesAWhenHandlerButItsEnd) {
         const TCompileResult r = CompileText(s);
         EXPECT_EQ(r.error, 60) << s << "\n got: " << r.record.message;
     }
-    // A handler may still call a subroutine outside it, which returns into the handler,
-    // and RETURN after the handler has ended is an ordinary RETURN.
-    const TCompileResult ok = CompileText("WHEN MATCH \"a\" DO\nGOSUB s\nEND WHEN\nEND\n"
-                                          "s:\nPRINT\nRETURN\n");
-    EXPECT_EQ(ok.error, 0) << ok.record.message << " line " << ok.record.line;
 }
 
 TEST(ScriptErrors, AcceptedEdgeCases) {
@@ -286,6 +276,11 @@ TEST(ScriptErrors, AcceptedEdgeCases) {
         "start: PRINT 1",
         "WHEN MATCH \"x\" DO\nGOTO here\nhere:\nEND WHEN",
         "DIM i\nWHILE i < 3\ni = i + 1\nWEND",
+        // The limits of the 16-bit dialog values and CATCH codes fit.
+        "DIALOG D -32768, 32767, 0, 1\nFONT 32767, \"A\"\n"
+        "F AS CHECKBOX \"a\", 32767, -32768, 32767, -1, 2\nEND DIALOG\nCATCH -32768\n",
+        // A handler may call a subroutine outside it, which returns into the handler.
+        "WHEN MATCH \"a\" DO\nGOSUB s\nEND WHEN\nEND\ns:\nPRINT\nRETURN\n",
     };
     for (const char* s : ok) {
         const TCompileResult r = CompileText(s);
