@@ -73,8 +73,11 @@ TEST(ModemDatabase, NumbersRatesAndLineLimits) {
     struct {
         const char* text;
         int32_t value;
-    } numbers[] = {{"  42", 42},          {"-7", -7},   {"abc", 0},
-                   {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    } numbers[] = {{"  42", 42},
+                   {"-7", -7},
+                   {"abc", 0},
+                   {"99999999999", 2147483647},
+                   {"-99999999999", -2147483647 - 1}};
     for (const auto& n : numbers)
         EXPECT_EQ(ParseDdtNumber(n.text), n.value) << n.text;
     EXPECT_EQ(DdtBaudIndex(115200), 9);
@@ -133,13 +136,9 @@ TEST(CaretString, WizardNotation) {
         std::string bytes;
         size_t pauses;
     } cases[] = {
-        {"AT^M", "AT\r", 0},
-        {"^^", "^", 0},
-        {"a^~b", "ab", 1},
-        {"^m^[", "\r\x1b", 0},
-        {"^1", "^1", 0},
-        {"end^", "end^", 0},
-        {"^|", "^|", 0}, // the emulation's caret is not the wizard's
+        {"AT^M", "AT\r", 0}, {"^^", "^", 0},      {"a^~b", "ab", 1}, {"^m^[", "\r\x1b", 0},
+        {"^1", "^1", 0},     {"end^", "end^", 0}, {"^|", "^|", 0}, // the emulation's caret is not
+                                                                   // the wizard's
     };
     for (const auto& c : cases) {
         TFakePort port;
