@@ -229,6 +229,10 @@ void TDeviceDialog::CmClose() {
         // user is told, rather than staying on a device that no longer exists.
         const std::string gone(work.Name, strnlen(work.Name, sizeof work.Name));
         SelectCurrentDevice(CurrentPort(), s.Config.DefaultDevice, true);
+        if (gone.empty()) {
+            CloseWindow(10);
+            return;
+        }
         char text[256];
         std::snprintf(text, sizeof text, LoadResString(kStrDeviceRemoved), gone.c_str(),
                       std::string(work.Name, strnlen(work.Name, sizeof work.Name)).c_str());
