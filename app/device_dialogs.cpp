@@ -158,7 +158,16 @@ void TDeviceDialog::CmQuickConfig() {
     CurrentPort().reset();
     TDevice scratch{};
     if (gQuickConfig(this, scratch, 1)) {
-        std::memcpy(&Settings().Devices[slot], &scratch, sizeof scratch);
+        TDevice* devices = Settings().Devices;
+        std::memcpy(&devices[slot], &scratch, sizeof scratch);
+        // A model without a name, or with the name of a device already there, is named
+        // by the user; without a name the new record would not count as a device.
+        bool clash = !scratch.Name[0];
+        for (int k = 0; k < kDeviceCount; ++k)
+            clash = clash ||
+                    (k != slot && devices[k].Name[0] && SameName(devices[k].Name, scratch.Name));
+        if (clash && !RunNameDialog(slot))
+            devices[slot].Name[0] = '\0';
         ShowRow(slot);
     }
     OpenDevicePort(CurrentPort(), Settings().CurrentDevice, true);

@@ -294,4 +294,32 @@ TEST_F(DeviceTest, FullListAndSelectDevice) {
     EXPECT_STREQ(Settings().CurrentDevice.Name, "Dev4");
 }
 
+int SameNameWizard(TWindow*, TDevice& d, int flag) {
+    d = Settings().Devices[0];
+    return flag == 1;
+}
+
+TEST_F(DeviceTest, QuickConfigNameClashIsNamedByTheUser) {
+    TDeviceDialog::SetQuickConfigProc(SameNameWizard);
+    TScript s;
+    s.steps = {
+        [](HWND box, TScript&) { Press(box, 112); },
+        [](HWND box, TScript&) {
+            SetWindowText(GetDlgItem(box, 103), "From wizard");
+            Press(box, IDOK);
+        },
+        [](HWND box, TScript& s) {
+            s.messages.push_back(List(box, 101)->GetString(1));
+            Press(box, 10);
+        },
+    };
+    WhenModal(RunStep, &s);
+    ExecDialog(new TDeviceDialog(nullptr));
+    TDeviceDialog::SetQuickConfigProc(nullptr);
+    ASSERT_EQ(s.messages.size(), 1u);
+    EXPECT_EQ(s.messages[0], "From wizard");
+    EXPECT_STREQ(Settings().Devices[1].Name, "From wizard");
+    EXPECT_TRUE(CurrentPort() != nullptr); // reopened after the wizard
+}
+
 } // namespace
