@@ -274,6 +274,12 @@ void TXmodem::SendEot(bool first) {
     port_->PutByte(kEOT);
 }
 
+void TXmodem::AckEot() {
+    // Also in streaming mode: the sender waits for it.
+    TKeepStatus keep;
+    port_->PutByte(kACK);
+}
+
 void TXmodem::SendResponse(uint8_t character) {
     TKeepStatus keep;
     if (character == kACK && g_)
@@ -677,7 +683,7 @@ int16_t TXmodem::StepReceive() {
                     SendResponse(kNAK);
                     waitTimer_.Start(answerWait_);
                 } else {
-                    SendResponse(kACK);
+                    AckEot();
                     SetStatusCode(kStatusEndOfFile);
                     EndReceive();
                 }
@@ -697,7 +703,7 @@ int16_t TXmodem::StepReceive() {
             }
         } else if (waitTimer_.Expired()) {
             if (eotsSeen_ > 0) {
-                SendResponse(kACK);
+                AckEot();
                 SetStatusCode(kStatusEndOfFile);
                 EndReceive();
                 break;

@@ -55,6 +55,8 @@ public:
 protected:
     // The sender's EOT answer: true when the transfer has ended (9908 or 9902 set).
     bool ReadEotAck();
+    // Acknowledges the end of a file.
+    void AckEot();
     // Ends the machine with the status as it stands now.
     void EndSend();
     void EndReceive();

@@ -437,7 +437,7 @@ int16_t TYmodem::StepReceive() {
                 if (eotsSeen_ <= 1) {
                     SendResponse(kNAK);
                 } else {
-                    SendResponse(kACK);
+                    AckEot();
                     fail(kStatusOk);
                 }
                 break;
@@ -478,11 +478,7 @@ int16_t TYmodem::StepReceive() {
             fail(status);
             break;
         }
-        // Block 0 is always acknowledged, also in streaming mode.
-        {
-            TKeepStatus keep;
-            port_->PutByte(answer);
-        }
+        SendResponse(answer);
         if (status != kStatusOk) {
             if (g_) {
                 SendAbortSequence();
@@ -495,8 +491,8 @@ int16_t TYmodem::StepReceive() {
             }
             break;
         }
-        if (std::all_of(headerBuffer_.begin(), headerBuffer_.begin() + 128,
-                        [](uint8_t b) { return b == 0; })) {
+        // An empty name ends the batch (peers fill the rest of the block as they like).
+        if (headerBuffer_[0] == 0) {
             fail(kStatusOk);
             break;
         }

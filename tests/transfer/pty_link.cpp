@@ -1,0 +1,227 @@
+#include "tests/transfer/pty_link.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/comm/comm_driver.h"
+#include "platform/sys/profile.h"
+#include "transfer/abstract_protocol.h"
+#include "transfer/transfer_status.h"
+
+uint64_t MonotonicMs() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+namespace {
+
+void MakeRaw(int fd) {
+    termios tio{};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+}
+
+void NonBlocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+} // namespace
+
+TPtyLink::TPtyLink(const std::string& folder, TLineFaults faults)
+    : faults_(faults), rng_(faults.seed * 6364136223846793005ULL + 1442695040888963407ULL) {
+    char name[256] = {};
+    if (openpty(&peerMaster_, &peerSlave_, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    MakeRaw(peerSlave_);
+    int ourSlave = -1;
+    if (openpty(&ourMaster_, &ourSlave, name, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    ourPath_ = name;
+    MakeRaw(ourSlave);
+    ::close(ourSlave);
+    NonBlocking(peerMaster_);
+    NonBlocking(ourMaster_);
+    MakeRaw(peerMaster_);
+    MakeRaw(ourMaster_);
+    std::string ini = folder + "/zvwin.ini";
+    WritePrivateProfileString("Ports", "COM1", ourPath_.c_str(), ini.c_str());
+    SetCommProfilePath(ini);
+    port_ = std::make_unique<TWindowPort>(0, CBR_115200, NOPARITY, 8, ONESTOPBIT, 16384, 16384);
+    if (port_->Open() != 1)
+        throw std::runtime_error("the port did not open");
+    port_->SetLineParams(CBR_115200, NOPARITY, 8, ONESTOPBIT);
+    lastMs_ = MonotonicMs();
+}
+
+TPtyLink::~TPtyLink() {
+    port_.reset();
+    ::close(peerMaster_);
+    ::close(peerSlave_);
+    ::close(ourMaster_);
+}
+
+bool TPtyLink::Move(int from, int to, std::string& pending, double& budget, bool toPeer) {
+    bool moved = false;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(from, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        moved = true;
+        for (ssize_t i = 0; i < n; ++i) {
+            uint8_t b = uint8_t(buf[i]);
+            // Damage applies to both directions of the line.
+            auto roll = [this] {
+                rng_ = rng_ * 6364136223846793005ULL + 1442695040888963407ULL;
+                return uint32_t((rng_ >> 33) % 1000000);
+            };
+            if (faults_.dropPpm && roll() < faults_.dropPpm) {
+                ++damaged_;
+                continue;
+            }
+            if (faults_.corruptPpm && roll() < faults_.corruptPpm) {
+                b = uint8_t(b ^ (1u << (roll() % 8)));
+                ++damaged_;
+            }
+            pending += char(b);
+            if (faults_.duplicatePpm && roll() < faults_.duplicatePpm) {
+                pending += char(b);
+                ++damaged_;
+            }
+        }
+    }
+    (void)toPeer;
+    size_t allow = pending.size();
+    if (faults_.bytesPerSecond)
+        allow = std::min(allow, size_t(budget));
+    if (allow > 0) {
+        ssize_t w = ::write(to, pending.data(), allow);
+        if (w > 0) {
+            pending.erase(0, size_t(w));
+            if (faults_.bytesPerSecond)
+                budget -= double(w);
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+bool TPtyLink::Relay() {
+    uint64_t now = MonotonicMs();
+    if (faults_.bytesPerSecond) {
+        double add = double(now - lastMs_) * faults_.bytesPerSecond / 1000.0;
+        double cap = faults_.bytesPerSecond / 50.0 + 64; // at most 20 ms of line at once
+        budgetToPeer_ = std::min(budgetToPeer_ + add, cap);
+        budgetToUs_ = std::min(budgetToUs_ + add, cap);
+    }
+    lastMs_ = now;
+    bool a = Move(ourMaster_, peerMaster_, toPeer_, budgetToPeer_, true);
+    bool b = Move(peerMaster_, ourMaster_, toUs_, budgetToUs_, false);
+    return a || b;
+}
+
+void TPtyLink::Wait(int ms) {
+    pollfd p[2] = {{peerMaster_, POLLIN, 0}, {ourMaster_, POLLIN, 0}};
+    if (!toPeer_.empty() || !toUs_.empty())
+        ms = std::min(ms, 1);
+    ::poll(p, 2, ms);
+}
+
+TPeerProcess::TPeerProcess(const std::vector<std::string>& argv, int slave,
+                           const std::string& folder, const std::string& logFile) {
+    pid_ = fork();
+    if (pid_ == 0) {
+        setsid();
+        dup2(slave, 0);
+        dup2(slave, 1);
+        int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0)
+            dup2(log, 2);
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+}
+
+bool TPeerProcess::Running() {
+    if (done_ || pid_ <= 0)
+        return false;
+    int st = 0;
+    if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        done_ = true;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return false;
+    }
+    return true;
+}
+
+int TPeerProcess::Wait(int ms) {
+    uint64_t end = MonotonicMs() + uint64_t(ms);
+    while (Running() && MonotonicMs() < end)
+        ::usleep(2000);
+    if (Running()) {
+        kill(pid_, SIGKILL);
+        int st = 0;
+        waitpid(pid_, &st, 0);
+        done_ = true;
+        return -1;
+    }
+    return status_;
+}
+
+TPeerProcess::~TPeerProcess() {
+    if (Running()) {
+        kill(pid_, SIGKILL);
+        int st = 0;
+        waitpid(pid_, &st, 0);
+    }
+}
+
+uint16_t RunTransfer(TAbstractProtocol& protocol, TPtyLink& link, int seconds) {
+    uint64_t end = MonotonicMs() + uint64_t(seconds) * 1000;
+    while (MonotonicMs() < end) {
+        link.Relay();
+        link.Port().Poll();
+        if (protocol.RunProtocolStep()) {
+            uint16_t status = StatusCode();
+            // Let the last answers reach the peer.
+            for (int i = 0; i < 20; ++i) {
+                link.Port().Poll();
+                link.Relay();
+                link.Wait(5);
+            }
+            return status;
+        }
+        link.Relay();
+        link.Wait(2);
+    }
+    return 0xFFFF;
+}

@@ -1,0 +1,78 @@
+// Interop fixtures: a peer program (lrzsz) on one pty, our port on another, and a relay
+// between the two that can damage bytes and limit the rate like a real line.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ports/window_port.h"
+
+class TAbstractProtocol;
+
+// The line between the two ends. Damage rates are per byte, out of 1,000,000.
+struct TLineFaults {
+    uint32_t corruptPpm = 0;
+    uint32_t dropPpm = 0;
+    uint32_t duplicatePpm = 0;
+    uint32_t seed = 1;
+    // Bytes per second in each direction; 0 unlimited.
+    uint32_t bytesPerSecond = 0;
+};
+
+class TPtyLink {
+public:
+    // Makes both ptys; our end is COM1 through an INI file in folder.
+    TPtyLink(const std::string& folder, TLineFaults faults = {});
+    ~TPtyLink();
+    TPtyLink(const TPtyLink&) = delete;
+    TPtyLink& operator=(const TPtyLink&) = delete;
+
+    TWindowPort& Port() { return *port_; }
+    // The peer's end (its stdin and stdout).
+    int PeerSlave() const { return peerSlave_; }
+    // Moves what is waiting through the relay; true when anything moved.
+    bool Relay();
+    // Waits at most ms for either master to become readable.
+    void Wait(int ms);
+    uint64_t Damaged() const { return damaged_; }
+
+private:
+    bool Move(int from, int to, std::string& pending, double& budget, bool toPeer);
+
+    int peerMaster_ = -1, peerSlave_ = -1;
+    int ourMaster_ = -1;
+    std::string ourPath_;
+    std::unique_ptr<TWindowPort> port_;
+    TLineFaults faults_;
+    uint64_t rng_;
+    std::string toPeer_, toUs_;
+    double budgetToPeer_ = 0, budgetToUs_ = 0;
+    uint64_t lastMs_ = 0;
+    uint64_t damaged_ = 0;
+};
+
+// A peer program with the pty slave as stdin and stdout, killed when the object goes.
+class TPeerProcess {
+public:
+    TPeerProcess(const std::vector<std::string>& argv, int slave, const std::string& folder,
+                 const std::string& logFile);
+    ~TPeerProcess();
+    // Waits at most ms for the exit; the exit code, or -1 when it did not end (then killed).
+    int Wait(int ms);
+    bool Running();
+
+private:
+    int pid_ = -1;
+    int status_ = -1;
+    bool done_ = false;
+};
+
+// Steps a started transfer while relaying, until it finishes or the time runs out; the
+// status word at the end, or 0xFFFF on a time-out.
+uint16_t RunTransfer(TAbstractProtocol& protocol, TPtyLink& link, int seconds);
+
+// Milliseconds of the host's monotonic clock.
+uint64_t MonotonicMs();
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& data);
