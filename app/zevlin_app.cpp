@@ -21,6 +21,9 @@
 #include "platform/sys/resources.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/validators.h"
+#include "ports/abstract_port.h"
+#include "terminal/main_window.h"
+#include "terminal/modem_strings.h"
 
 extern const TResourceModule gZvwinResources;
 
@@ -85,24 +88,6 @@ void ReportConfigLoad(const TConfigLoadResult& r) {
     }
 }
 
-// The client of the frame until the terminal window takes its place; it already answers
-// File, Exit as the terminal window will: by asking the frame to close.
-class TPlainClient : public TWindow {
-public:
-    TPlainClient() : TWindow(nullptr) {}
-    const char* GetClassName() override { return "TPlainClient"; }
-    void CmExit() {
-        if (Parent())
-            Parent()->PostMessage(WM_CLOSE);
-    }
-    DECLARE_RESPONSE_TABLE(TPlainClient);
-};
-// clang-format off
-DEFINE_RESPONSE_TABLE1(TPlainClient, TWindow)
-    EV_COMMAND(111, CmExit),
-END_RESPONSE_TABLE;
-// clang-format on
-
 } // namespace
 
 int16_t& CurrentEntryPosition() {
@@ -113,6 +98,8 @@ int32_t& ConnectSpeed() {
 }
 
 TZevlin::TZevlin(int argc, char** argv) : TApplication("ZevlinPro", argc, argv) {
+    SetModemStringSender(
+        [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
     gEntryPosition = -1;
     gConnectSpeed = -1;
     SetMsgFilterHook(HelpKeyHook);
@@ -139,7 +126,7 @@ void TZevlin::InitApplication() {
 }
 
 void TZevlin::InitMainWindow() {
-    TWindow* terminal = new TPlainClient;
+    auto* terminal = new TMainWindow;
     SetTerminalWindow(terminal);
     auto* frame = new TMainFrame("ZevlinPro", terminal);
     SetHelpOwner(frame);
@@ -150,9 +137,17 @@ void TZevlin::InitInstance() {
     TApplication::InitInstance();
     WritePrivateProfileString("General", "Program", hostfs::ProgramPath().c_str(),
                               ProgramIniPath().c_str());
+    // The modem's initialisation string goes out with the first ticks of the pump, unless a
+    // connection is already up (a device that ignores carrier always gets it).
+    TMainWindow* terminal = MainWindow();
+    TAbstractPort* port = CurrentPort().get();
+    if (terminal && terminal->Emulation() &&
+        (Settings().CurrentDevice.IgnoreCarrier || !port || !port->GetDCD()))
+        terminal->Emulation()->SendString(Settings().CurrentDevice.InitString, true);
+    RunCommandLine();
     LoadMacroFile(Settings().Config.MacroFile);
-    // The port of the current device, until the terminal window takes it over.
-    SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, true);
+    if (terminal)
+        terminal->UpdateDeviceStatus();
     PlaySoundEvent(kSoundStartup, SND_ASYNC);
     if (TFrameWindow* f = GetMainWindow())
         f->UpdateWindow();
@@ -175,7 +170,21 @@ bool TZevlin::IdleAction(long idleCount) {
     return TApplication::IdleAction(idleCount);
 }
 
+void TZevlin::RunCommandLine() {
+    // A phonebook, group or script named on the command line needs the phonebook, dialer
+    // and script subsystems, which this program does not have yet: the arguments are read
+    // and left alone.
+}
+
 bool TZevlin::ProcessAppMsg(TMsg& msg) {
+    TMainWindow* terminal = MainWindow();
+    const bool terminalFocus = terminal && terminal->IsCreated() && terminal->HasFocus();
+    if (terminalFocus && msg.message == WM_KEYDOWN &&
+        terminal->KeyDown(uint16_t(msg.wParam), HIWORD(msg.lParam)))
+        return true;
+    if (terminalFocus && msg.message == WM_SYSKEYDOWN &&
+        terminal->SysKeyDown(uint16_t(msg.wParam), HIWORD(msg.lParam)))
+        return true;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
         // F1 outside a dialog asks the nearest frame for its help.
         for (TWindow* w = TWindow::FromHandle(msg.hwnd); w; w = w->Parent()) {

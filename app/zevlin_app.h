@@ -24,6 +24,8 @@ public:
     void SetSplash(TLoadingBox* splash) { splash_ = splash; }
 
 private:
+    // The file and selector given on the command line.
+    void RunCommandLine();
     TLoadingBox* splash_ = nullptr;
 };
 

@@ -1,0 +1,12 @@
+// The clipboard as the terminal uses it: text in the OEM set (code page 437), offered to
+// other programs as Unicode text.
+#pragma once
+#include <string>
+#include <string_view>
+
+// Replaces the clipboard's content; false when the host has no clipboard.
+bool SetClipboardOemText(std::string_view cp437);
+// The clipboard's text in code page 437 (characters without a byte become '?'); false
+// when it holds no text.
+bool GetClipboardOemText(std::string& cp437);
+bool ClipboardHasText();

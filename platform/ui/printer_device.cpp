@@ -1,0 +1,115 @@
+#include "platform/ui/printer_device.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/sys/host_files.h"
+
+extern char** environ;
+
+namespace {
+
+std::map<std::FILE*, pid_t>& Jobs() {
+    static std::map<std::FILE*, pid_t> jobs;
+    return jobs;
+}
+
+} // namespace
+
+bool IsPrinterDevice(std::string_view name) {
+    for (const char* d : {"prn", "lpt1", "lpt2", "lpt3"})
+        if (hostfs::EqualsIgnoringCase(name, d))
+            return true;
+    return false;
+}
+
+std::FILE* OpenPrinterDevice() {
+    // A print command that ends early must give a write error, not end the program.
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return nullptr;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    char arg0[] = "lp", arg1[] = "-s";
+    char* argv[] = {arg0, arg1, nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "lp", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (rc != 0) {
+        close(fds[1]);
+        errno = rc;
+        return nullptr;
+    }
+    std::FILE* f = fdopen(fds[1], "wb");
+    if (!f) {
+        int e = errno;
+        close(fds[1]);
+        waitpid(pid, nullptr, 0);
+        errno = e;
+        return nullptr;
+    }
+    Jobs()[f] = pid;
+    return f;
+}
+
+bool ClosePrinterDevice(std::FILE* f) {
+    if (!f)
+        return false;
+    auto it = Jobs().find(f);
+    pid_t pid = it == Jobs().end() ? -1 : it->second;
+    if (it != Jobs().end())
+        Jobs().erase(it);
+    bool ok = !std::ferror(f);
+    ok = std::fclose(f) == 0 && ok;
+    if (pid > 0) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return ok;
+}
+
+bool StartDetachedProgram(const char* program) {
+    std::string name = program ? program : "";
+    if (name.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    std::vector<char> arg0(name.begin(), name.end());
+    arg0.push_back(0);
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, arg0.data(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        errno = rc;
+        return false;
+    }
+    // Programs started before and ended since are reaped now, so none stays a zombie for
+    // long; the print jobs are waited for by their own close.
+    static std::vector<pid_t> started;
+    started.erase(std::remove_if(started.begin(), started.end(),
+                                 [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; }),
+                  started.end());
+    started.push_back(pid);
+    return true;
+}

@@ -1,0 +1,17 @@
+// Programs the terminal starts on the host. The printer device: "prn" and "lpt1" to "lpt3" (in any
+// case) are the default printer of the print system, fed raw text through the lp command, which is
+// started without a shell.
+#pragma once
+#include <cstdio>
+#include <string_view>
+
+bool IsPrinterDevice(std::string_view name);
+// A stream into a new print job; nullptr with errno set when lp cannot be started.
+std::FILE* OpenPrinterDevice();
+// Ends the job: closes the stream and waits for lp. False when a write failed or lp
+// reported a failure.
+bool ClosePrinterDevice(std::FILE* stream);
+
+// Starts a program (looked up in PATH) without a shell and without waiting for it; false
+// with errno set when it cannot be started.
+bool StartDetachedProgram(const char* program);

@@ -1,0 +1,994 @@
+#include "terminal/main_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "app/activity_log.h"
+#include "app/device_binding.h"
+#include "app/dialog_base.h"
+#include "app/main_frame.h"
+#include "app/res_strings.h"
+#include "app/settings.h"
+#include "app/sound_events.h"
+#include "app/tick_timer.h"
+#include "app/zevlin_app.h"
+#include "platform/sys/codepage.h"
+#include "platform/ui/application.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/font_database.h"
+#include "platform/ui/gadgets.h"
+#include "platform/ui/pattern_brush.h"
+#include "platform/ui/window_scroll_bar.h"
+#include "ports/abstract_port.h"
+#include "terminal/ansi_emulation.h"
+#include "terminal/emulation_database.h"
+#include "terminal/emulation_factory.h"
+#include "terminal/emulation_numbers.h"
+#include "terminal/key_names.h"
+#include "terminal/modem_strings.h"
+#include "terminal/text_window.h"
+#include "terminal/tty_emulation.h"
+
+namespace {
+
+TMainWindow* gMainWindow = nullptr;
+
+constexpr uint16_t kStrInfo = 510;
+constexpr uint16_t kStrWarning = 528;
+constexpr uint16_t kStrNoScrollback = 806;
+constexpr uint16_t kStrUnableToOpenPort = 824;
+constexpr uint16_t kStrOnlineExit = 825;
+constexpr uint16_t kStrOutgoingFull = 9400;
+constexpr uint16_t kStrEmulationDamaged = 9403;
+constexpr uint16_t kStrEmulationMissing = 9404;
+
+constexpr uint16_t kBitmapOnline = 155;
+constexpr uint16_t kBitmapOffline = 160;
+
+std::string ClockText(std::time_t t) {
+    char text[16];
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    std::strftime(text, sizeof text, "%H:%M:%S", &tm);
+    return text;
+}
+
+std::string DurationText(int32_t seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60),
+                  int(seconds % 60));
+    return text;
+}
+
+bool Down(int vk) {
+    return GetKeyState(vk) < 0;
+}
+
+void ReportDamagedRecord(const std::string& path, int number) {
+    char text[600];
+    const TEmulationInfo* info = FindEmulationInfo(number);
+    std::snprintf(text, sizeof text, LoadResString(kStrEmulationDamaged),
+                  info ? info->displayName : "?", path.c_str());
+    ShowMessageBox(MainWindow(), text, LoadResString(kStrWarning), MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+TMainWindow* MainWindow() {
+    return gMainWindow;
+}
+
+// ---------------------------------------------------------------------------------------
+// Corner button
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TDiagonalButton, TWindow)
+    EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
+    EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TDiagonalButton::TDiagonalButton(TWindow* parent) : TWindow(parent) {
+    Attr.Id = 222;
+}
+
+void TDiagonalButton::Paint(TDC& dc, bool, TRect&) {
+    TRect r = GetClientRect();
+    dc.FillRect(r, RGB(192, 192, 192));
+    dc.Draw3dEdge(r, !pressed_);
+    // A diagonal arrow towards the lower right, and the corner mark.
+    int cx = r.Width() / 2, cy = r.Height() / 2, d = 4;
+    dc.SelectPen(RGB(0, 0, 0));
+    dc.MoveTo(cx - d, cy - d);
+    dc.LineTo(cx + d + 1, cy + d + 1);
+    dc.MoveTo(cx + d, cy);
+    dc.LineTo(cx + d, cy + d);
+    dc.LineTo(cx - 1, cy + d);
+    dc.MoveTo(r.right - 3, r.bottom - 2);
+    dc.LineTo(r.right - 1, r.bottom - 2);
+}
+
+LRESULT TDiagonalButton::EvLButtonDown(WPARAM, LPARAM) {
+    pressed_ = true;
+    Invalidate(false);
+    return 0;
+}
+
+LRESULT TDiagonalButton::EvLButtonUp(WPARAM, LPARAM) {
+    if (!pressed_)
+        return 0;
+    pressed_ = false;
+    Invalidate(false);
+    if (Parent())
+        Parent()->PostMessage(WM_COMMAND, 222, MakeCommandLParam(GetHandle(), 0));
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Response table
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
+    EV_MESSAGE(WM_TIMER, EvTimerMsg),
+    EV_MESSAGE(WM_CHAR, EvCharMsg),
+    EV_MESSAGE(WM_HSCROLL, EvScroll),
+    EV_MESSAGE(WM_VSCROLL, EvVScrollMsg),
+    EV_MESSAGE(WM_SIZE, EvSizeMsg),
+    EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
+    EV_MESSAGE(WM_KILLFOCUS, EvKillFocusMsg),
+    EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDownMsg),
+    EV_MESSAGE(WM_PALETTECHANGED, EvPaletteMsg),
+    EV_MESSAGE(WM_QUERYNEWPALETTE, EvPaletteMsg),
+    EV_MESSAGE(WM_DESTROY, EvDestroyMsg),
+    EV_COMMAND(222, CmFitFrame),
+    // File
+    EV_COMMAND_ENABLE(101, CeGreyed),
+    EV_COMMAND_ENABLE(103, CeGreyed),
+    EV_COMMAND_ENABLE(104, CeGreyed),
+    EV_COMMAND_ENABLE(105, CeGreyed),
+    EV_COMMAND_ENABLE(112, CeGreyed),
+    EV_COMMAND(106, CmCapture),
+    EV_COMMAND_ENABLE(106, CeCapture),
+    EV_COMMAND(107, CmLogToggle),
+    EV_COMMAND_ENABLE(107, CeLogToggle),
+    EV_COMMAND_ENABLE(108, CeGreyed),
+    EV_COMMAND(109, CmPrinterToggle),
+    EV_COMMAND_ENABLE(109, CePrinterToggle),
+    EV_COMMAND(110, CmShellToDos),
+    EV_COMMAND(111, CmExit),
+    // Edit
+    EV_COMMAND(901, CmEditCopy),
+    EV_COMMAND_ENABLE(901, CeEditCopy),
+    EV_COMMAND(902, CmEditPaste),
+    EV_COMMAND_ENABLE(902, CeEditPaste),
+    EV_COMMAND(903, CmScreenToClipboard),
+    EV_COMMAND(904, CmScreenToCapture),
+    EV_COMMAND_ENABLE(904, CeCapturing),
+    EV_COMMAND(905, CmScreenToFile),
+    EV_COMMAND(906, CmScreenToPrinter),
+    EV_COMMAND(907, CmScrollbackToClipboard),
+    EV_COMMAND_ENABLE(907, CeHasScrollback),
+    EV_COMMAND(908, CmScrollbackToCapture),
+    EV_COMMAND_ENABLE(908, CeScrollbackToCapture),
+    EV_COMMAND(909, CmScrollbackToFile),
+    EV_COMMAND_ENABLE(909, CeHasScrollback),
+    EV_COMMAND(910, CmScrollbackToPrinter),
+    EV_COMMAND_ENABLE(910, CeHasScrollback),
+    // Phonebook and Fax: their subsystems are not part of this program yet
+    EV_COMMAND_ENABLE(201, CeGreyed),
+    EV_COMMAND_ENABLE(202, CeGreyed),
+    EV_COMMAND_ENABLE(301, CeGreyed),
+    EV_COMMAND_ENABLE(302, CeGreyed),
+    EV_COMMAND_ENABLE(303, CeGreyed),
+    EV_COMMAND_ENABLE(304, CeGreyed),
+    // Device
+    EV_COMMAND(401, CmDeviceSelect),
+    EV_COMMAND_ENABLE(401, CeIdle),
+    EV_COMMAND(402, CmDeviceFineTune),
+    EV_COMMAND_ENABLE(402, CeIdle),
+    EV_COMMAND(403, CmHangup),
+    EV_COMMAND(404, CmBreak),
+    EV_COMMAND(405, CmXonXoff),
+    EV_COMMAND_ENABLE(405, CeXonXoff),
+    EV_COMMAND(406, CmFullDuplex),
+    EV_COMMAND_ENABLE(406, CeFullDuplex),
+    EV_COMMAND(407, CmResetModem),
+    EV_COMMAND_ENABLE(407, CeIdle),
+    EV_COMMAND(408, CmAutoAnswerOn),
+    EV_COMMAND_ENABLE(408, CeIdle),
+    EV_COMMAND(409, CmAutoAnswerOff),
+    EV_COMMAND_ENABLE(409, CeIdle),
+    // Terminal
+    EV_COMMAND(501, CmEmulation),
+    EV_COMMAND(502, CmDoorway),
+    EV_COMMAND_ENABLE(502, CeDoorway),
+    EV_COMMAND(503, CmAddLfToCr),
+    EV_COMMAND_ENABLE(503, CeAddLfToCr),
+    EV_COMMAND(504, CmStripHighBit),
+    EV_COMMAND_ENABLE(504, CeStripHighBit),
+    EV_COMMAND(505, CmClearScreen),
+    EV_COMMAND(506, CmSplitScreen),
+    EV_COMMAND_ENABLE(506, CeSplitScreen),
+    EV_COMMAND(508, CmScrollback),
+    EV_COMMAND_ENABLE(508, CeScrollback),
+    EV_COMMAND(509, CmScrollbackRecord),
+    EV_COMMAND_ENABLE(509, CeScrollbackRecord),
+    EV_COMMAND(510, CmResetEmulation),
+    // Scripts: not part of this program yet
+    EV_COMMAND_ENABLE(601, CeGreyed),
+    EV_COMMAND_ENABLE(602, CeGreyed),
+    EV_COMMAND_ENABLE(603, CeGreyed),
+    EV_COMMAND_ENABLE(604, CeGreyed),
+    EV_COMMAND_ENABLE(605, CeGreyed),
+    EV_COMMAND_ENABLE(606, CeGreyed),
+    // Options
+    EV_COMMAND(701, CmPathOptions),
+    EV_COMMAND(702, CmFileOptions),
+    EV_COMMAND(703, CmProgramOptions),
+    EV_COMMAND(711, CmPhonebookOptions),
+    EV_COMMAND(704, CmDeviceOptions),
+    EV_COMMAND_ENABLE(704, CeIdle),
+    EV_COMMAND(705, CmFaxOptions),
+    EV_COMMAND_ENABLE(706, CeGreyed),
+    EV_COMMAND(707, CmProtocolOptions),
+    EV_COMMAND(708, CmSoundOptions),
+    EV_COMMAND(709, CmDesktopOptions),
+    EV_COMMAND_ENABLE(710, CeGreyed),
+    // Help
+    EV_COMMAND(801, CmHelpContents),
+    EV_COMMAND(802, CmHelpIndex),
+    EV_COMMAND(803, CmHelpOnHelp),
+    EV_COMMAND(804, CmCommandOverview),
+    EV_COMMAND(805, CmAbout),
+END_RESPONSE_TABLE;
+// clang-format on
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+TMainWindow::TMainWindow()
+    : TWindow(nullptr), autoDownload_("\x18"
+                                      "B00") {
+    Attr.Style |= WS_CLIPCHILDREN | WS_TABSTOP;
+    gMainWindow = this;
+    if (!CurrentPort())
+        SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, false);
+    receiveBuffer_.resize(kReceiveBlock);
+    hBar_ = new TWindowScrollBar(this, false);
+    vBar_ = new TWindowScrollBar(this, true);
+    corner_ = new TDiagonalButton(this);
+    SetTransferHost(this);
+    SetEmulationDamageHook(ReportDamagedRecord);
+    SetIdleWindowList({[](TWindow* w) {
+                           if (gMainWindow)
+                               gMainWindow->AddIdleWindow(w);
+                       },
+                       [](TWindow* w) {
+                           if (gMainWindow)
+                               gMainWindow->RemoveIdleWindow(w);
+                       }});
+}
+
+TMainWindow::~TMainWindow() {
+    // The program is ending: what the buffer holds is written, and nothing is left to
+    // report a failure to.
+    FlushEchoBuffer();
+    capture_.Close();
+    printer_.Close();
+    transfer_.reset();
+    if (TransferHost() == this)
+        SetTransferHost(nullptr);
+    SetEmulationDamageHook(nullptr);
+    SetIdleWindowList({});
+    // The emulations go before their windows (which are children and go with this one).
+    if (textWindow_)
+        textWindow_->DetachBuffer();
+    if (splitWindow_)
+        splitWindow_->DetachBuffer();
+    emulation_.reset();
+    split_.reset();
+    if (gMainWindow == this)
+        gMainWindow = nullptr;
+}
+
+void TMainWindow::GetWindowClass(TWindowClass& wc) {
+    TWindow::GetWindowClass(wc);
+    wc.hasBackground = false;
+}
+
+void TMainWindow::SetupWindow() {
+    TWindow::SetupWindow();
+    hBar_->Show(SW_HIDE);
+    vBar_->Show(SW_HIDE);
+    corner_->Show(SW_HIDE);
+    LoadWallpaper();
+    SetTimer(kPumpTimer, kPumpInterval);
+    SetEmulation(Settings().Config.EmulationNumber);
+}
+
+void TMainWindow::CleanupWindow() {
+    KillTimer(kPumpTimer);
+    TWindow::CleanupWindow();
+}
+
+LRESULT TMainWindow::EvDestroyMsg(WPARAM, LPARAM) {
+    ShowHelp(HELP_QUIT, 0);
+    KillTimer(kPumpTimer);
+    EvDestroy();
+    return 0;
+}
+
+TAbstractPort* TMainWindow::Port() {
+    return CurrentPort().get();
+}
+
+int32_t TMainWindow::ConnectSpeed() {
+    return ::ConnectSpeed();
+}
+
+bool TMainWindow::IsIdle() const {
+    return !pumpSuspended_ && !transfer_ && pumpMode_ == 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// The pump
+
+LRESULT TMainWindow::EvTimerMsg(WPARAM id, LPARAM) {
+    EvTimer(UINT(id));
+    return 0;
+}
+
+void TMainWindow::EvTimer(UINT id) {
+    if (id != kPumpTimer) {
+        TWindow::EvTimer(id);
+        return;
+    }
+    if (pauseDepth_ == 0)
+        FreeRetired();
+    UpdateStatusBar();
+    TAbstractPort* port = Port();
+    if (!port)
+        return;
+    port->Poll();
+    // A step that runs a message loop of its own brings the timer back here: then only the
+    // status bar and the port's own work go on, so the line and the screen are the step's.
+    if (pumpSuspended_ || StepRunning())
+        return;
+    if (bplusPending_ && EmulationSettings().EnquiryMode == kEnquiryCisBPlus) {
+        uint8_t b = 0;
+        if (port->ByteReady() && port->GetByte(&b)) {
+            bplusPending_ = false;
+            if (b == 0x10) {
+                StartBPlusTransfer(true);
+            } else {
+                RestoreLineFormat();
+                ProcessReceivedBlock(&b, 1);
+            }
+        }
+    } else if (transfer_) {
+        transferGuard_ = true;
+        bool finished = transfer_->RunProtocolStep();
+        transferGuard_ = false;
+        if (finished && transfer_) {
+            transfer_.reset();
+            RestoreLineFormat();
+        }
+    } else {
+        StepTerminal();
+    }
+    if (TApplication* app = GetApplication())
+        app->IdleAction(0);
+}
+
+void TMainWindow::StepTerminal() {
+    TAbstractPort* port = Port();
+    if (!terminalHeld_ && !scrollbackView_ && emulation_) {
+        DrainOutgoing();
+        if (port->ByteReady()) {
+            int n = port->ReadBlock(receiveBuffer_.data(), int16_t(kReceiveBlock));
+            if (n > 0) {
+                ProcessReceivedBlock(receiveBuffer_.data(), n);
+                if (emulation_)
+                    emulation_->Update(true);
+            }
+        }
+        if (emulation_)
+            emulation_->Update(false);
+    }
+    if (split_)
+        split_->Update(false);
+    SetPane(3, "");
+}
+
+void TMainWindow::DrainOutgoing() {
+    TAbstractPort* port = Port();
+    if (!port || !emulation_)
+        return;
+    FeedPendingPaste();
+    const bool nowhere = port->PortType() == kPortNull;
+    const EmulationType& s = EmulationSettings();
+    for (;;) {
+        uint8_t b = 0;
+        if (heldValid_) {
+            b = heldByte_;
+        } else {
+            if (!emulation_->TakeOutgoing(b)) {
+                if (pendingPaste_.empty())
+                    break;
+                FeedPendingPaste();
+                if (!emulation_->TakeOutgoing(b))
+                    break;
+            }
+            b = s.OutgoingXlate[b];
+        }
+        // A full transmit queue keeps the byte for the next tick instead of losing it.
+        if (!nowhere && !port->PutByte(b)) {
+            heldValid_ = true;
+            heldByte_ = b;
+            break;
+        }
+        heldValid_ = false;
+        if (Settings().CurrentDevice.Duplex == 0) {
+            emulation_->ReceiveChar(b);
+            emulation_->Update(true);
+        }
+    }
+}
+
+void TMainWindow::ProcessReceivedBlock(uint8_t* bytes, int count) {
+    const EmulationType& s = EmulationSettings();
+    if (s.StripHighBit)
+        for (int i = 0; i < count; ++i)
+            bytes[i] &= 0x7F;
+    if (!emulation_)
+        return;
+    emulation_->Receive(bytes, size_t(std::max(count, 0)));
+    if (Settings().Config.ZmodemAutostart) {
+        for (int i = 0; i < count; ++i) {
+            if (autoDownload_.Match(char(bytes[i]))) {
+                emulation_->SendString("\b\b\b\b    \b\b\b\b", false);
+                StartDownload(kProtoZmodem, Settings().Config.DownloadDir);
+                break;
+            }
+        }
+    }
+    if (s.EnquiryMode == kEnquiryCisBPlus && count > 0 && bytes[count - 1] == 0x05 && emulation_) {
+        SetTransferLineFormat(kProtoBPlus);
+        if (TAbstractPort* port = Port())
+            port->WriteString("\x10++\x10"
+                              "0");
+        bplusPending_ = true;
+        emulation_->SendString("\b \b", false);
+    }
+}
+
+bool TMainWindow::StartProtocol(TAbstractProtocol* protocol, int16_t direction) {
+    std::unique_ptr<TAbstractProtocol> p(protocol);
+    if (transfer_ || !p)
+        return false;
+    SetTransferLineFormat(p->ProtocolNumber());
+    if (p->StartProtocol(direction) != 0) {
+        p.reset();
+        RestoreLineFormat();
+        return false;
+    }
+    transfer_ = std::move(p);
+    return true;
+}
+
+void TMainWindow::SetTransferLineFormat(int protocol) {
+    TAbstractPort* port = Port();
+    if (!port)
+        return;
+    if (!(protocol == kProtoKermit && lineFormatSwitched_)) {
+        uint16_t baud;
+        uint8_t parity, dataBits, stopBits;
+        port->GetLineParams(baud, parity, dataBits, stopBits);
+        if (dataBits != 8) {
+            savedDataBits_ = dataBits;
+            savedParity_ = parity;
+            port->SetLineParams(baud, 0, 8, stopBits);
+            lineFormatSwitched_ = true;
+        }
+    }
+    if (!xonXoffSuspended_ && protocol != kProtoAscii && port->XonXoffOn()) {
+        port->DisableXonXoff();
+        xonXoffSuspended_ = true;
+    }
+}
+
+void TMainWindow::RestoreLineFormat() {
+    TAbstractPort* port = Port();
+    if (!port)
+        return;
+    if (lineFormatSwitched_) {
+        uint16_t baud;
+        uint8_t parity, dataBits, stopBits;
+        port->GetLineParams(baud, parity, dataBits, stopBits);
+        port->SetLineParams(baud, savedParity_, savedDataBits_, stopBits);
+        lineFormatSwitched_ = false;
+    }
+    if (xonXoffSuspended_) {
+        port->EnableXonXoff(kDeviceXoffLevel, kDeviceXonLimit);
+        xonXoffSuspended_ = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Status bar
+
+void TMainWindow::SetPane(int pane, const std::string& text) {
+    TMainFrame* frame = MainFrame();
+    TStatusBar* bar = frame ? frame->StatusBar() : nullptr;
+    if (!bar)
+        return;
+    if (TTextGadget* g = bar->Pane(pane); g && g->GetText() != text)
+        g->SetText(text);
+}
+
+void TMainWindow::ReplaceHangupButton(uint16_t bitmap) {
+    TMainFrame* frame = MainFrame();
+    if (!frame || !frame->ControlBar())
+        return;
+    if (auto* b = dynamic_cast<TButtonGadget*>(frame->ControlBar()->GadgetWithId(403))) {
+        b->SetBitmap(bitmap);
+        frame->ControlBar()->LayoutGadgets();
+    }
+}
+
+void TMainWindow::UpdateStatusBar() {
+    if (!connectTimer_)
+        connectTimer_ = std::make_unique<TTickTimer>(0);
+    TAbstractPort* port = Port();
+    int carrier = port && port->GetDCD() ? 1 : 0;
+    if (carrier != lastCarrier_) {
+        if (carrier) {
+            connectTimer_->Start(0);
+            if (pumpMode_ == 0)
+                Log().LogEvent(kLogManualConnect);
+            SetPane(2, "Online");
+            ReplaceHangupButton(kBitmapOnline);
+        } else {
+            SetPane(2, "Offline");
+            if (lastCarrier_ != -1) {
+                Log().LogEvent(kLogDisconnect);
+                Log().LogEvent(kLogConnectTime, DurationText(connectTimer_->ElapsedSeconds()));
+                PlaySoundEvent(7, SND_ASYNC);
+            }
+            ReplaceHangupButton(kBitmapOffline);
+        }
+        lastCarrier_ = carrier;
+        lastShownSeconds_ = -1;
+        lastClock_.clear();
+    }
+    if (carrier) {
+        int32_t s = connectTimer_->ElapsedSeconds();
+        if (s != lastShownSeconds_) {
+            SetPane(4, DurationText(s));
+            lastShownSeconds_ = s;
+        }
+    } else {
+        CurrentEntryPosition() = -1;
+        std::string now = ClockText(std::time(nullptr));
+        if (now != lastClock_) {
+            SetPane(4, now);
+            lastClock_ = now;
+        }
+    }
+}
+
+void TMainWindow::UpdateDeviceStatus() {
+    TAbstractPort* port = Port();
+    if (!port || port->PortType() == kPortNull) {
+        SetPane(0, LoadResString(kStrUnableToOpenPort));
+        return;
+    }
+    const TDevice& d = Settings().CurrentDevice;
+    const unsigned baud = d.BaudIndex, parity = d.Parity;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s (%s %c%c%c)", d.Name,
+                  LoadResString(uint16_t(150 + (baud <= 10 ? baud : 3))), d.DataBits ? '8' : '7',
+                  LoadResString(uint16_t(175 + (parity <= 4 ? parity : 0)))[0],
+                  d.StopBits ? '2' : '1');
+    SetPane(0, text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Emulation switch and fonts
+
+TTextWindow* TMainWindow::NewTextWindow(TEmulation& emulation) {
+    auto* tty = dynamic_cast<TTTYEmulation*>(&emulation);
+    auto* w = new TTextWindow(this, tty ? &tty->Buffer() : nullptr, this);
+    emulation.SetView(w);
+    if (IsCreated())
+        w->Create();
+    return w;
+}
+
+void TMainWindow::RetireEmulation() {
+    // The window may be inside a wait of its own (a pause of a key string): it is hidden
+    // now and freed between ticks; the emulation goes at once, which ends its sending.
+    if (textWindow_) {
+        textWindow_->DetachBuffer();
+        textWindow_->Show(SW_HIDE);
+        retired_.push_back(textWindow_);
+        textWindow_ = nullptr;
+    }
+    emulation_.reset();
+}
+
+void TMainWindow::FreeRetired() {
+    std::vector<TWindow*> old;
+    old.swap(retired_);
+    for (TWindow* w : old) {
+        RemoveIdleWindow(w);
+        w->Destroy();
+        delete w;
+    }
+}
+
+void TMainWindow::SetEmulation(int number) {
+    RetireEmulation();
+    scrollbackView_ = false;
+    heldValid_ = false;
+    pendingPaste_.clear();
+    LoadEmulationSettings(number, EmulationSettings());
+    TCreateEmulationStatus status = TCreateEmulationStatus::Created;
+    emulation_ = CreateEmulation(nullptr, number, &status);
+    if (!emulation_) {
+        // An emulation this program does not have yet: the teletype shows the session, with
+        // the settings of the one asked for.
+        emulation_ = CreateEmulation(nullptr, kEmulationTty, nullptr);
+        const TEmulationInfo* info = FindEmulationInfo(number);
+        char text[300];
+        std::snprintf(text, sizeof text, LoadResString(kStrEmulationMissing),
+                      info ? info->displayName : "?");
+        if (IsCreated())
+            ShowMessageBox(this, text, LoadResString(kStrInfo), MB_ICONINFORMATION);
+    }
+    emulationNumber_ = number;
+    textWindow_ = NewTextWindow(*emulation_);
+    if (auto* tty = dynamic_cast<TTTYEmulation*>(emulation_.get()))
+        tty->Buffer().SetRecording(scrollbackRecord_);
+    Invalidate(true);
+    emulation_->Create();
+    textWindow_->AttachScrollBars(hBar_, vBar_);
+    const EmulationType& s = EmulationSettings();
+    emulation_->SetScreenSize(s.ScreenWidth, int(s.ScreenHeight), false, -1);
+    if (Settings().Config.TerminalFontMode == 1)
+        FitTerminalFont();
+    else
+        SetTerminalFont(s.Font);
+    Relayout();
+    if (IsCreated())
+        SetFocus();
+    if (textWindow_ && HasFocus())
+        textWindow_->SendMessage(WM_SETFOCUS);
+    ShowEmulationName();
+}
+
+void TMainWindow::ShowEmulationName() {
+    const TEmulationInfo* info = FindEmulationInfo(emulationNumber_);
+    SetPane(1, info ? LoadResString(uint16_t(50 + emulationNumber_)) : "");
+}
+
+void TMainWindow::SetTerminalFont(const TLogFontRecord& font) {
+    if (emulation_)
+        emulation_->SetFont(font, false);
+    if (split_)
+        split_->SetFont(font, false);
+    Relayout();
+}
+
+TLogFontRecord TMainWindow::TerminalFont() {
+    return EmulationSettings().Font;
+}
+
+void TMainWindow::FitTerminalFont() {
+    if (!emulation_ || !IsCreated())
+        return;
+    const TLogFontRecord base = EmulationSettings().Font;
+    LOGFONT l;
+    std::memcpy(&l, &base, sizeof l);
+    std::vector<LOGFONT> candidates = EnumFontSizes(base.FaceName);
+    if (candidates.empty()) {
+        // A scalable face: every height from 6 to 39, the width in proportion.
+        for (int h = 6; h <= 39; ++h) {
+            LOGFONT c = l;
+            c.lfHeight = int16_t(h);
+            candidates.push_back(c);
+        }
+    }
+    TRect client = GetClientRect();
+    long bestArea = -1;
+    const LOGFONT* best = nullptr;
+    for (const LOGFONT& c : candidates) {
+        TFontCell cell = MeasureFont(c);
+        long w = long(emulation_->GetColumns()) * cell.width;
+        long h = long(emulation_->GetRows()) * cell.height;
+        if (w <= client.Width() && h <= client.Height() && w * h > bestArea) {
+            bestArea = w * h;
+            best = &c;
+        }
+    }
+    if (!best)
+        return;
+    TLogFontRecord f;
+    std::memcpy(&f, best, sizeof f);
+    SetTerminalFont(f);
+}
+
+void TMainWindow::SetScrollbackMode(bool on) {
+    bool wasOn = scrollbackView_;
+    int now = emulation_ ? emulation_->SetScrollbackMode(on) : 0;
+    scrollbackView_ = now != 0;
+    if (wasOn || !on || scrollbackView_) {
+        Invalidate(true);
+        Relayout();
+    } else {
+        ShowMessageBox(this, LoadResString(kStrNoScrollback), LoadResString(kStrInfo), MB_OK);
+    }
+}
+
+void TMainWindow::SetSplitScreen(bool on) {
+    if (!on && split_) {
+        splitWindow_->DetachBuffer();
+        splitWindow_->Show(SW_HIDE);
+        retired_.push_back(splitWindow_);
+        splitWindow_ = nullptr;
+        split_.reset();
+    } else if (on && !split_) {
+        split_ = std::make_unique<TAnsiEmulation>(nullptr, 80, 5, 0);
+        splitWindow_ = NewTextWindow(*split_);
+        split_->Create();
+        split_->SetFont(EmulationSettings().Font, false);
+        if (Settings().Config.TerminalFontMode == 1 && textWindow_ && emulation_) {
+            // The line shares the screen's cell size.
+            split_->SetFont(EmulationSettings().Font, false);
+        }
+    }
+    Relayout();
+    SetFocus();
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout and painting
+
+void TMainWindow::Relayout() {
+    if (!IsCreated() || !textWindow_)
+        return;
+    Invalidate(true);
+    TRect client = GetClientRect();
+    int availW = client.Width(), availH = client.Height();
+    if (splitWindow_)
+        availH -= splitWindow_->PixelSize().cy + 8;
+    TSize need = textWindow_->PixelSize();
+    const int bar = TWindowScrollBar::Thickness();
+    bool showH = false, showV = false, showCorner = false;
+    if (scrollbackView_) {
+        availW -= bar - 1;
+        showV = showCorner = true;
+    }
+    if (need.cx > availW || need.cy > availH) {
+        showCorner = true;
+        bool tooWide = need.cx > availW, tooTall = need.cy > availH;
+        if (tooWide) {
+            showH = true;
+            availH -= bar - 1;
+        }
+        if ((tooTall || need.cy > availH) && !showV) {
+            showV = true;
+            availW -= bar - 1;
+        }
+        if (!showH && need.cx > availW) {
+            showH = true;
+            availH -= bar - 1;
+        }
+    }
+    int W = client.Width(), H = client.Height(), cx = bar, cy = bar;
+    hBar_->MoveWindow(-1, H - (cy - 3), W - (cx - 3) + 1, cy - 2, true);
+    vBar_->MoveWindow(W - (cx - 3), -1, cx - 2, H - (cy - 3) + 1, true);
+    corner_->MoveWindow(W - (cx - 3), H - (cy - 3), cx - 1, cy - 1, true);
+    hBar_->Show(showH ? SW_SHOW : SW_HIDE);
+    vBar_->Show(showV ? SW_SHOW : SW_HIDE);
+    corner_->Show(showCorner ? SW_SHOW : SW_HIDE);
+    TPlacement p = CenterInClient(std::max(availW, 0), std::max(availH, 0), need.cx, need.cy);
+    textWindow_->MoveWindow(p.x, p.y, p.width, p.height, true);
+    if (splitWindow_) {
+        TSize s = splitWindow_->PixelSize();
+        splitWindow_->MoveWindow(p.x, p.y + p.height + 8, std::min(s.cx, std::max(availW, 0)), s.cy,
+                                 true);
+    }
+}
+
+LRESULT TMainWindow::EvSizeMsg(WPARAM type, LPARAM) {
+    if (type == 1)
+        return 0;
+    if (Settings().Config.TerminalFontMode == 1)
+        FitTerminalFont();
+    Relayout();
+    return 0;
+}
+
+void TMainWindow::CmFitFrame() {
+    if (!textWindow_ || !Parent())
+        return;
+    TSize need = textWindow_->PixelSize();
+    if (splitWindow_)
+        need.cy += splitWindow_->PixelSize().cy + 8;
+    // The frame grows or shrinks by what the client lacks or has too much.
+    TRect outer = Parent()->GetWindowRect();
+    TRect client = GetClientRect();
+    Parent()->MoveWindow(outer.left, outer.top, outer.Width() - client.Width() + need.cx + 20,
+                         outer.Height() - client.Height() + need.cy + 20, true);
+}
+
+void TMainWindow::LoadWallpaper() {
+    // Pictures as wallpaper need the picture readers of the viewers; until they exist the
+    // desktop is the pattern.
+    Invalidate(true);
+}
+
+void TMainWindow::Paint(TDC& dc, bool, TRect& rect) {
+    const TZevlinConfig& c = Settings().Config;
+    FillPattern(dc, rect, c.DesktopPatternBits, c.DesktopForeground, c.DesktopBackground);
+    auto frame = [&](TWindow* w, bool openTop) {
+        if (!w || !w->IsWindowVisible())
+            return;
+        TRect r = GetChildRect(w->GetHandle());
+        int L = r.left, T = r.top, R = r.right, B = r.bottom;
+        const TColorRef black = RGB(0, 0, 0), white = RGB(255, 255, 255), grey = RGB(128, 128, 128);
+        int t0 = openTop ? T : T - 10;
+        dc.SelectPen(black);
+        dc.MoveTo(L - 10, t0);
+        if (!openTop)
+            dc.LineTo(R + 9, t0);
+        else
+            dc.MoveTo(R + 9, t0);
+        dc.LineTo(R + 9, B + 9);
+        dc.LineTo(L - 10, B + 9);
+        dc.LineTo(L - 10, t0);
+        dc.SelectPen(white);
+        dc.MoveTo(R + 7, openTop ? T - 1 : T - 9);
+        dc.LineTo(L - 9, openTop ? T - 1 : T - 9);
+        dc.LineTo(L - 9, B + 8);
+        dc.MoveTo(R + 6, openTop ? T - 2 : T - 8);
+        dc.LineTo(L - 8, openTop ? T - 2 : T - 8);
+        dc.LineTo(L - 8, B + 7);
+        dc.SelectPen(grey);
+        dc.MoveTo(R + 8, openTop ? T : T - 9);
+        dc.LineTo(R + 8, B + 8);
+        dc.LineTo(L - 10, B + 8);
+        dc.MoveTo(R + 7, openTop ? T : T - 8);
+        dc.LineTo(R + 7, B + 7);
+        dc.LineTo(L - 9, B + 7);
+        const TColorRef face = RGB(192, 192, 192);
+        if (!openTop)
+            dc.FillRect({L - 7, T - 7, R + 7, T - 1}, face);
+        dc.FillRect({L - 7, openTop ? T - 2 : T - 1, L - 1, B + 1}, face);
+        dc.FillRect({R + 1, openTop ? T - 2 : T - 1, R + 7, B + 1}, face);
+        dc.FillRect({L - 7, B + 1, R + 7, B + 7}, face);
+        dc.SelectPen(grey);
+        if (!openTop) {
+            dc.MoveTo(R - 1, T - 1);
+            dc.LineTo(L - 1, T - 1);
+        } else {
+            dc.MoveTo(L - 1, T - 1);
+        }
+        dc.LineTo(L - 1, B);
+        if (!openTop) {
+            dc.SelectPen(white);
+            dc.MoveTo(R, T - 1);
+            dc.LineTo(R, B);
+            dc.LineTo(L - 2, B);
+        }
+    };
+    frame(textWindow_, false);
+    frame(splitWindow_, true);
+}
+
+bool TMainWindow::IdleAction(long idleCount) {
+    bool more = TWindow::IdleAction(idleCount);
+    for (TWindow* w : std::vector<TWindow*>(idleWindows_))
+        if (w->IdleAction(idleCount))
+            return true;
+    return more;
+}
+
+void TMainWindow::AddIdleWindow(TWindow* w) {
+    RemoveIdleWindow(w);
+    idleWindows_.insert(idleWindows_.begin(), w);
+}
+
+void TMainWindow::RemoveIdleWindow(TWindow* w) {
+    idleWindows_.erase(std::remove(idleWindows_.begin(), idleWindows_.end(), w),
+                       idleWindows_.end());
+}
+
+LRESULT TMainWindow::EvScroll(WPARAM code, LPARAM pos) {
+    if (emulation_)
+        emulation_->HScroll(int(code), int16_t(LOWORD(pos)));
+    return 0;
+}
+
+LRESULT TMainWindow::EvVScrollMsg(WPARAM code, LPARAM pos) {
+    if (emulation_)
+        emulation_->VScroll(int(code), int16_t(LOWORD(pos)));
+    return 0;
+}
+
+LRESULT TMainWindow::EvSetFocusMsg(WPARAM, LPARAM) {
+    TTextWindow* w = splitWindow_ ? splitWindow_ : textWindow_;
+    if (w)
+        w->SendMessage(WM_SETFOCUS);
+    return 0;
+}
+
+LRESULT TMainWindow::EvKillFocusMsg(WPARAM, LPARAM) {
+    if (textWindow_)
+        textWindow_->SendMessage(WM_KILLFOCUS);
+    if (splitWindow_)
+        splitWindow_->SendMessage(WM_KILLFOCUS);
+    return 0;
+}
+
+LRESULT TMainWindow::EvRButtonDownMsg(WPARAM, LPARAM) {
+    if (auto* tty = dynamic_cast<TTTYEmulation*>(emulation_.get()))
+        tty->SendSelection();
+    return 0;
+}
+
+LRESULT TMainWindow::EvPaletteMsg(WPARAM, LPARAM) {
+    // A true-colour display has no palette to realise: a repaint shows the colours.
+    Invalidate(false);
+    return 0;
+}
+
+bool TMainWindow::CanClose() {
+    if (!TWindow::CanClose())
+        return false;
+    TAbstractPort* port = Port();
+    if (!Settings().CurrentDevice.IgnoreCarrier && port && port->GetDCD()) {
+        int r = ShowMessageBox(this, LoadResString(kStrOnlineExit), LoadResString(kStrWarning), 7);
+        if (r == 7)
+            Hangup();
+        else if (r != IDYES)
+            return false;
+    }
+    PlaySoundEvent(kSoundShutdown, SND_ASYNC);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// What the emulations ask of the main window
+
+void TMainWindow::Beep() {
+    MessageBeep(0);
+}
+
+void TMainWindow::PostKey(uint16_t, uint16_t) {
+    keyPassedOn_ = true;
+}
+
+uint8_t TMainWindow::KeyModifiers() {
+    return uint8_t((Down(VK_SHIFT) ? kModShift : 0) | (Down(VK_CONTROL) ? kModCtrl : 0) |
+                   (Down(VK_MENU) ? kModAlt : 0));
+}
+
+void TMainWindow::Pause(uint32_t ms) {
+    ++pauseDepth_;
+    std::weak_ptr<int> alive = alive_;
+    DelayWithMessages(ms);
+    if (alive.expired())
+        return; // the window went during the wait
+    --pauseDepth_;
+}
+
+void TMainWindow::OutgoingFull() {
+    // Once per filling: the ring says so again only after it has drained.
+    MessageBeep(0);
+    ShowMessageBox(this, LoadResString(kStrOutgoingFull), LoadResString(kStrWarning),
+                   MB_ICONEXCLAMATION);
+}
