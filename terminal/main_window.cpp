@@ -542,7 +542,10 @@ void TMainWindow::UpdateStatusBar() {
     if (!connectTimer_)
         connectTimer_ = std::make_unique<TTickTimer>(0);
     TAbstractPort* port = Port();
-    int carrier = port && port->GetDCD() ? 1 : 0;
+    // A device that ignores carrier (a direct line, a pty) counts as on line while its port
+    // is open.
+    const bool ignore = Settings().CurrentDevice.IgnoreCarrier != 0;
+    int carrier = port && (port->GetDCD() || (ignore && port->PortType() != kPortNull)) ? 1 : 0;
     if (carrier != lastCarrier_) {
         if (carrier) {
             connectTimer_->Start(0);
