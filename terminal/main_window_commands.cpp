@@ -188,7 +188,7 @@ bool TMainWindow::SetCaptureFile(const char* name) {
         if (!capture_.Open(name, "ab"))
             return false;
         std::string banner = DateTimeBanner();
-        if (!capture_.Write(banner.data(), banner.size())) {
+        if (!capture_.Write(banner.data(), banner.size()) || !capture_.Flush()) {
             capture_.Close();
             return false;
         }

@@ -1,0 +1,432 @@
+// The terminal window with a port whose far end is the test: the pump, keys, scrollback,
+// split screen, selection and the clipboard, capture and printer echo, the guards of
+// nested loops and pauses, and a picture of a coloured screen.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+
+#include "app/device_binding.h"
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "platform/ui/application.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/gadgets.h"
+#include "platform/ui/window_scroll_bar.h"
+#include "terminal/ansi_emulation.h"
+#include "terminal/emulation_numbers.h"
+#include "terminal/main_window.h"
+#include "terminal/text_window.h"
+#include "terminal/tty_emulation.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/ui_test_support.h"
+#include "transfer/abstract_protocol.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Message boxes the window opened, closed at once.
+std::vector<std::string> gBoxes;
+void CloseBox(void*) {
+    HWND box = ActiveModalDialog();
+    gBoxes.push_back(GetWindowText(GetDlgItem(box, 100)));
+    SendMessage(box, WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
+}
+
+class TerminalWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSettings();
+        SetStartDir(dir_.Path());
+        SetDefaultConfig();
+        Settings().Config.EmulationNumber = kEmulationAnsi;
+        Settings().CurrentDevice = Settings().Devices[0];
+        Settings().CurrentDevice.Duplex = 1;
+        std::snprintf(Settings().Config.PrintFile, sizeof Settings().Config.PrintFile, "%s",
+                      (dir_.Path() + "/printer.txt").c_str());
+        auto port = std::make_unique<TFakePort>();
+        port_ = port.get();
+        CurrentPort() = std::move(port);
+        window_ = new TMainWindow;
+        frame_ = std::make_unique<TMainFrame>("ZevlinPro", window_);
+        frame_->Attr.W = 900;
+        frame_->Attr.H = 640;
+        ASSERT_TRUE(frame_->Create());
+        frame_->Show(SW_SHOW);
+        window_->SetFocus();
+        Settle();
+        gBoxes.clear();
+    }
+    void TearDown() override {
+        frame_->Destroy();
+        frame_.reset();
+        CurrentPort().reset();
+    }
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            window_->EvTimer(TMainWindow::kPumpTimer);
+    }
+    TTTYEmulation& Tty() { return *dynamic_cast<TTTYEmulation*>(window_->Emulation()); }
+    std::string Row(int r) { return window_->Emulation()->GetLineText(r); }
+
+    TScratchDir dir_;
+    TFakePort* port_ = nullptr;
+    TMainWindow* window_ = nullptr;
+    std::unique_ptr<TMainFrame> frame_;
+};
+
+TEST_F(TerminalWindowTest, ReceivedTextIsShownAndKeysGoOutThroughTheKeyMap) {
+    port_->PeerSends("Hello \x1b[31mred\x1b[0m\r\nline two");
+    Tick();
+    EXPECT_EQ(Row(0), "Hello red");
+    EXPECT_EQ(Row(1), "line two");
+    EXPECT_EQ(window_->Emulation()->GetCellAttribute(6, 0) & 0x0F, 1); // red
+    window_->EvChar('x');
+    EXPECT_TRUE(window_->KeyDown(VK_UP, 0x100));
+    EXPECT_TRUE(window_->KeyDown(VK_F1, 0));
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "x\x1b[A\x1bOP");
+    // A key without a mapping types its character.
+    EXPECT_FALSE(window_->KeyDown('A', 0));
+    // The status bar: the emulation's name and the line state.
+    TStatusBar* bar = frame_->StatusBar();
+    EXPECT_EQ(bar->Pane(1)->GetText(), "ANSI");
+    EXPECT_EQ(bar->Pane(2)->GetText(), "Offline");
+    port_->SetModemLines(MS_DCD);
+    Tick();
+    EXPECT_EQ(bar->Pane(2)->GetText(), "Online");
+    EXPECT_EQ(bar->Pane(4)->GetText(), "00:00:00");
+}
+
+TEST_F(TerminalWindowTest, HalfDuplexShowsWhatIsSent) {
+    Settings().CurrentDevice.Duplex = 0;
+    window_->EvChar('h');
+    window_->EvChar('i');
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "hi");
+    EXPECT_EQ(Row(0), "hi");
+}
+
+TEST_F(TerminalWindowTest, ScrollbackViewHoldsTheLineAndNavigates) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    port_->PeerSends(text);
+    Tick();
+    ASSERT_TRUE(window_->Emulation()->HasScrollback());
+    window_->SetScrollbackMode(true);
+    ASSERT_TRUE(window_->ScrollbackViewOn());
+    Settle();
+    EXPECT_TRUE(window_->VertScrollBar()->IsWindowVisible());
+    TTextWindow* tw = window_->TextWindow();
+    EXPECT_TRUE(window_->KeyDown(VK_PRIOR, 0));
+    EXPECT_LT(tw->Position().y, 0);
+    EXPECT_TRUE(window_->KeyDown(VK_HOME, 0));
+    EXPECT_EQ(tw->Position().y, -Tty().Buffer().SavedLines());
+    // Nothing is read or typed while the view is on.
+    port_->PeerSends("later");
+    window_->EvChar('z');
+    Tick();
+    EXPECT_EQ(window_->Emulation()->OutgoingCount(), 0);
+    EXPECT_EQ(port_->InCount(), 5);
+    EXPECT_TRUE(window_->KeyDown(VK_ESCAPE, 0));
+    EXPECT_FALSE(window_->ScrollbackViewOn());
+    Tick();
+    EXPECT_EQ(port_->InCount(), 0);
+    EXPECT_EQ(port_->TakeSent(), "");
+    // The whole scrollback as text: saved lines first.
+    std::string all = window_->Emulation()->GetScrollbackText("\r\n");
+    EXPECT_EQ(all.rfind("line 0\r\nline 1\r\n", 0), 0u);
+}
+
+TEST_F(TerminalWindowTest, EmptyScrollbackSaysSo) {
+    WhenModal(CloseBox, nullptr);
+    window_->SetScrollbackMode(true);
+    EXPECT_FALSE(window_->ScrollbackViewOn());
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0], "No scrollback data!");
+}
+
+TEST_F(TerminalWindowTest, SplitScreenSendsWholeLines) {
+    window_->SetSplitScreen(true);
+    ASSERT_NE(window_->SplitScreen(), nullptr);
+    for (char c : std::string("dir"))
+        window_->EvChar(uint8_t(c));
+    window_->EvChar(8);
+    window_->EvChar('r');
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "");
+    EXPECT_EQ(window_->SplitScreen()->GetLineText(0), "dir");
+    window_->EvChar('\r');
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "dir\r\n");
+    // 80 characters without Enter: the first 79 go as a line, the 80th starts the next.
+    for (int i = 0; i < 80; ++i)
+        window_->EvChar(uint8_t('a' + i % 26));
+    Tick();
+    std::string sent = port_->TakeSent();
+    ASSERT_EQ(sent.size(), 81u);
+    EXPECT_EQ(sent.substr(79), "\r\n");
+    EXPECT_EQ(window_->SplitScreen()->GetLineText(window_->SplitScreen()->GetCursorRow()),
+              std::string(1, char('a' + 79 % 26)));
+    // The line sits under the screen.
+    Settle();
+    TRect screen = GetChildRect(window_->TextWindow()->GetHandle());
+    TRect line = GetChildRect(window_->SplitWindow()->GetHandle());
+    EXPECT_EQ(line.top, screen.bottom + 8);
+    window_->SetSplitScreen(false);
+    EXPECT_EQ(window_->SplitScreen(), nullptr);
+}
+
+TEST_F(TerminalWindowTest, SelectionCopyAndPaste) {
+    std::string text;
+    for (int r = 0; r < 6; ++r)
+        text += "row" + std::to_string(r) + " abcdefghijklmnop\r\n";
+    port_->PeerSends(text);
+    Tick();
+    Settle();
+    TTextWindow* tw = window_->TextWindow();
+    TSize cell = tw->CellSize();
+    auto at = [&](int col, int row) {
+        return MAKELPARAM(uint16_t(col * cell.cx + 1), uint16_t(row * cell.cy + 1));
+    };
+    tw->SendMessage(WM_LBUTTONDOWN, 1, at(10, 3));
+    tw->SendMessage(WM_MOUSEMOVE, 1, at(4, 5));
+    tw->SendMessage(WM_LBUTTONUP, 0, at(4, 5));
+    ASSERT_TRUE(window_->Emulation()->HasSelection());
+    EXPECT_EQ(window_->Emulation()->GetSelectedText("\r\n"),
+              "fghijklmnop\r\nrow4 abcdefghijklmnop\r\nrow5 \r\n");
+    frame_->UpdateMenuItems();
+    EXPECT_TRUE(MenuItemEnabled(*frame_, 901));
+    window_->CmEditCopy();
+    std::string clip;
+    ASSERT_TRUE(GetClipboardOemText(clip));
+    EXPECT_EQ(clip, "fghijklmnop\r\nrow4 abcdefghijklmnop\r\nrow5 \r\n");
+    // A click without a drag removes the selection.
+    tw->SendMessage(WM_LBUTTONDOWN, 1, at(2, 2));
+    tw->SendMessage(WM_LBUTTONUP, 0, at(2, 2));
+    EXPECT_FALSE(window_->Emulation()->HasSelection());
+    // Paste: CR LF becomes CR, a lone LF stays.
+    ASSERT_TRUE(SetClipboardOemText("A\r\nB\n"));
+    window_->CmEditPaste();
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "A\rB\n");
+    // Shift+Insert pastes through the key map's reserved keys; box drawing survives.
+    ASSERT_TRUE(SetClipboardOemText("\xC4\xB3"));
+    window_->CmEditPaste();
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "\xC4\xB3");
+}
+
+TEST_F(TerminalWindowTest, ScreenToClipboardAndLongPasteWaitsForRoom) {
+    port_->PeerSends("first\r\nsecond");
+    Tick();
+    window_->CmScreenToClipboard();
+    std::string clip;
+    ASSERT_TRUE(GetClipboardOemText(clip));
+    EXPECT_EQ(clip.rfind("first\r\nsecond\r\n\r\n", 0), 0u);
+    // More than the ring holds: the rest waits instead of being lost.
+    port_->HoldOutput(true);
+    std::string big;
+    for (int i = 0; i < 40000; ++i)
+        big.push_back(char('0' + i % 10));
+    ASSERT_TRUE(SetClipboardOemText(big));
+    window_->CmEditPaste();
+    EXPECT_GT(window_->PendingPaste(), 0u);
+    port_->HoldOutput(false);
+    for (int i = 0; i < 200 && port_->Sent().size() < big.size(); ++i)
+        Tick();
+    EXPECT_EQ(port_->TakeSent(), big);
+    EXPECT_TRUE(gBoxes.empty());
+}
+
+TEST_F(TerminalWindowTest, TypingIntoAFullRingIsRefusedVisibly) {
+    // The pump stands still while the box is open, so that the ring stays full.
+    window_->KillTimer(TMainWindow::kPumpTimer);
+    port_->HoldOutput(true);
+    WhenModal(CloseBox, nullptr);
+    int accepted = 0;
+    for (int i = 0; i < TEmulation::kMaxQueueSize + 100; ++i) {
+        size_t before = size_t(window_->Emulation()->OutgoingCount());
+        window_->EvChar(uint8_t('a' + i % 26));
+        accepted += size_t(window_->Emulation()->OutgoingCount()) > before ? 1 : 0;
+    }
+    EXPECT_EQ(accepted, TEmulation::kMaxQueueSize - 1);
+    ASSERT_EQ(gBoxes.size(), 1u) << "refused once, and said so";
+    port_->HoldOutput(false);
+    for (int i = 0; i < 100 && int(port_->Sent().size()) < accepted; ++i)
+        Tick();
+    std::string sent = port_->TakeSent();
+    ASSERT_EQ(int(sent.size()), accepted);
+    for (int i = 0; i < accepted; ++i)
+        ASSERT_EQ(sent[size_t(i)], char('a' + i % 26)) << i;
+}
+
+TEST_F(TerminalWindowTest, CaptureAndPrinterEchoGetTheShownText) {
+    const std::string cap = dir_.Path() + "/session.cap";
+    {
+        std::ofstream old(cap, std::ios::binary);
+        old << "old\n";
+    }
+    ASSERT_TRUE(window_->SetCaptureFile(cap.c_str()));
+    window_->SetPrinter(true);
+    ASSERT_TRUE(window_->Printing());
+    port_->PeerSends("abc\bd\r\n");
+    Tick();
+    window_->CmScreenToCapture(); // written before what the buffer still holds
+    ASSERT_TRUE(window_->SetCaptureFile(nullptr));
+    window_->SetPrinter(false);
+    std::string c = ReadFile(cap);
+    ASSERT_EQ(c.rfind("old\n*--*  ", 0), 0u) << c;
+    EXPECT_NE(c.find("abd\r\n"), std::string::npos);
+    EXPECT_LT(c.find("abd\r\n\r\n"), c.rfind("abd\r\n")) << "screen text comes first";
+    EXPECT_EQ(ReadFile(dir_.Path() + "/printer.txt"), "abd\r\n");
+    // The 1024th buffered character writes all of them.
+    ASSERT_TRUE(window_->SetCaptureFile(cap.c_str()));
+    size_t start = ReadFile(cap).size();
+    port_->PeerSends(std::string(1024, 'q'));
+    Tick();
+    EXPECT_EQ(ReadFile(cap).size(), start + 1024);
+    window_->SetCaptureFile(nullptr);
+}
+
+TEST_F(TerminalWindowTest, CaptureWriteErrorIsReported) {
+    // A capture that cannot even take its banner does not open.
+    EXPECT_FALSE(window_->SetCaptureFile("/dev/full"));
+    EXPECT_FALSE(window_->Capturing());
+    // A disk that fills during the session: files may not grow past a limit.
+    const std::string cap = dir_.Path() + "/full.cap";
+    ASSERT_TRUE(window_->SetCaptureFile(cap.c_str()));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(ReadFile(cap).size() + 100);
+    setrlimit(RLIMIT_FSIZE, &small);
+    WhenModal(CloseBox, nullptr);
+    port_->PeerSends(std::string(2000, 'w'));
+    Tick();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find("full.cap"), std::string::npos);
+    EXPECT_FALSE(window_->Capturing());
+}
+
+// A transfer whose step runs a message loop of its own: the pump comes back meanwhile.
+class TNestingProtocol : public TAbstractProtocol {
+public:
+    TNestingProtocol(TAbstractPort* port, TMainWindow& w) : TAbstractProtocol(port, 0), w_(w) {}
+    int16_t StepReceive() override {
+        w_.EvTimer(TMainWindow::kPumpTimer); // as a nested loop would deliver it
+        ++steps;
+        return steps >= 2 ? kStepFinished : kStepWaiting;
+    }
+    void BeginReceive() override {}
+    int steps = 0;
+
+private:
+    TMainWindow& w_;
+};
+
+TEST_F(TerminalWindowTest, NestedTicksDuringAStepLeaveTheLineAlone) {
+    auto* p = new TNestingProtocol(port_, *window_);
+    ASSERT_TRUE(window_->StartProtocol(p, kDirectionReceive));
+    EXPECT_FALSE(window_->IsIdle());
+    frame_->UpdateMenuItems();
+    EXPECT_FALSE(MenuItemEnabled(*frame_, 401));
+    window_->EvChar('k');
+    port_->PeerSends("peer");
+    Tick();
+    EXPECT_EQ(p->steps, 1);
+    EXPECT_EQ(port_->Sent(), "") << "the terminal did not transmit inside the step";
+    EXPECT_EQ(port_->InCount(), 4) << "nor read the line";
+    Tick();
+    EXPECT_EQ(window_->Transfer(), nullptr);
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "k");
+    EXPECT_EQ(Row(0), "peer");
+    // One transfer at a time.
+    auto* first = new TNestingProtocol(port_, *window_);
+    ASSERT_TRUE(window_->StartProtocol(first, kDirectionReceive));
+    EXPECT_FALSE(window_->StartProtocol(new TNestingProtocol(port_, *window_), kDirectionReceive));
+    EXPECT_EQ(window_->Transfer(), first);
+}
+
+// Switches the emulation from a timer while a caret-tilde pause waits.
+class TSwitcher : public TWindow {
+public:
+    explicit TSwitcher(TMainWindow& w) : TWindow(nullptr), w_(w) { Attr.Style = WS_POPUP; }
+    LRESULT WindowProc(TMessage& m) override {
+        if (m.msg == WM_TIMER) {
+            KillTimer(5);
+            w_.SetEmulation(kEmulationTty);
+            switched = true;
+            return 0;
+        }
+        return TWindow::WindowProc(m);
+    }
+    bool switched = false;
+
+private:
+    TMainWindow& w_;
+};
+
+TEST_F(TerminalWindowTest, EmulationSwitchDuringAPauseEndsTheString) {
+    TSwitcher switcher(*window_);
+    ASSERT_TRUE(switcher.Create());
+    switcher.SetTimer(5, 20);
+    TEmulation* before = window_->Emulation();
+    EXPECT_FALSE(before->SendString("ab^~cd", true));
+    EXPECT_TRUE(switcher.switched);
+    EXPECT_NE(window_->Emulation(), before);
+    EXPECT_EQ(window_->GetEmulationNumber(), kEmulationTty);
+    Tick(2);
+    // Only what was queued before the pause went out (from the old ring it is lost with
+    // the emulation, as the ring's bytes are); nothing runs on the deleted object.
+    EXPECT_EQ(port_->TakeSent().find("cd"), std::string::npos);
+    EXPECT_EQ(frame_->StatusBar()->Pane(1)->GetText(), "TTY");
+    switcher.Destroy();
+}
+
+TEST_F(TerminalWindowTest, LayoutCentresTheScreenAndShowsBarsWhenItDoesNotFit) {
+    Settle();
+    TRect client = window_->GetClientRect();
+    TRect screen = GetChildRect(window_->TextWindow()->GetHandle());
+    TSize need = window_->TextWindow()->PixelSize();
+    ASSERT_LE(need.cx, client.Width());
+    EXPECT_EQ(screen.left, (client.Width() - need.cx) / 2);
+    EXPECT_FALSE(window_->HorzScrollBar()->IsWindowVisible());
+    frame_->MoveWindow(0, 0, need.cx / 2, 500, true);
+    Settle();
+    EXPECT_TRUE(window_->HorzScrollBar()->IsWindowVisible());
+    EXPECT_TRUE(window_->CornerButton()->IsWindowVisible());
+}
+
+TEST_F(TerminalWindowTest, ColourScreenPicture) {
+    std::string art = "\x1b[2J\x1b[1;37;44m ZevlinPro \x1b[0m\r\n\r\n";
+    const char* names[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
+    for (int i = 0; i < 8; ++i)
+        art += "\x1b[" + std::to_string(30 + i) + "m" + names[i] + " \x1b[1m" + names[i] +
+               "\x1b[0m \x1b[" + std::to_string(40 + i) + "m    \x1b[0m\r\n";
+    art += "\r\n\x1b[33m\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xBB\r\n\xBA \xB0\xB1\xB2\xDB \xBA\r\n"
+           "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xBC\x1b[0m\r\n\x1b[5mblinking\x1b[0m "
+           "\x1b[4munderlined\x1b[0m\r\n$ ";
+    port_->PeerSends(art);
+    Tick();
+    Settle();
+    EXPECT_EQ(Row(0), " ZevlinPro");
+    EXPECT_EQ(window_->Emulation()->GetCellAttribute(1, 0) & 0xFF, 0x4F);
+    ASSERT_TRUE(GrabToPng(*frame_, ScreenshotPath("terminal_ansi_colours")));
+}
+
+} // namespace
