@@ -1,0 +1,112 @@
+// The program's start on a line: COM1 mapped to a pty whose other end is the test. The
+// modem initialisation arrives, the remote's text shows in the window's cells, typed keys
+// (arrows and function keys through the default key map) arrive, and the status bar shows
+// the device. A pty has no carrier line: the device is set to ignore carrier, which counts
+// as on line and still gets the initialisation string.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <pty.h>
+#include <string>
+#include <unistd.h>
+
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "app/window_position.h"
+#include "app/zevlin_app.h"
+#include "platform/sys/host_files.h"
+#include "platform/sys/profile.h"
+#include "platform/ui/gadgets.h"
+#include "terminal/main_window.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/ui_test_support.h"
+
+namespace {
+
+class PtyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(openpty(&master_, &slave_, name_, nullptr, nullptr), 0);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        saved_ = hostfs::CurrentDirectory();
+        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
+        ResetSettings();
+        SetStartDir(dir_.Path());
+        SetDefaultConfig();
+        Settings().Devices[0].IgnoreCarrier = 1;
+        ASSERT_TRUE(SaveConfig());
+        WritePrivateProfileString("Ports", "COM1", name_, ProgramIniPath().c_str());
+    }
+    void TearDown() override {
+        close(master_);
+        close(slave_);
+        hostfs::ChangeDirectory(saved_);
+    }
+    // Runs the program's loop until the far end has read text containing want.
+    std::string ReadUntil(const std::string& want) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (got_.find(want) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            TestApp().PumpWaitingMessages();
+            char buf[256];
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n > 0)
+                got_.append(buf, size_t(n));
+        }
+        std::string all = got_;
+        got_.clear();
+        return all;
+    }
+    void RunUntil(bool (*done)(void*), void* data) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done(data) && std::chrono::steady_clock::now() < end)
+            TestApp().PumpWaitingMessages();
+    }
+
+    int master_ = -1, slave_ = -1;
+    char name_[256] = {};
+    TScratchDir dir_;
+    std::string saved_;
+    std::string got_;
+};
+
+TEST_F(PtyTest, ProgramTalksToThePty) {
+    TZevlin app(0, nullptr);
+    app.InitApplication();
+    app.InitInstance();
+    TMainWindow* terminal = MainWindow();
+    ASSERT_NE(terminal, nullptr);
+    ASSERT_EQ(TerminalWindow(), terminal);
+    // The initialisation string, caret notation expanded.
+    EXPECT_NE(ReadUntil("ATZ\r").find("ATZ\r"), std::string::npos);
+    // The remote's text in the window's cells.
+    const char hello[] = "\x1b[2J\x1b[1;1HHello from the \x1b[32mremote\x1b[0m";
+    ASSERT_EQ(write(master_, hello, sizeof hello - 1), ssize_t(sizeof hello - 1));
+    RunUntil(
+        [](void* t) {
+            return static_cast<TMainWindow*>(t)->Emulation()->GetLineText(0) ==
+                   "Hello from the remote";
+        },
+        terminal);
+    EXPECT_EQ(terminal->Emulation()->GetLineText(0), "Hello from the remote");
+    EXPECT_EQ(terminal->Emulation()->GetCellAttribute(15, 0) & 0x0F, 2);
+    // Typed keys: a letter, an arrow and a function key through the default key map.
+    terminal->SetFocus();
+    PressKey(*terminal, 'l', "l");
+    PressVirtualKey(*terminal, VK_UP);
+    PressVirtualKey(*terminal, VK_F2);
+    std::string typed = ReadUntil("\x1bOQ");
+    EXPECT_NE(typed.find("l"), std::string::npos) << typed;
+    EXPECT_NE(typed.find("\x1b[A"), std::string::npos) << typed;
+    EXPECT_NE(typed.find("\x1bOQ"), std::string::npos) << typed;
+    // The status bar.
+    TStatusBar* bar = MainFrame()->StatusBar();
+    EXPECT_EQ(bar->GetText(), "COM1 2400 8N1 (2400 8N1)");
+    EXPECT_EQ(bar->Pane(1)->GetText(), "ANSI");
+    EXPECT_EQ(bar->Pane(2)->GetText(), "Online");
+    ASSERT_TRUE(GrabToPng(*MainFrame(), ScreenshotPath("terminal_on_pty")));
+    app.GetMainWindow()->Destroy();
+    app.TermInstance(0);
+}
+
+} // namespace
