@@ -218,7 +218,9 @@ bool TAbstractProtocol::SetIncomingFileName(std::string_view remoteName) {
             stem.pop_back();
         if (stem.empty())
             stem = "_";
-        name = stem + name.substr(name.size() - keepExt);
+        std::string extension = name.substr(name.size() - keepExt);
+        name = std::move(stem);
+        name.append(extension);
     }
     SetFileName(dir + name);
     return true;

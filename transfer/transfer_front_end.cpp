@@ -186,7 +186,8 @@ TStartResult StartBPlusTransfer(bool) {
 }
 
 std::string CleanIncomingName(std::string_view source) {
-    std::string name(source);
+    // The last component first: a separator must not turn into part of a name.
+    std::string name = CleanFileName(source);
     for (char& ch : name) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == ' ')
