@@ -385,6 +385,10 @@ int16_t TYmodem::StepReceive() {
         std::fill(headerBuffer_.begin(), headerBuffer_.end(), 0);
         checkType_ = kCheckCrc16;
         trailer_ = 4;
+        // Streaming covers file data only: between files the start character may be
+        // repeated as in the plain protocol.
+        errorLimit_ = 5;
+        blockErrors_ = 0;
         SetOneK(false);
         protocolNumber_ = g_ ? 6 : 5;
         waitTimer_.Start(9);
@@ -404,8 +408,6 @@ int16_t TYmodem::StepReceive() {
 
     case kBatchWait:
         if (port_->ByteReady()) {
-            if (g_)
-                errorLimit_ = 0;
             batchState_ = kBatchBlockStart;
         } else if (waitTimer_.Expired()) {
             if (!timeoutError()) {
