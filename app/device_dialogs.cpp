@@ -32,7 +32,9 @@ bool SameName(const char* a, const char* b) {
                                       std::string_view(b, strnlen(b, sizeof(TDevice::Name))));
 }
 void CopyName(char (&dest)[21], const char* src) {
-    std::snprintf(dest, sizeof dest, "%s", src);
+    const size_t n = strnlen(src, sizeof dest - 1);
+    std::memcpy(dest, src, n);
+    dest[n] = '\0';
 }
 } // namespace
 
@@ -45,11 +47,21 @@ void TStringComboBox::SetupWindow() {
 // ---------------------------------------------------------------------------------------
 // The editor
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDeviceDialog, THelpDialog)
-EV_COMMAND(102, CmName), EV_CHILD_NOTIFY(kListId, LBN_DBLCLK, CmName), EV_COMMAND(103, CmModem),
-    EV_COMMAND(104, CmHardware), EV_COMMAND(106, CmConnection), EV_COMMAND(107, CmPrefixes),
-    EV_COMMAND(112, CmQuickConfig), EV_COMMAND(110, CmDuplicate), EV_COMMAND(111, CmRemove),
-    EV_COMMAND(109, CmSetDefault), EV_COMMAND(10, CmClose), END_RESPONSE_TABLE;
+    EV_COMMAND(102, CmName),
+    EV_CHILD_NOTIFY(kListId, LBN_DBLCLK, CmName),
+    EV_COMMAND(103, CmModem),
+    EV_COMMAND(104, CmHardware),
+    EV_COMMAND(106, CmConnection),
+    EV_COMMAND(107, CmPrefixes),
+    EV_COMMAND(112, CmQuickConfig),
+    EV_COMMAND(110, CmDuplicate),
+    EV_COMMAND(111, CmRemove),
+    EV_COMMAND(109, CmSetDefault),
+    EV_COMMAND(10, CmClose),
+END_RESPONSE_TABLE;
+// clang-format on
 
 void TDeviceDialog::SetQuickConfigProc(TQuickConfigProc proc) {
     gQuickConfig = proc ? proc : &DeviceQuickConfig;
@@ -325,12 +337,17 @@ TDeviceModemDialog::TDeviceModemDialog(TWindow* parent, TDevice& d)
     SetTransferBuffer(d.InitString);
 }
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDeviceHardwareDialog, THelpDialog)
-EV_COMMAND(IDOK, CmOk), EV_CHILD_NOTIFY(110, CBN_SELCHANGE, EvPortChange),
+    EV_COMMAND(IDOK, CmOk),
+    EV_CHILD_NOTIFY(110, CBN_SELCHANGE, EvPortChange),
     EV_CHILD_NOTIFY(136, CBN_SELCHANGE, EvBaudChange),
     EV_CHILD_NOTIFY(133, CBN_SELCHANGE, EvParityChange),
-    EV_CHILD_NOTIFY(101, BN_CLICKED, EvXonXoff), EV_CHILD_NOTIFY(127, BN_CLICKED, EvDataBits),
-    EV_CHILD_NOTIFY(128, BN_CLICKED, EvDataBits), END_RESPONSE_TABLE;
+    EV_CHILD_NOTIFY(101, BN_CLICKED, EvXonXoff),
+    EV_CHILD_NOTIFY(127, BN_CLICKED, EvDataBits),
+    EV_CHILD_NOTIFY(128, BN_CLICKED, EvDataBits),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TDeviceHardwareDialog::TDeviceHardwareDialog(TDeviceDialog* parent, TDevice& d)
     : THelpDialog(parent, 103, 510), editor_(parent), device_(d) {
@@ -382,9 +399,13 @@ void TDeviceHardwareDialog::CmOk() {
     EndDialog(IDOK);
 }
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDeviceConnectionDialog, THelpDialog)
-EV_COMMAND(IDOK, CmOk), EV_CHILD_NOTIFY(137, BN_CLICKED, EvDuplex),
-    EV_CHILD_NOTIFY(138, BN_CLICKED, EvDuplex), END_RESPONSE_TABLE;
+    EV_COMMAND(IDOK, CmOk),
+    EV_CHILD_NOTIFY(137, BN_CLICKED, EvDuplex),
+    EV_CHILD_NOTIFY(138, BN_CLICKED, EvDuplex),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TDeviceConnectionDialog::TDeviceConnectionDialog(TDeviceDialog* parent, TDevice& d)
     : THelpDialog(parent, 104, 509), editor_(parent), device_(d) {

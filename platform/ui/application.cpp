@@ -67,8 +67,10 @@ bool TAppFilter::eventFilter(QObject* obj, QEvent* e) {
     // Look at a key once: where the host delivers it first, the focus widget or, without
     // one, the window. Its trip up to the parents is not looked at again; an open menu
     // has its own keys.
+    // A key sent to another window than the one with the focus starts at that window.
     QWidget* focus = QApplication::focusWidget();
-    if (w->inherits("QMenu") || (focus ? w != focus : !w->isWindow()))
+    const bool first = focus && focus->window() == w->window() ? w == focus : w->isWindow();
+    if (w->inherits("QMenu") || !first)
         return false;
     if (release || !vk || busy)
         return false;

@@ -122,13 +122,24 @@ void TTextGadget::SetText(const std::string& text) {
     if (text == text_)
         return;
     text_ = text;
+    // A pane grows to show the whole of a text wider than its characters (the host's fonts
+    // are wider than the ones the widths were chosen for); it never shrinks back, so the
+    // bar does not jump about.
+    if (window_ && !stretches_) {
+        QFontMetrics fm(window_->GadgetFont().Host());
+        const int need = fm.horizontalAdvance(AnsiToQString(text_)) + 10;
+        if (need > minWidth_) {
+            minWidth_ = need;
+            window_->LayoutGadgets();
+        }
+    }
     Invalidate();
 }
 
 TSize TTextGadget::GetDesiredSize(TGadgetWindow& w) {
     QFontMetrics fm(w.GadgetFont().Host());
     const int avg = std::max(1, fm.averageCharWidth());
-    return {numChars_ * avg + 8, fm.height() + 6};
+    return {std::max(numChars_ * avg + 8, minWidth_), fm.height() + 6};
 }
 
 void TTextGadget::Paint(TGadgetWindow& w, TDC& dc) {

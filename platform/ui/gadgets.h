@@ -88,6 +88,7 @@ private:
     int numChars_;
     bool stretches_;
     std::string text_;
+    int minWidth_ = 0; // the widest text shown so far, in pixels
 };
 
 class TGadgetWindow : public TWindow {

@@ -42,6 +42,10 @@ protected:
         ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         ResetSettings();
         SetStartDir(dir_.Path());
+        // The serial ports of the machine are not the tests': COM1 names a device that does
+        // not exist, so the program runs on the null port.
+        WritePrivateProfileString("Ports", "COM1", dir_.File("no-such-tty").c_str(),
+                                  ProgramIniPath().c_str());
         gHelpCalls.clear();
         SetHelpEngine(RecordHelp);
     }
@@ -402,8 +406,11 @@ TEST_F(ShellTest, F1GoesToTheNearestFrameOrToTheDialog) {
     app.InitInstance();
     TFrameWindow* frame = app.GetMainWindow();
     ASSERT_NE(frame, nullptr);
-    // F1 with the focus in the frame's client: the frame's help command (context 0).
-    TMsg msg{TerminalWindow()->GetHandle(), WM_KEYDOWN, VK_F1, 0};
+    // F1 in a window of the frame other than the terminal (whose key map has F1): the
+    // frame's help command (context 0).
+    auto* mainFrame = dynamic_cast<TMainFrame*>(frame);
+    ASSERT_NE(mainFrame, nullptr);
+    TMsg msg{mainFrame->StatusBar()->GetHandle(), WM_KEYDOWN, VK_F1, 0};
     EXPECT_TRUE(app.ProcessAppMsg(msg));
     app.PumpWaitingMessages();
     ASSERT_EQ(gHelpCalls.size(), 1u);

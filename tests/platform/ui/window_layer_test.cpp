@@ -484,6 +484,12 @@ TEST(Gadgets, StatusBarPanesAreAsWideAsTheirCharacters) {
     EXPECT_GT(bar->Pane(0)->GetBounds().Width(), w13); // the message pane takes the rest
     bar->SetText("Ready");
     EXPECT_EQ(bar->GetText(), "Ready");
+    // A text wider than its four characters widens its pane instead of being cut.
+    auto* pane = static_cast<TTextGadget*>(bar->GadgetWithId(102));
+    const int before = pane->GetBounds().Width();
+    pane->SetText("Offline and waiting");
+    EXPECT_GT(pane->GetBounds().Width(), before);
+    EXPECT_GT(bar->Pane(0)->GetBounds().Width(), 0);
     parent.Destroy();
 }
 
