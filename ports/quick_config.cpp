@@ -56,8 +56,12 @@ void SetLibHelpWindow(HWND window) {
 
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TLibDialog, TCenterDialog)
-EV_COMMAND(998, CmHelp), EV_MESSAGE(kMsgHelpKey, EvHelpKey), END_RESPONSE_TABLE;
+    EV_COMMAND(998, CmHelp),
+    EV_MESSAGE(kMsgHelpKey, EvHelpKey),
+END_RESPONSE_TABLE;
+// clang-format on
 
 void TLibDialog::CmHelp() {
     keyHelpPending_ = false;
@@ -91,9 +95,13 @@ LRESULT TLibDialog::EvHelpKey(WPARAM, LPARAM) {
 
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDeviceSelectDialog, TLibDialog)
-EV_COMMAND(IDOK, CmOk), EV_CHILD_NOTIFY(101, LBN_DBLCLK, CmOk),
-    EV_COMMAND(102, CmLoad), END_RESPONSE_TABLE;
+    EV_COMMAND(IDOK, CmOk),
+    EV_CHILD_NOTIFY(101, LBN_DBLCLK, CmOk),
+    EV_COMMAND(102, CmLoad),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TDeviceSelectDialog::TDeviceSelectDialog(TWindow* parent, TWizardState& state)
     : TLibDialog(parent, state.Template(104), 514), state_(state) {
@@ -152,10 +160,15 @@ void TStatusMsgDialog::SetupWindow() {
 
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDeviceInterfaceDialog, TLibDialog)
-EV_COMMAND(IDOK, CmOk), EV_CHILD_NOTIFY(203, LBN_DBLCLK, CmOk), EV_COMMAND(101, CmBack),
+    EV_COMMAND(IDOK, CmOk),
+    EV_CHILD_NOTIFY(203, LBN_DBLCLK, CmOk),
+    EV_COMMAND(101, CmBack),
     EV_CHILD_NOTIFY(201, BN_CLICKED, CmSerial),
-    EV_CHILD_NOTIFY(202, BN_CLICKED, CmBios), END_RESPONSE_TABLE;
+    EV_CHILD_NOTIFY(202, BN_CLICKED, CmBios),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TDeviceInterfaceDialog::TDeviceInterfaceDialog(TWindow* parent, TWizardState& state)
     : TLibDialog(parent, state.Template(102), 569), state_(state) {
@@ -221,22 +234,30 @@ void TSwitchSetDialog::SetupWindow() {
 
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDeviceInitDialog, TLibDialog)
-EV_COMMAND(IDOK, CmOk), EV_COMMAND(102, CmSkip), EV_COMMAND(101, CmBack), END_RESPONSE_TABLE;
+    EV_COMMAND(IDOK, CmOk),
+    EV_COMMAND(102, CmSkip),
+    EV_COMMAND(101, CmBack),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TDeviceInitDialog::TDeviceInitDialog(TWindow* parent, TWizardState& state)
-    : TLibDialog(parent, state.Template(100), 567), state_(state) {
-    status_ = new TListBox(this, 103);
-}
+    : TLibDialog(parent, state.Template(100), 567), state_(state) {}
 
 void TDeviceInitDialog::Add(const std::string& line) {
-    const int row = status_->AddString(line.c_str());
-    status_->SetSelIndex(row);
-    status_->UpdateWindow();
+    if (status_)
+        status_->AddLine(line);
 }
 
 void TDeviceInitDialog::SetupWindow() {
     TLibDialog::SetupWindow();
+    // The status lines take the place of static 103.
+    if (HWND place = GetDlgItem(103)) {
+        status_ = new TDialStatus(this, GetChildRect(place));
+        status_->Create();
+        ShowWindow(place, SW_HIDE);
+    }
     for (const auto& line : state_.work.InitLines)
         if (line[0])
             Add(std::string(line, strnlen(line, sizeof line)));

@@ -3,6 +3,7 @@
 // model's switch settings and send its set-up commands. Its dialogs live in namespace qdc
 // so that they never meet the program's dialogs of the same names.
 #pragma once
+#include "phonebook/dial_status.h"
 #include <string>
 #include <vector>
 
@@ -107,7 +108,7 @@ public:
 private:
     void Add(const std::string& line);
     TWizardState& state_;
-    TListBox* status_;
+    TDialStatus* status_ = nullptr; // over static 103
     bool sent_ = false;
     DECLARE_RESPONSE_TABLE(TDeviceInitDialog);
 };

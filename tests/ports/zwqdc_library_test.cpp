@@ -138,6 +138,19 @@ std::vector<std::string> Rows(HWND list) {
             rows.push_back(lb->GetString(i));
     return rows;
 }
+// The lines of the initialisation step's status window (over static 103).
+std::vector<std::string> StatusLines(HWND box) {
+    if (TWindow* dlg = TWindow::FromHandle(box))
+        for (TWindow* c : dlg->Children())
+            if (std::string(c->GetClassName()) == "TDialStatus") { // the library's own, hidden type
+                std::vector<std::string> lines;
+                std::istringstream text(GetWindowText(c->GetHandle()));
+                for (std::string line; std::getline(text, line);)
+                    lines.push_back(line);
+                return lines;
+            }
+    return {};
+}
 int Selected(HWND list) {
     auto* lb = dynamic_cast<TListBox*>(TWindow::FromHandle(list));
     return lb ? lb->GetSelIndex() : -2;
@@ -149,7 +162,7 @@ void Press(HWND box, int id) {
 void InitStep(void*) {
     HWND box = ActiveModalDialog();
     Press(box, IDOK); // sends the commands and shows the replies
-    gRun.initLines = Rows(GetDlgItem(box, 103));
+    gRun.initLines = StatusLines(box);
     Press(box, IDOK);
 }
 void SwitchStep(void*) {
