@@ -6,11 +6,28 @@
 
 #include "platform/sys/codepage.h"
 
+namespace {
+
+// Text for other programs: the control bytes (line ends, tabs) are the controls
+// themselves, not the glyphs the screen draws for them.
+QString OemTextToUnicode(std::string_view cp437) {
+    QString text;
+    text.reserve(int(cp437.size()));
+    for (char c : cp437) {
+        const auto b = uint8_t(c);
+        const char32_t u = b < 0x20 || b == 0x7F ? char32_t(b) : Cp437ToUnicode(b);
+        text.append(QChar(char16_t(u))); // every character of the set is in the basic plane
+    }
+    return text;
+}
+
+} // namespace
+
 bool SetClipboardOemText(std::string_view cp437) {
     QClipboard* c = qApp ? QApplication::clipboard() : nullptr;
     if (!c)
         return false;
-    c->setText(QString::fromStdString(Cp437ToUtf8(cp437)));
+    c->setText(OemTextToUnicode(cp437));
     return true;
 }
 
