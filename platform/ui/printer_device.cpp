@@ -25,6 +25,26 @@ std::map<std::FILE*, pid_t>& Jobs() {
     return jobs;
 }
 
+// Started programs get the usual signal handling: SIGPIPE ignored for our print pipes
+// would otherwise be inherited through exec by the program and everything it starts.
+struct TSpawnAttr {
+    posix_spawnattr_t attr;
+    explicit TSpawnAttr(short flags) {
+        posix_spawnattr_init(&attr);
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr,
+                                 short(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+    }
+    ~TSpawnAttr() { posix_spawnattr_destroy(&attr); }
+    TSpawnAttr(const TSpawnAttr&) = delete;
+    TSpawnAttr& operator=(const TSpawnAttr&) = delete;
+};
+
 } // namespace
 
 bool IsPrinterDevice(std::string_view name) {
@@ -47,7 +67,8 @@ std::FILE* OpenPrinterDevice() {
     char arg0[] = "lp", arg1[] = "-s";
     char* argv[] = {arg0, arg1, nullptr};
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "lp", &actions, nullptr, argv, environ);
+    TSpawnAttr attr(0);
+    int rc = posix_spawnp(&pid, "lp", &actions, &attr.attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (rc != 0) {
@@ -78,9 +99,11 @@ bool ClosePrinterDevice(std::FILE* f) {
     ok = std::fclose(f) == 0 && ok;
     if (pid > 0) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t r;
+        while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // Without lp's exit status the job cannot be known to be printed.
+        ok = ok && r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     return ok;
 }
@@ -91,15 +114,12 @@ bool StartDetachedProgram(const char* program) {
         errno = ENOENT;
         return false;
     }
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    TSpawnAttr attr(POSIX_SPAWN_SETSID);
     std::vector<char> arg0(name.begin(), name.end());
     arg0.push_back(0);
     char* argv[] = {arg0.data(), nullptr};
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, arg0.data(), nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
+    int rc = posix_spawnp(&pid, arg0.data(), nullptr, &attr.attr, argv, environ);
     if (rc != 0) {
         errno = rc;
         return false;
