@@ -14,6 +14,7 @@
 #include "app/tick_timer.h"
 #include "app/zevlin_app.h"
 #include "platform/sys/codepage.h"
+#include "platform/sys/host_files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dc.h"
@@ -829,14 +830,33 @@ void TMainWindow::CmFitFrame() {
 }
 
 void TMainWindow::LoadWallpaper() {
-    // Pictures as wallpaper need the picture readers of the viewers; until they exist the
-    // desktop is the pattern.
+    const TZevlinConfig& c = Settings().Config;
+    wallpaper_ = TBitmap();
+    if (c.WallpaperDisplay != 0) {
+        const std::string name(c.WallpaperFile, strnlen(c.WallpaperFile, sizeof c.WallpaperFile));
+        // A name from a DOS-world settings file may differ from the file's case.
+        const std::string folder =
+            hostfs::DirectoryPart(name).empty() ? StartDir() : hostfs::DirectoryPart(name);
+        const std::string found = hostfs::FindIgnoringCase(folder, hostfs::FileNamePart(name));
+        wallpaper_ = TBitmap::FromFile(found.empty() ? name : hostfs::JoinPath(folder, found));
+    }
     Invalidate(true);
 }
 
 void TMainWindow::Paint(TDC& dc, bool, TRect& rect) {
     const TZevlinConfig& c = Settings().Config;
-    FillPattern(dc, rect, c.DesktopPatternBits, c.DesktopForeground, c.DesktopBackground);
+    const TRect client = GetClientRect();
+    if (c.WallpaperDisplay == 1 && !wallpaper_.IsNull()) {
+        // Tiled from the top left corner.
+        for (int y = 0; y < client.bottom; y += wallpaper_.Height())
+            for (int x = 0; x < client.right; x += wallpaper_.Width())
+                dc.DrawBitmap(x, y, wallpaper_);
+    } else {
+        FillPattern(dc, rect, c.DesktopPatternBits, c.DesktopForeground, c.DesktopBackground);
+        if (c.WallpaperDisplay == 2 && !wallpaper_.IsNull())
+            dc.DrawBitmap((client.Width() - wallpaper_.Width()) / 2,
+                          (client.Height() - wallpaper_.Height()) / 2, wallpaper_);
+    }
     auto frame = [&](TWindow* w, bool openTop) {
         if (!w || !w->IsWindowVisible())
             return;

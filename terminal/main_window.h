@@ -5,6 +5,7 @@
 // window, the split-screen line, the capture and printer-echo outputs, and the running
 // transfer, and it answers the main menu.
 #pragma once
+#include "platform/ui/dc.h"
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -258,6 +259,7 @@ private:
 
     bool pumpSuspended_ = false;
     bool scrollbackRecord_ = true;
+    TBitmap wallpaper_; // the desktop picture, empty when none is shown
     bool doorwayMode_ = false;
     uint8_t savedDataBits_ = 8, savedParity_ = 0;
     bool lineFormatSwitched_ = false;

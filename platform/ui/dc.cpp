@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
@@ -87,6 +88,20 @@ int TBitmap::Width() const {
 }
 int TBitmap::Height() const {
     return pixmap_->height();
+}
+
+std::vector<TColorRef> TBitmap::Pixels() const {
+    std::vector<TColorRef> out;
+    if (pixmap_->isNull())
+        return out;
+    const QImage img = pixmap_->toImage().convertToFormat(QImage::Format_RGB32);
+    out.reserve(size_t(img.width()) * size_t(img.height()));
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            out.push_back(RGB(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -193,6 +208,24 @@ void TDC::TextOut(int x, int y, const std::string& text) {
 void TDC::DrawBitmap(int x, int y, const TBitmap& b) {
     if (!b.IsNull())
         painter_->drawPixmap(x, y, b.Host());
+}
+
+void TDC::BitBlt(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, uint32_t rop) {
+    if (src.IsNull() || w <= 0 || h <= 0)
+        return;
+    QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
+    if (rop == SRCAND)
+        mode = QPainter::RasterOp_SourceAndDestination;
+    else if (rop == SRCPAINT)
+        mode = QPainter::RasterOp_SourceOrDestination;
+    const QPainter::CompositionMode saved = painter_->compositionMode();
+    painter_->setCompositionMode(mode);
+    painter_->drawPixmap(x, y, src.Host(), sx, sy, w, h);
+    painter_->setCompositionMode(saved);
+}
+
+void TDC::SetPixel(int x, int y, TColorRef color) {
+    painter_->fillRect(QRect(x, y, 1, 1), ToQColor(color));
 }
 
 void TDC::DrawBitmapDisabled(int x, int y, const TBitmap& b) {

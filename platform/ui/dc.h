@@ -2,6 +2,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/win_defs.h"
@@ -39,6 +40,8 @@ public:
     // From the bitmap resource of that number; empty when there is none.
     static TBitmap FromResource(uint16_t id);
     static TBitmap FromIconResource(uint16_t id);
+    // A picture file (BMP and the other formats the host reads); empty when it cannot be read.
+    static TBitmap FromFile(const std::string& path);
     TBitmap(int width, int height);
     TBitmap(const TBitmap&);
     TBitmap& operator=(const TBitmap&);
@@ -46,6 +49,8 @@ public:
     bool IsNull() const;
     int Width() const;
     int Height() const;
+    // The colours of all pixels, row by row (empty for an empty bitmap).
+    std::vector<TColorRef> Pixels() const;
     const QPixmap& Host() const { return *pixmap_; }
     QPixmap& Host() { return *pixmap_; }
 
@@ -54,6 +59,11 @@ private:
 };
 
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
+
+// Raster operations of BitBlt: copy, AND and OR of source and destination. Sprites draw
+// their mask (white where transparent) with SRCAND, then their image (black there) with
+// SRCPAINT.
+enum : uint32_t { SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6 };
 
 struct TTextMetrics {
     int tmHeight = 0;
@@ -90,6 +100,11 @@ public:
     void TextOut(int x, int y, const std::string& ansiText);
     void DrawBitmap(int x, int y, const TBitmap& bitmap);
     void DrawBitmapDisabled(int x, int y, const TBitmap& bitmap);
+    // Copies the w by h block at (sx, sy) of the bitmap to (x, y), combined with what is
+    // there by the raster operation.
+    void BitBlt(int x, int y, int w, int h, const TBitmap& src, int sx, int sy,
+                uint32_t rop = SRCCOPY);
+    void SetPixel(int x, int y, TColorRef color);
     TTextMetrics GetTextMetrics() const;
     TSize GetTextExtent(const std::string& ansiText) const;
 

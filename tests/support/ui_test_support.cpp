@@ -120,3 +120,11 @@ void PressF1OnMenuItem(TFrameWindow& frame, UINT id) {
         return;
     }
 }
+
+TColorRef PixelAt(TWindow& window, TPoint at) {
+    QWidget* w = window.HostWidget();
+    if (!w)
+        return 0;
+    const QColor c = w->grab().toImage().pixelColor(at.x, at.y);
+    return RGB(c.red(), c.green(), c.blue());
+}

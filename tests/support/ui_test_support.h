@@ -28,6 +28,8 @@ void PressVirtualKey(TWindow& window, uint16_t vk);
 void Click(TWindow& window, TPoint at);
 // Renders the window to a PNG file; false when it cannot be written.
 bool GrabToPng(TWindow& window, const std::string& path);
+// The colour a window shows at a point of its client area (as rendered now).
+TColorRef PixelAt(TWindow& window, TPoint at);
 // Where test pictures go: the build folder's screenshots/ (ZV_SCREENSHOTS).
 std::string ScreenshotPath(const std::string& name);
 // Runs fn once the next modal loop is running (e.g. to close a message box it opened).

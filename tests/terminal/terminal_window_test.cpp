@@ -430,3 +430,54 @@ TEST_F(TerminalWindowTest, ColourScreenPicture) {
 }
 
 } // namespace
+
+namespace {
+
+// A 2 x 2 picture of one colour as a 24-bit BMP file.
+void WriteBmp(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {
+    std::string f;
+    auto le = [&f](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            f += char((v >> (8 * i)) & 0xFF);
+    };
+    const uint32_t rowBytes = 8, image = rowBytes * 2; // 2 pixels of 3 bytes, padded to 4
+    f += "BM";
+    le(14 + 40 + image, 4), le(0, 4), le(14 + 40, 4);
+    le(40, 4), le(2, 4), le(2, 4), le(1, 2), le(24, 2), le(0, 4), le(image, 4), le(2835, 4),
+        le(2835, 4), le(0, 4), le(0, 4);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x)
+            f += char(b), f += char(g), f += char(r);
+        f += std::string(2, '\0');
+    }
+    std::ofstream(path, std::ios::binary) << f;
+}
+
+TEST_F(TerminalWindowTest, WallpaperTiledCentredOrThePatternWhenItCannotBeRead) {
+    WriteBmp(dir_.File("Tile.BMP"), 255, 0, 0);
+    TZevlinConfig& c = Settings().Config;
+    // The settings may name the file in another case, as a DOS-world name.
+    std::snprintf(c.WallpaperFile, sizeof c.WallpaperFile, "%s", dir_.File("tile.bmp").c_str());
+    c.WallpaperDisplay = 1;
+    window_->LoadWallpaper();
+    Settle();
+    // The corners of the desktop, outside the emulation's frame, show the picture.
+    EXPECT_EQ(PixelAt(*window_, {1, 1}), RGB(255, 0, 0));
+    const TRect client = window_->GetClientRect();
+    EXPECT_EQ(PixelAt(*window_, {client.right - 2, client.bottom - 2}), RGB(255, 0, 0));
+
+    // Centred: a 2 x 2 picture in the middle (under the emulation), the pattern elsewhere.
+    c.WallpaperDisplay = 2;
+    window_->LoadWallpaper();
+    Settle();
+    EXPECT_NE(PixelAt(*window_, {1, 1}), RGB(255, 0, 0));
+
+    // A file that cannot be read paints the pattern.
+    std::snprintf(c.WallpaperFile, sizeof c.WallpaperFile, "%s", dir_.File("missing.bmp").c_str());
+    c.WallpaperDisplay = 1;
+    window_->LoadWallpaper();
+    Settle();
+    EXPECT_NE(PixelAt(*window_, {1, 1}), RGB(255, 0, 0));
+}
+
+} // namespace
