@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sys/codepage.h"
@@ -47,7 +48,10 @@ TCellFont::TCellFont(const LOGFONT& f) : font_(std::make_unique<QFont>(FaceOf(f)
     QFontMetrics m(*font_);
     cellWidth_ = std::max(1, m.horizontalAdvance(QLatin1Char('A')));
     cellHeight_ = std::max(1, m.height());
-    ascent_ = m.ascent();
+    // The underscore sits below the font's descent at some sizes; the baseline goes up
+    // far enough to keep it inside the cell, or it would be cut off.
+    const int underscoreBottom = m.tightBoundingRect(QStringLiteral("_")).bottom();
+    ascent_ = std::max(1, std::min(m.ascent(), cellHeight_ - 1 - underscoreBottom));
 }
 
 TCellFont::~TCellFont() = default;
@@ -60,12 +64,19 @@ void TCellFont::DrawCells(TDC& dc, int x, int y, const uint8_t* chars, int count
     p.fillRect(x, y, count * cellWidth_, cellHeight_, ToQColor(bg));
     p.setFont(*font_);
     p.setPen(ToQColor(fg));
+    // Each glyph is clipped to its cell: box drawing and substituted glyphs are often
+    // wider or taller than the cell, and what they left in a neighbour would stay there
+    // when only that neighbour is drawn again.
     for (int i = 0; i < count; ++i) {
         uint8_t c = chars[i];
         char32_t u = charSet_ == 255 ? Cp437ToUnicode(c) : AnsiToUnicode(OemToAnsiChar(c));
         if (u == U' ' || u == 0)
             continue;
-        p.drawText(x + i * cellWidth_, y + ascent_, QString::fromUcs4(&u, 1));
+        const int left = x + i * cellWidth_;
+        p.save();
+        p.setClipRect(left, y, cellWidth_, cellHeight_, Qt::IntersectClip);
+        p.drawText(left, y + ascent_, QString::fromUcs4(&u, 1));
+        p.restore();
     }
     if (underline)
         p.fillRect(x, y + cellHeight_ - 1, count * cellWidth_, 1, ToQColor(fg));
