@@ -288,3 +288,28 @@ TEST_F(AboutPanelTest, MidShowPictureAndClosing) {
     EXPECT_FALSE(dlg_.IsCreated());
     EXPECT_FALSE(panel_->IsCreated());
 }
+
+namespace {
+struct TModalRun {
+    TAboutDialog* dlg;
+    bool running = false, credits = false;
+};
+void PressAltITwiceAndClose(void* p) {
+    auto* run = static_cast<TModalRun*>(p);
+    AltI(*run->dlg);
+    run->running = run->dlg->Panel()->Running();
+    AltI(*run->dlg);
+    run->credits = run->dlg->Panel()->CreditsPosition() == 0;
+    PostMessage(run->dlg->GetHandle(), WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
+}
+} // namespace
+
+TEST(AboutDialogRun, AltIReachesTheShowWhileTheBoxRunsModally) {
+    TAboutDialog dlg(nullptr);
+    TModalRun run{&dlg};
+    WhenModal(PressAltITwiceAndClose, &run);
+    EXPECT_EQ(dlg.Execute(), IDOK);
+    EXPECT_TRUE(run.running);
+    EXPECT_TRUE(run.credits);
+    EXPECT_FALSE(dlg.Panel()->IsCreated());
+}
