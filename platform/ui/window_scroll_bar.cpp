@@ -48,9 +48,11 @@ QWidget* TWindowScrollBar::CreateHost(QWidget* parentWidget) {
         }
         if (code < 0 || !Parent())
             return;
-        // The parent decides the position; the bar shows what it sets.
+        // The parent decides the position; the bar shows what it sets. Only the thumb
+        // follows the mouse while it is dragged, as the parent may wait for the drop.
         const int pos = code == SB_THUMBTRACK ? bar->sliderPosition() : pos_;
-        bar->setSliderPosition(pos_);
+        if (code != SB_THUMBTRACK)
+            bar->setSliderPosition(pos_);
         Parent()->SendMessage(vertical_ ? WM_VSCROLL : WM_HSCROLL, WPARAM(code),
                               MAKELPARAM(uint16_t(int16_t(pos)), 0));
     });
@@ -58,6 +60,9 @@ QWidget* TWindowScrollBar::CreateHost(QWidget* parentWidget) {
         if (Parent())
             Parent()->SendMessage(vertical_ ? WM_VSCROLL : WM_HSCROLL, WPARAM(SB_THUMBPOSITION),
                                   MAKELPARAM(uint16_t(int16_t(bar->sliderPosition())), 0));
+        // Dropped where the parent did not follow: back to the position it set.
+        if (bar->value() != pos_ || bar->sliderPosition() != pos_)
+            bar->setValue(pos_);
     });
     return bar;
 }
