@@ -283,6 +283,10 @@ TEST_F(AboutPanelTest, MidShowPictureAndClosing) {
     for (int i = 0; i < 3; ++i)
         panel_->Ball(i).countdown = std::min<int16_t>(panel_->Ball(i).countdown, 3);
     Tick(*panel_, 140);
+    // A cracked ball at the bottom: it bursts, and its pieces are in flight in the picture.
+    panel_->Ball(0) = {128, 232, 1, 5, 0, 1, 0, 1, {}};
+    Tick(*panel_, 7);
+    ASSERT_EQ(panel_->Ball(0).countdown, -7);
     EXPECT_TRUE(GrabToPng(dlg_, ScreenshotPath("about_panel_show")));
     dlg_.SendMessage(WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
     EXPECT_FALSE(dlg_.IsCreated());
