@@ -97,7 +97,7 @@ TEST_P(XmodemInterop, ReceivesFromPeer) {
     TPtyLink link(dir_.Path());
     std::vector<std::string> args = c.sendArgs;
     args.push_back("in.bin");
-    TPeerProcess peer(args, link.PeerSlave(), Peer(), Log());
+    TPeerProcess peer(args, link, Peer(), Log());
 
     TXmodem x(&link.Port(), c.oneK, c.streaming, 0);
     x.SetCheckType(c.checkType);
@@ -105,8 +105,8 @@ TEST_P(XmodemInterop, ReceivesFromPeer) {
     x.SetReceiveMode(2);
     x.SetEventCallback(Record);
     ASSERT_EQ(x.StartProtocol(kDirectionReceive), 0);
-    EXPECT_EQ(RunTransfer(x, link, 60), 0) << ReadFile(Log());
-    EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(Log());
+    EXPECT_EQ(RunTransfer(x, link, 60), 0) << ReadFile(Log()) << link.Trace();
+    EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(Log()) << link.Trace();
     ExpectPadded(ReadFile(Ours() + "/got.bin"), data);
     ASSERT_FALSE(gEvents.empty());
     EXPECT_EQ(gEvents.back().event, kEventReceived);
@@ -121,14 +121,14 @@ TEST_P(XmodemInterop, SendsToPeer) {
     TPtyLink link(dir_.Path());
     std::vector<std::string> args = c.recvArgs;
     args.push_back("got.bin");
-    TPeerProcess peer(args, link.PeerSlave(), Peer(), Log());
+    TPeerProcess peer(args, link, Peer(), Log());
 
     TXmodem x(&link.Port(), c.oneK, c.streaming, 0);
     x.SetSendMask(Ours() + "/out.bin");
     x.SetEventCallback(Record);
     ASSERT_EQ(x.StartProtocol(kDirectionSend), 0);
-    EXPECT_EQ(RunTransfer(x, link, 60), 0) << ReadFile(Log());
-    EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(Log());
+    EXPECT_EQ(RunTransfer(x, link, 60), 0) << ReadFile(Log()) << link.Trace();
+    EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(Log()) << link.Trace();
     ExpectPadded(ReadFile(Peer() + "/got.bin"), data);
     EXPECT_EQ(x.CheckType(), c.checkType);
     ASSERT_FALSE(gEvents.empty());
@@ -185,7 +185,7 @@ TEST_P(YmodemInterop, ReceivesBatchFromPeer) {
     std::vector<std::string> args = {"sb", "-q", "-k"};
     for (const TBatchFile& f : files)
         args.push_back(f.name);
-    TPeerProcess peer(args, link.PeerSlave(), Peer(), Log());
+    TPeerProcess peer(args, link, Peer(), Log());
 
     TYmodem y(&link.Port(), true, streaming, 0);
     y.SetAnswerWait(182); // as the front end builds it
@@ -215,7 +215,7 @@ TEST_P(YmodemInterop, SendsBatchToPeer) {
     auto files = BatchFiles();
     WriteBatch(Ours(), files);
     TPtyLink link(dir_.Path());
-    TPeerProcess peer({"rb", "-q"}, link.PeerSlave(), Peer(), Log());
+    TPeerProcess peer({"rb", "-q"}, link, Peer(), Log());
 
     TYmodem y(&link.Port(), true, false, 0);
     std::vector<std::string> list;
@@ -282,7 +282,7 @@ TEST_P(NoisyLine, YmodemBatchRecoversOrFailsCleanly) {
                                      {"b.txt", std::string(5000, 'b')}};
     WriteBatch(Peer(), files);
     TPtyLink link(dir_.Path(), GetParam().faults);
-    TPeerProcess peer({"sb", "-q", "-k", "a.bin", "b.txt"}, link.PeerSlave(), Peer(), Log());
+    TPeerProcess peer({"sb", "-q", "-k", "a.bin", "b.txt"}, link, Peer(), Log());
     TYmodem y(&link.Port(), true, false, 0);
     y.SetDownloadDirectory(Ours());
     y.SetReceiveMode(2);
@@ -300,7 +300,7 @@ TEST_P(NoisyLine, XmodemSendRecoversOrFailsCleanly) {
     std::string data = RandomBytes(50000, 31);
     WriteFile(Ours() + "/out.bin", data);
     TPtyLink link(dir_.Path(), GetParam().faults);
-    TPeerProcess peer({"rx", "-q", "-c", "got.bin"}, link.PeerSlave(), Peer(), Log());
+    TPeerProcess peer({"rx", "-q", "-c", "got.bin"}, link, Peer(), Log());
     TXmodem x(&link.Port(), true, false, 0);
     x.SetSendMask(Ours() + "/out.bin");
     x.SetEventCallback(Record);

@@ -1,8 +1,10 @@
 #include "tests/transfer/pty_link.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -56,6 +58,9 @@ TPtyLink::TPtyLink(const std::string& folder, TLineFaults faults)
     if (openpty(&peerMaster_, &peerSlave_, nullptr, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
     MakeRaw(peerSlave_);
+    if (openpty(&peerOutMaster_, &peerOutSlave_, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    MakeRaw(peerOutSlave_);
     int ourSlave = -1;
     if (openpty(&ourMaster_, &ourSlave, name, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
@@ -63,8 +68,10 @@ TPtyLink::TPtyLink(const std::string& folder, TLineFaults faults)
     MakeRaw(ourSlave);
     ::close(ourSlave);
     NonBlocking(peerMaster_);
+    NonBlocking(peerOutMaster_);
     NonBlocking(ourMaster_);
     MakeRaw(peerMaster_);
+    MakeRaw(peerOutMaster_);
     MakeRaw(ourMaster_);
     std::string ini = folder + "/zvwin.ini";
     WritePrivateProfileString("Ports", "COM1", ourPath_.c_str(), ini.c_str());
@@ -73,14 +80,32 @@ TPtyLink::TPtyLink(const std::string& folder, TLineFaults faults)
     if (port_->Open() != 1)
         throw std::runtime_error("the port did not open");
     port_->SetLineParams(CBR_115200, NOPARITY, 8, ONESTOPBIT);
-    lastMs_ = MonotonicMs();
+    lastMs_ = startMs_ = MonotonicMs();
 }
 
 TPtyLink::~TPtyLink() {
     port_.reset();
     ::close(peerMaster_);
     ::close(peerSlave_);
+    ::close(peerOutMaster_);
+    ::close(peerOutSlave_);
     ::close(ourMaster_);
+}
+
+void TPtyLink::Note(bool toPeer, const char* data, size_t n) {
+    if (trace_.size() > kTraceLimit)
+        return;
+    char head[48];
+    std::snprintf(head, sizeof head,
+                  "%6llu %s %5zu:", static_cast<unsigned long long>(MonotonicMs() - startMs_),
+                  toPeer ? "us->peer" : "peer->us", n);
+    trace_ += head;
+    for (size_t i = 0; i < std::min<size_t>(n, 8); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", unsigned(uint8_t(data[i])));
+        trace_ += hex;
+    }
+    trace_ += n > 8 ? " ...\n" : "\n";
 }
 
 bool TPtyLink::Move(int from, int to, std::string& pending, double& budget, bool toPeer) {
@@ -113,13 +138,13 @@ bool TPtyLink::Move(int from, int to, std::string& pending, double& budget, bool
             }
         }
     }
-    (void)toPeer;
     size_t allow = pending.size();
     if (faults_.bytesPerSecond)
         allow = std::min(allow, size_t(budget));
     if (allow > 0) {
         ssize_t w = ::write(to, pending.data(), allow);
         if (w > 0) {
+            Note(toPeer, pending.data(), size_t(w));
             pending.erase(0, size_t(w));
             if (faults_.bytesPerSecond)
                 budget -= double(w);
@@ -139,24 +164,26 @@ bool TPtyLink::Relay() {
     }
     lastMs_ = now;
     bool a = Move(ourMaster_, peerMaster_, toPeer_, budgetToPeer_, true);
-    bool b = Move(peerMaster_, ourMaster_, toUs_, budgetToUs_, false);
+    bool b = Move(peerOutMaster_, ourMaster_, toUs_, budgetToUs_, false);
+    // A peer started with the one slave as stdin and stdout answers here.
+    b = Move(peerMaster_, ourMaster_, toUs_, budgetToUs_, false) || b;
     return a || b;
 }
 
 void TPtyLink::Wait(int ms) {
-    pollfd p[2] = {{peerMaster_, POLLIN, 0}, {ourMaster_, POLLIN, 0}};
+    pollfd p[3] = {{peerOutMaster_, POLLIN, 0}, {peerMaster_, POLLIN, 0}, {ourMaster_, POLLIN, 0}};
     if (!toPeer_.empty() || !toUs_.empty())
         ms = std::min(ms, 1);
-    ::poll(p, 2, ms);
+    ::poll(p, 3, ms);
 }
 
 TPeerProcess::TPeerProcess(const std::vector<std::string>& argv, int slave,
-                           const std::string& folder, const std::string& logFile) {
+                           const std::string& folder, const std::string& logFile, int output) {
     pid_ = fork();
     if (pid_ == 0) {
         setsid();
         dup2(slave, 0);
-        dup2(slave, 1);
+        dup2(output >= 0 ? output : slave, 1);
         int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0)
             dup2(log, 2);

@@ -29,18 +29,29 @@ public:
     TPtyLink& operator=(const TPtyLink&) = delete;
 
     TWindowPort& Port() { return *port_; }
-    // The peer's end (its stdin and stdout).
+    // The peer's ends: its stdin, and its stdout on a pty of its own. The standard
+    // programs flush their terminal (TCIOFLUSH on stdin) right after their last answer;
+    // on a pty that flush also throws away what they wrote and the master has not taken
+    // in yet, which a real line never does once the bytes were drained. With the output
+    // on another pty the flush cannot reach it.
     int PeerSlave() const { return peerSlave_; }
+    int PeerOutput() const { return peerOutSlave_; }
     // Moves what is waiting through the relay; true when anything moved.
     bool Relay();
     // Waits at most ms for either master to become readable.
     void Wait(int ms);
     uint64_t Damaged() const { return damaged_; }
+    // What crossed the line, as it left the relay: one line per write, with the time in
+    // ms since the link was made, the direction and the first bytes in hex.
+    const std::string& Trace() const { return trace_; }
 
 private:
+    static constexpr size_t kTraceLimit = 256 * 1024;
+    void Note(bool toPeer, const char* data, size_t n);
     bool Move(int from, int to, std::string& pending, double& budget, bool toPeer);
 
     int peerMaster_ = -1, peerSlave_ = -1;
+    int peerOutMaster_ = -1, peerOutSlave_ = -1;
     int ourMaster_ = -1;
     std::string ourPath_;
     std::unique_ptr<TWindowPort> port_;
@@ -50,13 +61,20 @@ private:
     double budgetToPeer_ = 0, budgetToUs_ = 0;
     uint64_t lastMs_ = 0;
     uint64_t damaged_ = 0;
+    uint64_t startMs_ = 0;
+    std::string trace_;
 };
 
 // A peer program with the pty slave as stdin and stdout, killed when the object goes.
 class TPeerProcess {
 public:
+    // output -1: the slave is stdout too.
     TPeerProcess(const std::vector<std::string>& argv, int slave, const std::string& folder,
-                 const std::string& logFile);
+                 const std::string& logFile, int output = -1);
+    // On the link's two peer ends.
+    TPeerProcess(const std::vector<std::string>& argv, TPtyLink& link, const std::string& folder,
+                 const std::string& logFile)
+        : TPeerProcess(argv, link.PeerSlave(), folder, logFile, link.PeerOutput()) {}
     ~TPeerProcess();
     // Waits at most ms for the exit; the exit code, or -1 when it did not end (then killed).
     int Wait(int ms);
