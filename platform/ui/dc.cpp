@@ -80,6 +80,12 @@ TBitmap TBitmap::FromResource(uint16_t id) {
 TBitmap TBitmap::FromIconResource(uint16_t id) {
     return FromImage(FindResIcon(id));
 }
+TBitmap TBitmap::FromFile(const std::string& path) {
+    TBitmap b;
+    if (!path.empty())
+        b.Host().load(QString::fromStdString(path));
+    return b;
+}
 bool TBitmap::IsNull() const {
     return pixmap_->isNull();
 }

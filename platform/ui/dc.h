@@ -40,6 +40,8 @@ public:
     // From the bitmap resource of that number; empty when there is none.
     static TBitmap FromResource(uint16_t id);
     static TBitmap FromIconResource(uint16_t id);
+    // A picture file (BMP and the other formats the host reads); empty when it cannot be read.
+    static TBitmap FromFile(const std::string& path);
     TBitmap(int width, int height);
     TBitmap(const TBitmap&);
     TBitmap& operator=(const TBitmap&);
