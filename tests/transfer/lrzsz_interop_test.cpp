@@ -2,7 +2,6 @@
 // clean line and on one that damages bytes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
@@ -175,10 +174,8 @@ class YmodemInterop : public InteropTest, public ::testing::WithParamInterface<b
 
 TEST_P(YmodemInterop, ReceivesBatchFromPeer) {
     bool streaming = GetParam();
-    // Open fault: after a streamed batch of these four files every file arrives whole,
-    // but the peer never sends the end of the batch and the receiver times out (2923).
-    if (streaming && !std::getenv("ZV_TRY_YMODEM_G_BATCH"))
-        GTEST_SKIP() << "streamed batch end not reached with the peer (open fault)";
+    // After the last EOT the receiver asks for the next header again ('G' when
+    // streaming) and the peer answers with the empty name that ends the batch.
     auto files = BatchFiles();
     WriteBatch(Peer(), files);
     TPtyLink link(dir_.Path());
@@ -194,8 +191,9 @@ TEST_P(YmodemInterop, ReceivesBatchFromPeer) {
     y.SetEventCallback(Record);
     ASSERT_EQ(y.StartProtocol(kDirectionReceive), 0);
     EXPECT_EQ(RunTransfer(y, link, 120), 0)
-        << ReadFile(Log()) << " in " << y.FileName() << " at " << y.Position() << " state "
-        << y.BatchState() << "/" << y.State() << " errors " << y.TotalErrors() << " events " << [] {
+        << ReadFile(Log()) << link.Trace() << " in " << y.FileName() << " at " << y.Position()
+        << " state " << y.BatchState() << "/" << y.State() << " errors " << y.TotalErrors()
+        << " events " << [] {
                std::string s;
                for (auto& e : gEvents)
                    s += std::to_string(e.event) + ":" + e.file + " ";
@@ -225,8 +223,8 @@ TEST_P(YmodemInterop, SendsBatchToPeer) {
     y.SetNextFileCallback(NextListedFile);
     y.SetEventCallback(Record);
     ASSERT_EQ(y.StartProtocol(kDirectionSend), 0);
-    EXPECT_EQ(RunTransfer(y, link, 120), 0) << ReadFile(Log());
-    EXPECT_EQ(peer.Wait(10000), 0) << ReadFile(Log());
+    EXPECT_EQ(RunTransfer(y, link, 120), 0) << ReadFile(Log()) << link.Trace();
+    EXPECT_EQ(peer.Wait(10000), 0) << ReadFile(Log()) << link.Trace();
     ExpectBatch(Peer(), files);
     int sent = 0;
     for (const TEventRecord& e : gEvents)

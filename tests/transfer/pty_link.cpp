@@ -93,8 +93,11 @@ TPtyLink::~TPtyLink() {
 }
 
 void TPtyLink::Note(bool toPeer, const char* data, size_t n) {
-    if (trace_.size() > kTraceLimit)
-        return;
+    // The end of a long transfer is where it goes wrong: keep the latest lines.
+    if (trace_.size() > kTraceLimit) {
+        size_t cut = trace_.find('\n', trace_.size() - kTraceLimit / 2);
+        trace_.erase(0, cut == std::string::npos ? trace_.size() : cut + 1);
+    }
     char head[48];
     std::snprintf(head, sizeof head,
                   "%6llu %s %5zu:", static_cast<unsigned long long>(MonotonicMs() - startMs_),
