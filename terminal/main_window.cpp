@@ -146,7 +146,8 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND(222, CmFitFrame),
     // File
     EV_COMMAND_ENABLE(101, CeGreyed),
-    EV_COMMAND_ENABLE(103, CeGreyed),
+    EV_COMMAND(103, CmDownload),
+    EV_COMMAND_ENABLE(103, CeIdle),
     EV_COMMAND_ENABLE(104, CeGreyed),
     EV_COMMAND_ENABLE(105, CeGreyed),
     EV_COMMAND_ENABLE(112, CeGreyed),

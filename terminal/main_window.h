@@ -163,6 +163,7 @@ public:
     void AskTrapScreen() override;
 
     // --- Menu commands ------------------------------------------------------------------
+    void CmDownload();
     void CmCapture();
     void CmLogToggle();
     void CmPrinterToggle();

@@ -12,6 +12,7 @@
 #include "app/device_dialogs.h"
 #include "app/device_select_dialog.h"
 #include "app/dialog_base.h"
+#include "app/file_chooser_dialog.h"
 #include "app/main_frame.h"
 #include "app/preference_dialogs.h"
 #include "app/protocol_dialogs.h"
@@ -29,6 +30,8 @@
 #include "terminal/modem_strings.h"
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
+#include "transfer/protocol_status.h"
+#include "transfer/transfer_front_end.h"
 
 namespace {
 
@@ -37,6 +40,8 @@ constexpr uint16_t kStrLogFiles = 406;
 constexpr uint16_t kStrTrapScreen = 501;
 constexpr uint16_t kStrError = 502;
 constexpr uint16_t kStrOpenCapture = 504;
+constexpr uint16_t kStrDownloadFile = 521;
+constexpr uint16_t kStrDownloadDirectory = 522;
 constexpr uint16_t kStrSelectLogFile = 525;
 constexpr uint16_t kStrConfirmation = 527;
 constexpr uint16_t kStrErrorCreating = 800;
@@ -582,6 +587,30 @@ void TMainWindow::CmEmulation() {
 
 // ---------------------------------------------------------------------------------------
 // File
+
+void TMainWindow::CmDownload() {
+    TOpenSaveDialog::TData data(OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_NOCHANGEDIR |
+                                    OFN_HIDEREADONLY,
+                                LoadResString(kStrAllFiles));
+    data.InitialDir = Settings().Config.DownloadDir;
+    // No phonebook entry is current in this program yet: the chooser presets its default.
+    int16_t protocol = kProtoZmodem;
+    if (ExecDialog(new TGetProtocolDialog(this, &protocol)) != IDOK || protocol < 0 ||
+        protocol >= kProtocolCount)
+        return;
+    // Single-file protocols are told the file; the others name their files themselves.
+    if (protocol <= kProtoXmodem1KG) {
+        if (ExecDialog(new TBorFileSaveDialog(this, data, LoadResString(kStrDownloadFile))) != IDOK)
+            return;
+    } else if (ExecDialog(new TChangeDirDialog(this, data, LoadResString(kStrDownloadDirectory))) !=
+               IDOK) {
+        return;
+    }
+    if (protocol == kProtoBPlus)
+        StartBPlusTransfer(false);
+    else
+        StartDownload(protocol, data.FileName);
+}
 
 void TMainWindow::CmCapture() {
     if (capture_.IsOpen()) {

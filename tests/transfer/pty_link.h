@@ -90,6 +90,8 @@ private:
 // status word at the end, or 0xFFFF on a time-out.
 uint16_t RunTransfer(TAbstractProtocol& protocol, TPtyLink& link, int seconds);
 
+// A terminal that passes every byte as it is.
+void MakeRaw(int fd);
 // Milliseconds of the host's monotonic clock.
 uint64_t MonotonicMs();
 std::string ReadFile(const std::string& path);

@@ -1,0 +1,199 @@
+// The Download command end to end: the program's main window with COM1 on a pty, the
+// standard Unix Xmodem sender on the far end, the protocol chooser, the save dialog, the
+// pump stepping the transfer, the file in the download folder and the activity log.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <pty.h>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "app/activity_log.h"
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "app/window_position.h"
+#include "app/zevlin_app.h"
+#include "platform/sys/host_files.h"
+#include "platform/sys/profile.h"
+#include "platform/ui/win_defs.h"
+#include "platform/ui/window.h"
+#include "terminal/main_window.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/transfer/pty_link.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One pty for the program's COM1 and two for the peer (its input, and its output, which
+// its closing terminal flush cannot reach); the test relays between them.
+struct TLine {
+    TLine() {
+        char name[256] = {};
+        EXPECT_EQ(openpty(&ours, &oursSlave, name, nullptr, nullptr), 0);
+        EXPECT_EQ(openpty(&peerIn, &peerInSlave, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(openpty(&peerOut, &peerOutSlave, nullptr, nullptr, nullptr), 0);
+        path = name;
+        for (int fd : {ours, oursSlave, peerIn, peerInSlave, peerOut, peerOutSlave})
+            MakeRaw(fd);
+        for (int fd : {ours, peerIn, peerOut})
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~TLine() {
+        for (int fd : {ours, oursSlave, peerIn, peerInSlave, peerOut, peerOutSlave})
+            close(fd);
+    }
+    static void Copy(int from, int to) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(from, buf, sizeof buf)) > 0) {
+            for (ssize_t done = 0; done < n;) {
+                ssize_t w = write(to, buf + done, size_t(n - done));
+                if (w > 0)
+                    done += w;
+            }
+        }
+    }
+    void Relay() {
+        Copy(ours, peerIn);
+        Copy(peerOut, ours);
+    }
+    // What the program sent before the peer started (the modem initialisation).
+    void Drain() {
+        char buf[4096];
+        while (read(ours, buf, sizeof buf) > 0) {
+        }
+    }
+    int ours = -1, oursSlave = -1, peerIn = -1, peerInSlave = -1, peerOut = -1, peerOutSlave = -1;
+    std::string path;
+};
+
+struct TAnswers {
+    std::string file;
+    HWND chooser = nullptr;
+    bool chooserSeen = false, saveSeen = false;
+};
+
+void AnswerSave(void* p);
+
+// The chooser: Xmodem/CRC (row 2), then OK; the save dialog comes next.
+void AnswerChooser(void* p) {
+    auto* a = static_cast<TAnswers*>(p);
+    a->chooser = ActiveModalDialog();
+    a->chooserSeen = true;
+    SendMessage(GetDlgItem(a->chooser, 101), LB_SETCURSEL, 2, 0);
+    WhenModal(AnswerSave, p);
+    SendMessage(a->chooser, WM_COMMAND, IDOK, 0);
+}
+
+void AnswerSave(void* p) {
+    auto* a = static_cast<TAnswers*>(p);
+    // The chooser may still be closing.
+    if (ActiveModalDialog() == a->chooser) {
+        WhenModal(AnswerSave, p);
+        return;
+    }
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+        return;
+    a->saveSeen = dialog->windowTitle() == "Download Filename";
+    dialog->selectFile(QString::fromStdString(a->file));
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists("/usr/bin/sx"))
+            GTEST_SKIP() << "lrzsz is not installed";
+        saved_ = hostfs::CurrentDirectory();
+        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
+        ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("down")));
+        ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("peer")));
+        ResetSettings();
+        SetStartDir(dir_.Path());
+        SetDefaultConfig();
+        Settings().Devices[0].IgnoreCarrier = 1;
+        std::snprintf(Settings().Config.DownloadDir, sizeof Settings().Config.DownloadDir, "%s",
+                      dir_.File("down").c_str());
+        ASSERT_TRUE(SaveConfig());
+        WritePrivateProfileString("Ports", "COM1", line_.path.c_str(), ProgramIniPath().c_str());
+    }
+    void TearDown() override {
+        if (!saved_.empty())
+            hostfs::ChangeDirectory(saved_);
+    }
+
+    TLine line_;
+    TScratchDir dir_;
+    std::string saved_;
+};
+
+TEST_F(DownloadTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
+    std::mt19937 gen(5);
+    std::string data(10000 + 3, '\0');
+    for (char& c : data)
+        c = char(gen() & 0xFF);
+    WriteFile(dir_.File("peer/in.bin"), data);
+
+    TZevlin app(0, nullptr);
+    app.InitApplication();
+    app.InitInstance();
+    TMainWindow* terminal = MainWindow();
+    ASSERT_NE(terminal, nullptr);
+    ASSERT_TRUE(Log().Open(dir_.File("zvwin.log")));
+    // Idle: Download is on offer; Upload waits for its send dialog.
+    MainFrame()->UpdateMenuItems();
+    EXPECT_TRUE(MenuItemEnabled(*MainFrame(), 103));
+    EXPECT_FALSE(MenuItemEnabled(*MainFrame(), 101));
+    for (int i = 0; i < 50; ++i)
+        TestApp().PumpWaitingMessages();
+    line_.Drain();
+
+    TPeerProcess peer({"sx", "-q", "in.bin"}, line_.peerInSlave, dir_.File("peer"),
+                      dir_.File("peer.log"), line_.peerOutSlave);
+    TAnswers answers;
+    answers.file = dir_.File("down/got.bin");
+    WhenModal(AnswerChooser, &answers);
+    terminal->SendMessage(WM_COMMAND, 103, 0);
+    EXPECT_TRUE(answers.chooserSeen);
+    EXPECT_TRUE(answers.saveSeen);
+    ASSERT_NE(terminal->Transfer(), nullptr) << "the download did not start";
+    // A transfer runs: the command is greyed.
+    MainFrame()->UpdateMenuItems();
+    EXPECT_FALSE(MenuItemEnabled(*MainFrame(), 103));
+
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (terminal->Transfer() && std::chrono::steady_clock::now() < end) {
+        line_.Relay();
+        TestApp().PumpWaitingMessages();
+        usleep(1000);
+    }
+    EXPECT_EQ(terminal->Transfer(), nullptr) << "the download did not end";
+    for (int i = 0; i < 20; ++i) {
+        line_.Relay();
+        usleep(1000);
+    }
+    EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
+
+    // Xmodem pads the last block: the data, then only pad bytes.
+    std::string got = ReadFile(dir_.File("down/got.bin"));
+    ASSERT_GE(got.size(), data.size());
+    EXPECT_TRUE(got.compare(0, data.size(), data) == 0);
+    EXPECT_EQ(got.find_first_not_of('\x1A', data.size()), std::string::npos);
+    Log().Close();
+    std::string log = ReadFile(dir_.File("zvwin.log"));
+    EXPECT_NE(log.find("++ File got.bin"), std::string::npos) << log;
+    EXPECT_NE(log.find("++ Characters per second : "), std::string::npos) << log;
+    EXPECT_EQ(log.find("++ Download failed"), std::string::npos) << log;
+    app.GetMainWindow()->Destroy();
+    app.TermInstance(0);
+}
+
+} // namespace
