@@ -310,7 +310,6 @@ void TAboutGroupBox::Paint(TDC& dc, bool, TRect&) {
 DEFINE_RESPONSE_TABLE1(TAboutDialog, TCenterDialog)
     EV_WM_SYSCOMMAND,
     EV_MESSAGE(WM_SYSCHAR, EvSysChar),
-    EV_MESSAGE(WM_SETFOCUS, EvSetFocus),
     EV_MESSAGE(WM_QUERYNEWPALETTE, EvQueryNewPalette),
     EV_MESSAGE(WM_PALETTECHANGED, EvPaletteChanged),
 END_RESPONSE_TABLE;
@@ -338,10 +337,6 @@ void TAboutDialog::SetupWindow() {
     }
 }
 
-void TAboutDialog::CleanupWindow() {
-    TCenterDialog::CleanupWindow();
-}
-
 LRESULT TAboutDialog::EvSysChar(WPARAM ch, LPARAM keyData) {
     // The host has no keyboard menu of its own: Alt+I becomes the system command the
     // window system makes of it.
@@ -364,13 +359,9 @@ void TAboutDialog::EvSysCommand(UINT cmd, LPARAM lParam) {
     TCenterDialog::EvSysCommand(cmd, lParam);
 }
 
-LRESULT TAboutDialog::EvSetFocus(WPARAM, LPARAM) {
-    TMessage m{WM_SETFOCUS, 0, 0, 0};
-    return DefWindowProc(m);
-}
-
 LRESULT TAboutDialog::EvQueryNewPalette(WPARAM, LPARAM) {
-    // No palette display: no entries change.
+    // No palette display: no entries change, and a change of the system palette needs no
+    // repaint.
     return 0;
 }
 

@@ -88,7 +88,6 @@ class TAboutDialog : public TCenterDialog {
 public:
     explicit TAboutDialog(TWindow* parent);
     void SetupWindow() override;
-    void CleanupWindow() override;
     // The picture resource the display calls for: 146 with more than 7 bits of colour per
     // pixel, else 145.
     static uint16_t PictureFor(int bitsPerPixel);
@@ -96,7 +95,6 @@ public:
 
     void EvSysCommand(UINT cmd, LPARAM lParam);
     LRESULT EvSysChar(WPARAM ch, LPARAM keyData);
-    LRESULT EvSetFocus(WPARAM, LPARAM);
     LRESULT EvQueryNewPalette(WPARAM, LPARAM);
     LRESULT EvPaletteChanged(WPARAM, LPARAM);
 
