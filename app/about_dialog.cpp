@@ -1,5 +1,7 @@
 #include "app/about_dialog.h"
 
+#include "app/palette_host.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -312,6 +314,7 @@ DEFINE_RESPONSE_TABLE1(TAboutDialog, TCenterDialog)
     EV_MESSAGE(WM_SYSCHAR, EvSysChar),
     EV_MESSAGE(WM_QUERYNEWPALETTE, EvQueryNewPalette),
     EV_MESSAGE(WM_PALETTECHANGED, EvPaletteChanged),
+    EV_MESSAGE(WM_SETFOCUS, EvSetFocus),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -324,6 +327,8 @@ TAboutDialog::TAboutDialog(TWindow* parent)
 
 void TAboutDialog::SetupWindow() {
     TCenterDialog::SetupWindow();
+    if (TPaletteHost* host = PaletteHost())
+        host->AddPaletteWindow(this);
     SetDlgItemText(kVersion, "Version 1.01");
     // The panel lies inside the shaded frame of control 100.
     if (HWND frame = GetDlgItem(kPanel)) {
@@ -335,6 +340,19 @@ void TAboutDialog::SetupWindow() {
         panel_->Attr.H = r.Height() - 4;
         panel_->Create();
     }
+}
+
+void TAboutDialog::CleanupWindow() {
+    if (TPaletteHost* host = PaletteHost())
+        host->RemovePaletteWindow(this);
+    TCenterDialog::CleanupWindow();
+}
+
+LRESULT TAboutDialog::EvSetFocus(WPARAM, LPARAM) {
+    if (TPaletteHost* host = PaletteHost())
+        host->ActivatePaletteWindow(this);
+    TMessage m{WM_SETFOCUS, 0, 0, 0};
+    return DefWindowProc(m);
 }
 
 LRESULT TAboutDialog::EvSysChar(WPARAM ch, LPARAM keyData) {

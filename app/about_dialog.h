@@ -88,6 +88,8 @@ class TAboutDialog : public TCenterDialog {
 public:
     explicit TAboutDialog(TWindow* parent);
     void SetupWindow() override;
+    void CleanupWindow() override;
+    LRESULT EvSetFocus(WPARAM, LPARAM);
     // The picture resource the display calls for: 146 with more than 7 bits of colour per
     // pixel, else 145.
     static uint16_t PictureFor(int bitsPerPixel);

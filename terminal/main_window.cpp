@@ -141,11 +141,10 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_MESSAGE(WM_KILLFOCUS, EvKillFocusMsg),
     EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDownMsg),
     EV_MESSAGE(WM_PALETTECHANGED, EvPaletteMsg),
-    EV_MESSAGE(WM_QUERYNEWPALETTE, EvPaletteMsg),
+    EV_MESSAGE(WM_QUERYNEWPALETTE, EvQueryNewPaletteMsg),
     EV_MESSAGE(WM_DESTROY, EvDestroyMsg),
     EV_COMMAND(222, CmFitFrame),
-    // File
-    EV_COMMAND_ENABLE(101, CeGreyed),
+    // File EV_COMMAND_ENABLE(101, CeGreyed),
     EV_COMMAND(103, CmDownload),
     EV_COMMAND_ENABLE(103, CeIdle),
     EV_COMMAND_ENABLE(104, CeGreyed),
@@ -160,8 +159,7 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(109, CePrinterToggle),
     EV_COMMAND(110, CmShellToDos),
     EV_COMMAND(111, CmExit),
-    // Edit
-    EV_COMMAND(901, CmEditCopy),
+    // Edit EV_COMMAND(901, CmEditCopy),
     EV_COMMAND_ENABLE(901, CeEditCopy),
     EV_COMMAND(902, CmEditPaste),
     EV_COMMAND_ENABLE(902, CeEditPaste),
@@ -178,15 +176,13 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(909, CeHasScrollback),
     EV_COMMAND(910, CmScrollbackToPrinter),
     EV_COMMAND_ENABLE(910, CeHasScrollback),
-    // Phonebook and Fax: their subsystems are not part of this program yet
-    EV_COMMAND_ENABLE(201, CeGreyed),
+    // Phonebook and Fax: their subsystems are not part of this program yet EV_COMMAND_ENABLE(201, CeGreyed),
     EV_COMMAND_ENABLE(202, CeGreyed),
     EV_COMMAND_ENABLE(301, CeGreyed),
     EV_COMMAND_ENABLE(302, CeGreyed),
     EV_COMMAND_ENABLE(303, CeGreyed),
     EV_COMMAND_ENABLE(304, CeGreyed),
-    // Device
-    EV_COMMAND(401, CmDeviceSelect),
+    // Device EV_COMMAND(401, CmDeviceSelect),
     EV_COMMAND_ENABLE(401, CeIdle),
     EV_COMMAND(402, CmDeviceFineTune),
     EV_COMMAND_ENABLE(402, CeIdle),
@@ -202,8 +198,7 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(408, CeIdle),
     EV_COMMAND(409, CmAutoAnswerOff),
     EV_COMMAND_ENABLE(409, CeIdle),
-    // Terminal
-    EV_COMMAND(501, CmEmulation),
+    // Terminal EV_COMMAND(501, CmEmulation),
     EV_COMMAND(502, CmDoorway),
     EV_COMMAND_ENABLE(502, CeDoorway),
     EV_COMMAND(503, CmAddLfToCr),
@@ -218,15 +213,13 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND(509, CmScrollbackRecord),
     EV_COMMAND_ENABLE(509, CeScrollbackRecord),
     EV_COMMAND(510, CmResetEmulation),
-    // Scripts: not part of this program yet
-    EV_COMMAND_ENABLE(601, CeGreyed),
+    // Scripts: not part of this program yet EV_COMMAND_ENABLE(601, CeGreyed),
     EV_COMMAND_ENABLE(602, CeGreyed),
     EV_COMMAND_ENABLE(603, CeGreyed),
     EV_COMMAND_ENABLE(604, CeGreyed),
     EV_COMMAND_ENABLE(605, CeGreyed),
     EV_COMMAND_ENABLE(606, CeGreyed),
-    // Options
-    EV_COMMAND(701, CmPathOptions),
+    // Options EV_COMMAND(701, CmPathOptions),
     EV_COMMAND(702, CmFileOptions),
     EV_COMMAND(703, CmProgramOptions),
     EV_COMMAND(711, CmPhonebookOptions),
@@ -238,8 +231,7 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND(708, CmSoundOptions),
     EV_COMMAND(709, CmDesktopOptions),
     EV_COMMAND_ENABLE(710, CeGreyed),
-    // Help
-    EV_COMMAND(801, CmHelpContents),
+    // Help EV_COMMAND(801, CmHelpContents),
     EV_COMMAND(802, CmHelpIndex),
     EV_COMMAND(803, CmHelpOnHelp),
     EV_COMMAND(804, CmCommandOverview),
@@ -964,10 +956,34 @@ LRESULT TMainWindow::EvRButtonDownMsg(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT TMainWindow::EvPaletteMsg(WPARAM, LPARAM) {
+LRESULT TMainWindow::EvPaletteMsg(WPARAM wp, LPARAM lp) {
+    for (TWindow* w : std::vector<TWindow*>(paletteWindows_))
+        w->SendMessage(WM_PALETTECHANGED, wp, lp);
     // A true-colour display has no palette to realise: a repaint shows the colours.
     Invalidate(false);
     return 0;
+}
+
+LRESULT TMainWindow::EvQueryNewPaletteMsg(WPARAM, LPARAM) {
+    if (!paletteWindows_.empty())
+        return paletteWindows_.front()->SendMessage(WM_QUERYNEWPALETTE);
+    return 0;
+}
+
+void TMainWindow::AddPaletteWindow(TWindow* w) {
+    RemovePaletteWindow(w);
+    paletteWindows_.insert(paletteWindows_.begin(), w);
+}
+
+void TMainWindow::RemovePaletteWindow(TWindow* w) {
+    // On a true-colour display the terminal's colours do not depend on the list: no repaint.
+    paletteWindows_.erase(std::remove(paletteWindows_.begin(), paletteWindows_.end(), w),
+                          paletteWindows_.end());
+}
+
+void TMainWindow::ActivatePaletteWindow(TWindow* w) {
+    AddPaletteWindow(w);
+    w->SendMessage(WM_QUERYNEWPALETTE);
 }
 
 bool TMainWindow::CanClose() {

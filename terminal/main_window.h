@@ -5,6 +5,7 @@
 // window, the split-screen line, the capture and printer-echo outputs, and the running
 // transfer, and it answers the main menu.
 #pragma once
+#include "app/palette_host.h"
 #include "platform/ui/dc.h"
 #include <cstdint>
 #include <cstdio>
@@ -60,7 +61,10 @@ private:
     std::string name_;
 };
 
-class TMainWindow : public TWindow, public TEmulationView, public TTransferHost {
+class TMainWindow : public TWindow,
+                    public TEmulationView,
+                    public TTransferHost,
+                    public TPaletteHost {
 public:
     static constexpr UINT kPumpTimer = 1;
     static constexpr UINT kPumpInterval = 20;
@@ -125,6 +129,11 @@ public:
     void LoadWallpaper();
     void AddIdleWindow(TWindow* w);
     void RemoveIdleWindow(TWindow* w);
+    // Windows with palette priority, newest first.
+    void AddPaletteWindow(TWindow* w) override;
+    void RemovePaletteWindow(TWindow* w) override;
+    void ActivatePaletteWindow(TWindow* w) override;
+    const std::vector<TWindow*>& PaletteWindows() const { return paletteWindows_; }
     TWindowScrollBar* HorzScrollBar() const { return hBar_; }
     TWindowScrollBar* VertScrollBar() const { return vBar_; }
     TDiagonalButton* CornerButton() const { return corner_; }
@@ -241,6 +250,7 @@ public:
     LRESULT EvKillFocusMsg(WPARAM, LPARAM);
     LRESULT EvRButtonDownMsg(WPARAM, LPARAM);
     LRESULT EvPaletteMsg(WPARAM, LPARAM);
+    LRESULT EvQueryNewPaletteMsg(WPARAM, LPARAM);
     LRESULT EvDestroyMsg(WPARAM, LPARAM);
 
 private:
@@ -285,6 +295,7 @@ private:
     std::unique_ptr<TAbstractProtocol> transfer_;
     bool bplusPending_ = false;
     std::vector<TWindow*> idleWindows_;
+    std::vector<TWindow*> paletteWindows_;
     std::vector<TWindow*> retired_; // text windows of replaced emulations, freed between ticks
     int pauseDepth_ = 0;
     bool transferGuard_ = false;

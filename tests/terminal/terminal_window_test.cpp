@@ -9,9 +9,11 @@
 #include <sstream>
 #include <sys/resource.h>
 
+#include "app/about_dialog.h"
 #include "app/device_binding.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
+#include "app/window_position.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/gadgets.h"
@@ -478,6 +480,32 @@ TEST_F(TerminalWindowTest, WallpaperTiledCentredOrThePatternWhenItCannotBeRead) 
     window_->LoadWallpaper();
     Settle();
     EXPECT_NE(PixelAt(*window_, {1, 1}), RGB(255, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TerminalWindowTest, TheAboutBoxTakesPartInThePaletteWindows) {
+    SetTerminalWindow(window_);
+    auto* about = new TAboutDialog(frame_.get());
+    ASSERT_TRUE(about->Create());
+    ASSERT_EQ(window_->PaletteWindows().size(), 1u);
+    EXPECT_EQ(window_->PaletteWindows().front(), about);
+    // A second palette window goes in front; activating the first brings it back.
+    TWindow other(nullptr);
+    window_->AddPaletteWindow(&other);
+    EXPECT_EQ(window_->PaletteWindows().front(), &other);
+    window_->ActivatePaletteWindow(about);
+    EXPECT_EQ(window_->PaletteWindows().front(), about);
+    EXPECT_EQ(window_->PaletteWindows().size(), 2u);
+    // The terminal's palette question goes to the front window (true colour: nothing realised).
+    EXPECT_EQ(window_->SendMessage(WM_QUERYNEWPALETTE), 0);
+    window_->RemovePaletteWindow(&other);
+    about->Destroy();
+    EXPECT_TRUE(window_->PaletteWindows().empty());
+    delete about;
+    SetTerminalWindow(nullptr);
 }
 
 } // namespace
