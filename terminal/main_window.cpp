@@ -31,6 +31,7 @@
 #include "terminal/modem_strings.h"
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
+#include "transfer/protocol_status.h"
 
 namespace {
 
@@ -298,11 +299,14 @@ void TMainWindow::SetupWindow() {
     vBar_->Show(SW_HIDE);
     corner_->Show(SW_HIDE);
     LoadWallpaper();
+    // A transfer shows its progress and Cancel in a status window over this window.
+    InstallProtocolStatusWindows(this);
     SetTimer(kPumpTimer, kPumpInterval);
     SetEmulation(Settings().Config.EmulationNumber);
 }
 
 void TMainWindow::CleanupWindow() {
+    InstallProtocolStatusWindows(nullptr);
     KillTimer(kPumpTimer);
     TWindow::CleanupWindow();
 }

@@ -165,6 +165,8 @@ TEST_F(DownloadTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     EXPECT_TRUE(answers.chooserSeen);
     EXPECT_TRUE(answers.saveSeen);
     ASSERT_NE(terminal->Transfer(), nullptr) << "the download did not start";
+    // Its progress and Cancel show in a status window.
+    EXPECT_NE(terminal->Transfer()->StatusWindow(), nullptr);
     // A transfer runs: the command is greyed.
     MainFrame()->UpdateMenuItems();
     EXPECT_FALSE(MenuItemEnabled(*MainFrame(), 103));
