@@ -29,9 +29,18 @@ def fix(text):
         re.S)
 
     def repl(m):
-        entries = split_entries(m.group(2))
         lines = ["// clang-format off", m.group(1)]
-        lines += ["    " + " ".join(e.split()) + "," for e in entries]
+        body = []
+        for raw in m.group(2).split("\n"):
+            stripped = raw.strip()
+            if stripped.startswith("//"):
+                # A comment stays a line of its own, before the entries that follow it.
+                lines += ["    " + " ".join(e.split()) + "," for e in split_entries("\n".join(body))]
+                body = []
+                lines.append("    " + stripped)
+            else:
+                body.append(raw)
+        lines += ["    " + " ".join(e.split()) + "," for e in split_entries("\n".join(body))]
         lines += ["END_RESPONSE_TABLE;", "// clang-format on"]
         return "\n".join(lines)
 
