@@ -9,7 +9,7 @@
 #include "tests/support/fake_port.h"
 #include "tests/support/manual_clock.h"
 #include "transfer/ascii.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
 

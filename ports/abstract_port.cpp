@@ -1,7 +1,7 @@
 #include "ports/abstract_port.h"
 
 #include "ports/comm_trace.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "platform/sys/host_files.h"
 #include "ports/abstract_port.h"
 #include "transfer/block_check.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 
 namespace fs = std::filesystem;
 

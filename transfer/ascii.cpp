@@ -1,7 +1,7 @@
 #include "transfer/ascii.h"
 
 #include "ports/abstract_port.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 
 namespace {
 

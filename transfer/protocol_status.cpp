@@ -9,7 +9,7 @@
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "transfer/transfer_front_end.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 
 namespace {
 

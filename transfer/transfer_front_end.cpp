@@ -10,7 +10,7 @@
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "transfer/ascii.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
 

@@ -5,7 +5,7 @@
 
 #include "ports/abstract_port.h"
 #include "transfer/block_check.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 
 namespace {
 

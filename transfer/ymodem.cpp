@@ -7,7 +7,7 @@
 
 #include "platform/sys/host_files.h"
 #include "ports/abstract_port.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 
 namespace fs = std::filesystem;
 

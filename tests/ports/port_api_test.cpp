@@ -1,6 +1,6 @@
 #include "ports/abstract_port.h"
 #include "tests/support/fake_port.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 
 #include <gtest/gtest.h>
 

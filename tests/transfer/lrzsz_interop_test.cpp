@@ -8,7 +8,7 @@
 
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
 

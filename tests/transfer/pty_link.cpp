@@ -18,7 +18,7 @@
 #include "platform/comm/comm_driver.h"
 #include "platform/sys/profile.h"
 #include "transfer/abstract_protocol.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 
 uint64_t MonotonicMs() {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -12,7 +12,7 @@
 #include "transfer/abstract_protocol.h"
 #include "transfer/block_check.h"
 #include "transfer/transfer_front_end.h"
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 
 inline std::string Bytes(std::initializer_list<int> list) {
     std::string s;

@@ -1,4 +1,4 @@
-#include "transfer/transfer_status.h"
+#include "app/transfer_status.h"
 
 #include "platform/sys/resources.h"
 
