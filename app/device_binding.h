@@ -4,6 +4,7 @@
 // "-Current-".
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,23 @@ int32_t FaxBaudOfIndex(uint16_t faxBaudIndex);
 // The program-wide port (empty only while the device editor's quick configuration runs).
 // The terminal window takes it over once it exists.
 std::unique_ptr<TAbstractPort>& CurrentPort();
-// Why the port in use is the null port ("" when the device's port opened).
+// Why the port in use is the null port, or that its line was lost ("" while the device's
+// port is open and its line is there). Worded for the user from strings 9310-9329: no such
+// device, no permission (naming the device's group), in use by another program, not a
+// serial line, no hardware behind it, line lost.
 const std::string& PortOpenProblem();
+// The activity callback that every port built by OpenDevicePort gets (SetActivityNotify),
+// so it follows the port through device changes; nullptr for none.
+void SetPortActivityNotify(std::function<void()> notify);
+// Reopens the current device's port when its line was lost or it could not be opened (the
+// null port stands in), if its device is there now: quietly (no beep, no init string),
+// with the device's line settings and flow control. An open port with its line is left
+// alone. True when the port is open with its line afterwards; else PortOpenProblem says
+// why. Meant to be called about once a second and on the user's command.
+bool ReopenCurrentPort();
+// The host device that a device's Port value maps to (COM1-COM9, and COM1-COM4 through
+// Int 14 share the mapping); "" for a port number out of range.
+std::string PortDevicePath(uint16_t port);
 
 // Sends a modem string in caret notation, waiting at most limit ticks; the terminal's
 // modem-string sender installs itself here. Without one, init strings are not sent.

@@ -6,6 +6,7 @@
 #include "platform/comm/comm_driver.h"
 
 #include <cstdint>
+#include <functional>
 
 enum : int16_t { kPortWindows = 0, kPortBios = 1, kPortNull = 2 };
 
@@ -58,6 +59,13 @@ public:
     virtual int WriteComm(const void* buffer, int count) = 0;
     // Moves bytes for a port that the program polls; nothing by default.
     virtual void Poll() {}
+    // Calls notify from the event loop when the line moved: bytes arrived, or room to send
+    // came back while bytes wait, or the line was lost (EnableCommNotification). Ports that
+    // the program polls never call it. nullptr stops the calls.
+    virtual void SetActivityNotify(std::function<void()> notify) { (void)notify; }
+    // True once the device behind the port went away (hang-up, unplugged adapter); the port
+    // then moves no bytes until it is replaced by a newly opened one.
+    virtual bool LineLost() { return false; }
 
     // The port API. Calls that apply the DCB store the driver's result as the last result.
     int SetLineParams(uint16_t baud, uint8_t parity, uint8_t dataBits, uint8_t stopBits);

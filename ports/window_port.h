@@ -36,6 +36,8 @@ public:
     uint16_t* SetCommEventMask(uint16_t mask) override;
     int SetCommState(const DCB* dcb) override;
     int WriteComm(const void* buffer, int count) override;
+    void SetActivityNotify(std::function<void()> notify) override;
+    bool LineLost() override;
 
     int16_t PortNumber() const { return portNumber_; }
 

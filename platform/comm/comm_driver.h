@@ -9,7 +9,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 // A 16-bit field stored low byte first at any offset, so records hold no padding.
 struct TLe16 {
@@ -228,3 +230,51 @@ std::string CommDevicePath(int port);
 // Why the last OpenComm (or BIOS initialisation) failed, in words the user can act on;
 // "" after a successful open.
 std::string CommOpenProblem();
+
+// The reason of the last failed open, for callers that word it themselves.
+enum class TCommFailure {
+    None,         // the last open succeeded
+    NoSuchPort,   // not COM1 to COM9
+    NoDevice,     // the mapped device does not exist (unplugged, wrong name)
+    NoPermission, // the user may not open it; group names the device's group
+    InUse,        // open here or in another program
+    NotSerial,    // the path is not a serial line (a plain file, a disk, ...)
+    NoHardware,   // a serial device node with no UART behind it
+    NoMemory,     // the queues could not be allocated
+    Other,        // any other error: err says which
+};
+struct TCommOpenFailure {
+    TCommFailure kind = TCommFailure::None;
+    int port = -1;     // 0 = COM1, -1 when the name was not a port
+    std::string path;  // the device the port maps to
+    std::string group; // NoPermission: the group that owns the device ("" when unknown)
+    int err = 0;       // the errno behind it, 0 when none
+};
+TCommOpenFailure CommOpenFailure();
+
+// Writes the device of COM(port + 1) to section "Ports" of the INI file (key "COMn");
+// "" removes the key, so the default device applies again. False when no INI file is set,
+// the port number is not 0 to 8 or the file cannot be written. Takes effect at the next
+// open of the port.
+bool SetCommDevicePath(int port, const std::string& path);
+// The serial devices present, for choosing a mapping: ttyS<n> that have a UART behind
+// them, ttyUSB<n>, ttyACM<n> (in number order) and the stable names in serial/by-id,
+// as paths under devRoot. Whether a ttyS has a UART is read from sysTtyRoot/<name>/type
+// (0 = none), else asked of the device (TIOCGSERIAL); a device that cannot tell is listed.
+std::vector<std::string> ListSerialDevices(const std::string& devRoot = "/dev",
+                                           const std::string& sysTtyRoot = "/sys/class/tty");
+
+// Calls notify after the driver moved bytes because the device had bytes to read, or had
+// room again while the transmit queue holds bytes, or because the line was lost; at most
+// once per readiness event. The calls come from the window layer's event loop (or from
+// PollIoWatches without one). The device is watched for reading only while the receive
+// queue has room (flow control stops the watch until the program reads) and for writing
+// only while bytes wait to go, so an idle line costs nothing. nullptr stops the calls.
+// 0, or IE_BADID for an id that is not open.
+int EnableCommNotification(int id, std::function<void()> notify);
+// True once the device went away (hang-up, input/output error, adapter unplugged): the
+// driver closed the descriptor and stopped watching it, GetCommError reported CE_IOE once,
+// received bytes stay readable, the transmit queue is emptied and writes queue nothing.
+// The id stays open until CloseComm; reopening is CloseComm and OpenComm. False for an
+// id that is not open.
+bool CommLineLost(int id);
