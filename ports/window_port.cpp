@@ -29,7 +29,19 @@ int TWindowPort::Open() {
         shadowValid_ = 1;
     }
     dcb_.Id = uint8_t(commId_);
+    if (notify_)
+        ::EnableCommNotification(commId_, notify_);
     return 1;
+}
+
+void TWindowPort::SetActivityNotify(std::function<void()> notify) {
+    notify_ = std::move(notify);
+    if (commId_ >= 0)
+        ::EnableCommNotification(commId_, notify_);
+}
+
+bool TWindowPort::LineLost() {
+    return commId_ >= 0 && ::CommLineLost(commId_);
 }
 
 uint8_t TWindowPort::MergeShadow(uint8_t kept, uint8_t lastShadow, uint8_t shadow) {

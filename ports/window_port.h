@@ -57,5 +57,6 @@ private:
     uint8_t modemStatus_ = 0;
     int16_t shadowValid_ = 0;
     const uint8_t* shadow_ = nullptr;
-    uint8_t lastShadow_ = 0; // the shadow byte as last copied
+    uint8_t lastShadow_ = 0;       // the shadow byte as last copied
+    std::function<void()> notify_; // given to the driver at open
 };

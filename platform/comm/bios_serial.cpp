@@ -42,13 +42,14 @@ void Initialise(TBiosRegs& r, int port) {
     std::unique_ptr<TBiosPort>& slot = gBios[size_t(port)];
     if (!slot) {
         auto b = std::make_unique<TBiosPort>();
-        std::string problem;
-        if (b->dev.Open(CommDevicePath(port), problem) != 0) {
-            SetCommOpenProblem("COM" + std::to_string(port + 1) + ": " + problem);
+        TCommOpenFailure why;
+        why.port = port;
+        int rc = b->dev.Open(CommDevicePath(port), why);
+        SetCommOpenFailure(why);
+        if (rc != 0) {
             r.SetAX(LS_TIMEOUT, 0);
             return;
         }
-        SetCommOpenProblem("");
         b->lines = b->dev.ModemLines();
         slot = std::move(b);
     }

@@ -2,13 +2,20 @@
 
 #include "platform/comm/serial_device.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/io_watch.h"
 #include "platform/sys/profile.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <linux/serial.h>
 #include <memory>
 #include <new>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -65,7 +72,9 @@ private:
 };
 
 struct TComPort {
-    TComPort(size_t inSize, size_t outSize) : rx(inSize), tx(outSize) {}
+    TComPort(int portId, size_t inSize, size_t outSize) : id(portId), rx(inSize), tx(outSize) {}
+    ~TComPort() { RemoveIoWatch(watch); }
+    int id;
     TSerialDevice dev;
     TRing rx;
     TRing tx;
@@ -79,12 +88,15 @@ struct TComPort {
     bool dtrHeld = false;  // DTR dropped by DTR input flow
     bool dtrOn = true;     // DTR as last asked for
     bool breakOn = false;
-    int pending = -1; // XON or XOFF to send ahead of the queue
+    int pending = -1;  // XON or XOFF to send ahead of the queue
+    bool lost = false; // the device went away; the descriptor is closed
+    int watch = 0;     // the descriptor watch while notification is on
+    std::function<void()> notify;
 };
 
 std::array<std::unique_ptr<TComPort>, kMaxPorts> gPorts;
 std::string gProfilePath;
-std::string gOpenProblem;
+TCommOpenFailure gFailure;
 
 TComPort* Find(int id) {
     if (id < 0 || id >= kMaxPorts)
@@ -105,8 +117,7 @@ void SetState(TComPort& p, uint16_t ev, bool on) {
         p.events.eventWord &= uint16_t(~ev);
 }
 
-void PollLines(TComPort& p) {
-    uint8_t now = p.dev.ModemLines();
+void UpdateLines(TComPort& p, uint8_t now) {
     uint8_t changed = now ^ p.lines;
     if (changed) {
         if (changed & MS_CTS)
@@ -127,9 +138,13 @@ void PollLines(TComPort& p) {
     SetState(p, EV_RLSDS, now & MS_DCD);
 }
 
+void PollLines(TComPort& p) {
+    UpdateLines(p, p.dev.ModemLines());
+}
+
 void Receive(TComPort& p) {
     uint8_t chunk[4096];
-    while (p.rx.Free() > 0) {
+    while (p.rx.Free() > 0 && p.dev.HasInput()) {
         ssize_t n = p.dev.Read(chunk, std::min(sizeof chunk, p.rx.Free()));
         if (n < 0)
             p.error |= CE_IOE;
@@ -190,7 +205,38 @@ void InputFlow(TComPort& p) {
     }
 }
 
+bool TransmitHeld(const TComPort& p) {
+    return p.breakOn || p.xoffHold || (p.dcb.fOutxDsrFlow && !(p.lines & MS_DSR));
+}
+
+// Reads while the receive queue has room; writes while bytes wait and the line is not held.
+void UpdateWatch(TComPort& p) {
+    if (!p.watch)
+        return;
+    bool send = p.pending >= 0 || (p.tx.Count() > 0 && !TransmitHeld(p));
+    SetIoWatchEvents(p.watch, p.rx.Free() > 0, send);
+}
+
+// The device went away: stop using it, so a dead descriptor costs nothing, and let the
+// program see it once, as an error and as lines that dropped.
+void LoseLine(TComPort& p) {
+    if (p.lost)
+        return;
+    p.lost = true;
+    p.error |= CE_IOE;
+    RemoveIoWatch(p.watch);
+    p.watch = 0;
+    p.dev.Close();
+    p.tx.Clear();
+    p.pending = -1;
+    p.breakOn = false;
+    UpdateLines(p, 0);
+    Event(p, EV_ERR);
+}
+
 void Transmit(TComPort& p) {
+    if (p.lost)
+        return;
     if (p.pending >= 0) {
         uint8_t c = uint8_t(p.pending);
         ssize_t n = p.dev.Write(&c, 1);
@@ -200,7 +246,7 @@ void Transmit(TComPort& p) {
             return;
         p.pending = -1;
     }
-    if (p.breakOn || p.xoffHold || (p.dcb.fOutxDsrFlow && !(p.lines & MS_DSR)))
+    if (TransmitHeld(p))
         return;
     bool had = p.tx.Count() > 0;
     while (p.tx.Count() > 0) {
@@ -219,10 +265,28 @@ void Transmit(TComPort& p) {
 
 // Moves bytes between the queues and the device; done on every call.
 void Service(TComPort& p) {
+    if (p.lost)
+        return;
     PollLines(p);
     Receive(p);
     InputFlow(p);
     Transmit(p);
+    if (p.dev.Gone())
+        LoseLine(p);
+    else
+        UpdateWatch(p);
+}
+
+// The descriptor is ready: move the bytes, then tell the program once.
+void DeviceReady(int id) {
+    TComPort* p = Find(id);
+    if (!p)
+        return;
+    Service(*p);
+    // A copy: the program may close the port or stop the notification from inside.
+    std::function<void()> notify = p->notify;
+    if (notify)
+        notify();
 }
 
 uint8_t StatusBits(const TComPort& p) {
@@ -253,6 +317,46 @@ int ParsePortName(const char* name) {
     return name[3] - '1';
 }
 
+// name is prefix followed by digits only; its number, else -1.
+long NumberAfter(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return -1;
+    long n = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 100000)
+            return -1;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether ttyS<n> has a UART: the kernel's port type, else the device's own answer.
+bool HasUart(const std::string& devPath, const std::string& sysDir) {
+    std::ifstream type(sysDir + "/type");
+    int t = -1;
+    if (type >> t)
+        return t != PORT_UNKNOWN;
+    int fd = ::open(devPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true; // cannot tell (not permitted): let the user choose it
+    serial_struct ss{};
+    bool known = ioctl(fd, TIOCGSERIAL, &ss) == 0;
+    ::close(fd);
+    return known && ss.type != PORT_UNKNOWN;
+}
+
 int Counted(const TComPort& p, size_t n) {
     return p.error ? -int(n) : int(n);
 }
@@ -274,37 +378,75 @@ std::string CommDevicePath(int port) {
 }
 
 std::string CommOpenProblem() {
-    return gOpenProblem;
+    std::string text = DescribeOpenFailure(gFailure);
+    if (text.empty() || gFailure.port < 0)
+        return text;
+    return "COM" + std::to_string(gFailure.port + 1) + ": " + text;
 }
 
-void SetCommOpenProblem(const std::string& text) {
-    gOpenProblem = text;
+TCommOpenFailure CommOpenFailure() {
+    return gFailure;
+}
+
+void SetCommOpenFailure(const TCommOpenFailure& why) {
+    gFailure = why;
+}
+
+std::vector<std::string> ListSerialDevices(const std::string& devRoot,
+                                           const std::string& sysTtyRoot) {
+    std::vector<std::string> found;
+    const std::vector<std::string> names = DirectoryNames(devRoot);
+    for (const char* prefix : {"ttyS", "ttyUSB", "ttyACM"}) {
+        std::vector<std::pair<long, std::string>> numbered;
+        for (const std::string& name : names)
+            if (long n = NumberAfter(name, prefix); n >= 0)
+                numbered.emplace_back(n, name);
+        std::sort(numbered.begin(), numbered.end());
+        for (const auto& [n, name] : numbered) {
+            const std::string path = devRoot + "/" + name;
+            if (std::string(prefix) != "ttyS" || HasUart(path, sysTtyRoot + "/" + name))
+                found.push_back(path);
+        }
+    }
+    const std::string byId = devRoot + "/serial/by-id";
+    for (const std::string& name : DirectoryNames(byId))
+        found.push_back(byId + "/" + name);
+    return found;
+}
+
+bool SetCommDevicePath(int port, const std::string& path) {
+    if (gProfilePath.empty() || port < 0 || port >= kMaxPorts)
+        return false;
+    std::string key = "COM" + std::to_string(port + 1);
+    return WritePrivateProfileString("Ports", key.c_str(), path.empty() ? nullptr : path.c_str(),
+                                     gProfilePath.c_str());
 }
 
 int OpenComm(const char* name, uint16_t inQueueSize, uint16_t outQueueSize) {
     int id = ParsePortName(name);
+    gFailure = TCommOpenFailure{};
     if (id < 0) {
-        gOpenProblem = std::string("There is no port ") + (name ? name : "") + ".";
+        gFailure.kind = TCommFailure::NoSuchPort;
+        gFailure.path = name ? name : "";
         return IE_BADID;
     }
     std::string path = CommDevicePath(id);
+    gFailure.port = id;
+    gFailure.path = path;
     if (gPorts[size_t(id)]) {
-        gOpenProblem = "COM" + std::to_string(id + 1) + " is already open.";
+        gFailure.kind = TCommFailure::InUse;
         return IE_OPEN;
     }
     std::unique_ptr<TComPort> p;
     try {
-        p = std::make_unique<TComPort>(inQueueSize, outQueueSize);
+        p = std::make_unique<TComPort>(id, inQueueSize, outQueueSize);
     } catch (const std::bad_alloc&) {
-        gOpenProblem = "Not enough memory for the queues of COM" + std::to_string(id + 1) + ".";
+        gFailure.kind = TCommFailure::NoMemory;
         return IE_MEMORY;
     }
-    std::string problem;
-    int rc = p->dev.Open(path, problem);
-    if (rc != 0) {
-        gOpenProblem = "COM" + std::to_string(id + 1) + ": " + problem;
+    int rc = p->dev.Open(path, gFailure);
+    if (rc != 0)
         return rc;
-    }
     p->dev.ReadSettings(p->dcb);
     p->dcb.Id = uint8_t(id);
     p->dcb.XonChar = 0x11;
@@ -312,7 +454,6 @@ int OpenComm(const char* name, uint16_t inQueueSize, uint16_t outQueueSize) {
     p->lines = p->dev.ModemLines();
     p->events.modemStatus = p->lines;
     gPorts[size_t(id)] = std::move(p);
-    gOpenProblem.clear();
     return id;
 }
 
@@ -356,10 +497,12 @@ int WriteComm(int id, const void* buffer, int count) {
     if (!p || !buffer || count <= 0)
         return 0;
     Service(*p);
+    if (p->lost)
+        return Counted(*p, 0);
     size_t n = p->tx.Put(static_cast<const uint8_t*>(buffer), size_t(count));
     if (n < size_t(count))
         p->error |= CE_TXFULL;
-    Transmit(*p);
+    Service(*p);
     return Counted(*p, n);
 }
 
@@ -397,7 +540,8 @@ int SetCommState(const DCB* dcb) {
     TComPort* p = Find(dcb->Id);
     if (!p)
         return IE_BADID;
-    int rc = p->dev.ApplySettings(*dcb);
+    // A lost line keeps the settings for nothing: the port is reopened to use them.
+    int rc = p->lost ? 0 : p->dev.ApplySettings(*dcb);
     if (rc != 0)
         return rc;
     p->dcb = *dcb;
@@ -453,6 +597,8 @@ long EscapeCommFunction(int id, int function) {
     default:
         return IE_DEFAULT;
     }
+    if (p->lost)
+        return 0;
     Service(*p);
     return rc;
 }
@@ -461,14 +607,20 @@ int SetCommBreak(int id) {
     TComPort* p = Find(id);
     if (!p)
         return IE_BADID;
+    if (p->lost)
+        return 0;
     p->breakOn = true;
-    return p->dev.SetBreak(true);
+    int rc = p->dev.SetBreak(true);
+    UpdateWatch(*p);
+    return rc;
 }
 
 int ClearCommBreak(int id) {
     TComPort* p = Find(id);
     if (!p)
         return IE_BADID;
+    if (p->lost)
+        return 0;
     p->breakOn = false;
     int rc = p->dev.SetBreak(false);
     Service(*p);
@@ -493,4 +645,28 @@ uint16_t GetCommEventMask(int id, uint16_t clear) {
     uint16_t word = p->events.eventWord;
     p->events.eventWord &= uint16_t(~clear);
     return word;
+}
+
+int EnableCommNotification(int id, std::function<void()> notify) {
+    TComPort* p = Find(id);
+    if (!p)
+        return IE_BADID;
+    p->notify = std::move(notify);
+    if (!p->notify || p->lost) {
+        RemoveIoWatch(p->watch);
+        p->watch = 0;
+        return 0;
+    }
+    if (!p->watch)
+        p->watch = AddIoWatch(p->dev.Fd(), false, false, [id] { DeviceReady(id); });
+    Service(*p);
+    return 0;
+}
+
+bool CommLineLost(int id) {
+    TComPort* p = Find(id);
+    if (!p)
+        return false;
+    Service(*p);
+    return p->lost;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -122,69 +123,155 @@ int DcbToTermios(const DCB& dcb, termios& tio) {
     return 0;
 }
 
-std::string DescribeOpenFailure(const std::string& path, int err) {
+bool DeviceGoneError(int err) {
+    return err == EIO || err == ENXIO || err == ENODEV || err == EBADF;
+}
+
+TCommOpenFailure OpenFailureOf(const std::string& path, int err) {
+    TCommOpenFailure f;
+    f.path = path;
+    f.err = err;
     switch (err) {
     case ENOENT:
     case ENXIO:
     case ENODEV:
     case ENOTDIR:
-        return "The device " + path + " does not exist.";
+        f.kind = TCommFailure::NoDevice;
+        break;
     case EBUSY:
     case EWOULDBLOCK:
-        return "The device " + path + " is in use by another program.";
+        f.kind = TCommFailure::InUse;
+        break;
     case ENOTTY:
-        return path + " is not a serial line.";
+        f.kind = TCommFailure::NotSerial;
+        break;
+    case EIO:
+        f.kind = TCommFailure::NoHardware;
+        break;
     case EACCES:
     case EPERM: {
+        f.kind = TCommFailure::NoPermission;
         struct stat st {};
         if (stat(path.c_str(), &st) == 0)
-            return "Permission denied for " + path + ". The user must be a member of the group \"" +
-                   GroupName(st.st_gid) +
-                   "\" that owns the device (log in again after joining it).";
-        return "Permission denied for " + path + ".";
+            f.group = GroupName(st.st_gid);
+        break;
     }
     default:
-        return "The device " + path + " cannot be opened: " + std::strerror(err) + ".";
+        f.kind = TCommFailure::Other;
+        break;
+    }
+    return f;
+}
+
+std::string DescribeOpenFailure(const TCommOpenFailure& f) {
+    const std::string& path = f.path;
+    switch (f.kind) {
+    case TCommFailure::None:
+        return "";
+    case TCommFailure::NoSuchPort:
+        return "There is no port " + path + ".";
+    case TCommFailure::NoDevice:
+        return "The device " + path + " does not exist.";
+    case TCommFailure::InUse:
+        return "The device " + path + " is in use by another program.";
+    case TCommFailure::NotSerial:
+        return path + " is not a serial line.";
+    case TCommFailure::NoHardware:
+        return path + " has no serial hardware behind it.";
+    case TCommFailure::NoMemory:
+        return "Not enough memory for the queues.";
+    case TCommFailure::NoPermission:
+        if (!f.group.empty())
+            return "Permission denied for " + path + ". The user must be a member of the group \"" +
+                   f.group + "\" that owns the device (log in again after joining it).";
+        return "Permission denied for " + path + ".";
+    case TCommFailure::Other:
+        break;
+    }
+    return "The device " + path + " cannot be opened: " + std::strerror(f.err) + ".";
+}
+
+namespace {
+
+// A serial device node with no UART behind it opens, but says so when asked.
+bool NoUart(int fd) {
+    serial_struct ss{};
+    if (ioctl(fd, TIOCGSERIAL, &ss) == 0 && ss.type == PORT_UNKNOWN)
+        return true;
+    int bits = 0;
+    return ioctl(fd, TIOCMGET, &bits) != 0 && errno == EIO;
+}
+
+int CodeOf(TCommFailure kind) {
+    switch (kind) {
+    case TCommFailure::InUse:
+        return IE_OPEN;
+    case TCommFailure::NoDevice:
+    case TCommFailure::NotSerial:
+    case TCommFailure::NoHardware:
+        return IE_HARDWARE;
+    default:
+        return IE_NOPEN;
     }
 }
 
-int TSerialDevice::Open(const std::string& path, std::string& problem) {
+} // namespace
+
+int TSerialDevice::Open(const std::string& path, TCommOpenFailure& why) {
     Close();
+    const int port = why.port;
+    auto fail = [&](int fd, int err) {
+        why = OpenFailureOf(path, err);
+        why.port = port;
+        if (fd >= 0)
+            ::close(fd);
+        return CodeOf(why.kind);
+    };
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    int err = errno;
-    if (fd < 0) {
-        problem = DescribeOpenFailure(path, err);
-        if (err == EBUSY)
-            return IE_OPEN;
-        if (err == EACCES || err == EPERM)
-            return IE_NOPEN;
-        if (err == ENOENT || err == ENXIO || err == ENODEV || err == ENOTDIR)
-            return IE_HARDWARE;
-        return IE_NOPEN;
-    }
+    if (fd < 0)
+        return fail(-1, errno);
     termios tio{};
-    if (tcgetattr(fd, &tio) != 0) {
-        problem = DescribeOpenFailure(path, ENOTTY);
-        ::close(fd);
-        return IE_HARDWARE;
-    }
+    if (tcgetattr(fd, &tio) != 0)
+        return fail(fd, errno == EIO ? EIO : ENOTTY);
+    if (NoUart(fd))
+        return fail(fd, EIO);
     // A second opener, here or in another program, is refused.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        problem = DescribeOpenFailure(path, EBUSY);
-        ::close(fd);
-        return IE_OPEN;
-    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(fd, EBUSY);
     ioctl(fd, TIOCEXCL);
     fd_ = fd;
     noModemLines_ = false;
+    gone_ = false;
     DCB dcb{};
     ReadSettings(dcb);
-    if (DcbToTermios(dcb, tio) == 0)
-        tcsetattr(fd_, TCSANOW, &tio);
+    if (DcbToTermios(dcb, tio) == 0 && tcsetattr(fd_, TCSANOW, &tio) != 0 && errno == EIO) {
+        fd_ = -1;
+        return fail(fd, EIO);
+    }
     SetDtr(true);
     SetRts(true);
-    problem.clear();
+    why = TCommOpenFailure{};
+    why.port = port;
+    why.path = path;
     return 0;
+}
+
+void TSerialDevice::Failed(int err) {
+    if (DeviceGoneError(err))
+        gone_ = true;
+}
+
+bool TSerialDevice::HasInput() {
+    if (fd_ < 0)
+        return false;
+    pollfd p{fd_, POLLIN, 0};
+    int n;
+    do
+        n = ::poll(&p, 1, 0);
+    while (n < 0 && errno == EINTR);
+    if (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        gone_ = true;
+    return n > 0 && (p.revents & POLLIN) && !gone_;
 }
 
 void TSerialDevice::Close() {
@@ -254,7 +341,10 @@ ssize_t TSerialDevice::Read(void* buffer, size_t count) {
             return n;
         if (errno == EINTR)
             continue;
-        return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        Failed(errno);
+        return -1;
     }
 }
 
@@ -267,7 +357,10 @@ ssize_t TSerialDevice::Write(const void* buffer, size_t count) {
             return n;
         if (errno == EINTR)
             continue;
-        return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        Failed(errno);
+        return -1;
     }
 }
 
@@ -320,8 +413,10 @@ uint8_t TSerialDevice::ModemLines() {
         return 0;
     int bits = 0;
     if (!noModemLines_ && ioctl(fd_, TIOCMGET, &bits) != 0) {
-        if (!NoModemLines(errno))
+        if (!NoModemLines(errno)) {
+            Failed(errno);
             return 0;
+        }
         noModemLines_ = true;
     }
     if (noModemLines_)

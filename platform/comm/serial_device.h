@@ -19,10 +19,17 @@ public:
 
     // Opens path exclusively (flock and TIOCEXCL), non-blocking, in raw mode with CLOCAL,
     // and raises DTR and RTS. 0, or IE_OPEN (in use), IE_HARDWARE (missing, not a serial
-    // line) or IE_NOPEN (not permitted, other failures) with problem explaining why.
-    int Open(const std::string& path, std::string& problem);
+    // line, no UART behind it) or IE_NOPEN (not permitted, other failures) with why
+    // telling which (its port is left as it was).
+    int Open(const std::string& path, TCommOpenFailure& why);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    // True once a call failed in a way that says the device went away (hang-up, EIO,
+    // ENXIO, ENODEV); cleared by Open.
+    bool Gone() const { return gone_; }
+    // Whether bytes wait to be read, without reading; a hang-up or error sets Gone.
+    bool HasInput();
 
     // The device's line settings as a DCB (speed, size, parity, stop bits, CTS flow).
     void ReadSettings(DCB& dcb) const;
@@ -53,8 +60,11 @@ public:
 
 private:
     int SetLine(int bit, bool on);
+    // Notes an errno that says the device went away.
+    void Failed(int err);
     int fd_ = -1;
     bool noModemLines_ = false;
+    bool gone_ = false;
 };
 
 // Line settings of a DCB in termios terms (raw mode, CLOCAL and CREAD added). 0, or
@@ -62,7 +72,12 @@ private:
 int DcbToTermios(const DCB& dcb, termios& tio);
 // The termios speed of a DCB rate (plain or CBR_ code); B0 when there is none.
 speed_t DcbSpeed(uint16_t baudRate);
-// Sets what CommOpenProblem reports.
-void SetCommOpenProblem(const std::string& text);
-// The explanation of a failed open of path with errno err.
-std::string DescribeOpenFailure(const std::string& path, int err);
+// Sets what CommOpenFailure and CommOpenProblem report ("" for a successful open).
+void SetCommOpenFailure(const TCommOpenFailure& why);
+// The failure that errno err gives for an open of path: its kind, and for a permission
+// failure the group that owns the device.
+TCommOpenFailure OpenFailureOf(const std::string& path, int err);
+// The explanation of a failure for CommOpenProblem ("" for none).
+std::string DescribeOpenFailure(const TCommOpenFailure& why);
+// Whether a failed call's errno says the device went away.
+bool DeviceGoneError(int err);

@@ -94,6 +94,10 @@ bool TAppFilter::eventFilter(QObject* obj, QEvent* e) {
     return consumed;
 }
 
+// Descriptor watches run from the Qt event loop while an application exists (io_watch_qt.cpp).
+void AttachQtIoWatches();
+void DetachQtIoWatches();
+
 TApplication::TApplication(const char* name, int argc, char** argv)
     : name_(name ? name : ""), argc_(argc), argv_(argv), host_(new THost), previous_(gCurrent) {
     gCurrent = this;
@@ -108,6 +112,7 @@ TApplication::TApplication(const char* name, int argc, char** argv)
         QApplication::setApplicationName(QString::fromStdString(name_));
     host_->filter = new TAppFilter(this);
     qApp->installEventFilter(host_->filter);
+    AttachQtIoWatches();
     host_->idleTimer = new QTimer;
     host_->idleTimer->setSingleShot(true);
     host_->idleTimer->setInterval(0);
@@ -135,6 +140,7 @@ TApplication::TApplication(const char* name, int argc, char** argv)
 }
 
 TApplication::~TApplication() {
+    DetachQtIoWatches();
     QObject::disconnect(host_->blockConnection);
     qApp->removeEventFilter(host_->filter);
     delete host_->filter;

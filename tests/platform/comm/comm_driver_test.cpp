@@ -113,7 +113,7 @@ TEST(CommOpenProblemText, PermissionNamesTheOwningGroup) {
     ASSERT_EQ(stat(dir.File("ttyFAKE").c_str(), &st), 0);
     group* g = getgrgid(st.st_gid);
     ASSERT_NE(g, nullptr);
-    std::string text = DescribeOpenFailure(dir.File("ttyFAKE"), EACCES);
+    std::string text = DescribeOpenFailure(OpenFailureOf(dir.File("ttyFAKE"), EACCES));
     EXPECT_NE(text.find(std::string("group \"") + g->gr_name + "\""), std::string::npos) << text;
     EXPECT_NE(text.find(dir.File("ttyFAKE")), std::string::npos);
 }
