@@ -1,5 +1,5 @@
-#include "app/zevlin_app.h"
+#include "app/zvwin_program.h"
 
 int main(int argc, char** argv) {
-    return OwlMain(argc, argv);
+    return ZvwinMain(argc, argv);
 }

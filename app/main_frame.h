@@ -45,6 +45,30 @@ public:
     // The menu commands with their help topics, as the frame's menu help uses them.
     static const TMenuHelpEntry* HelpTable();
 
+    // --- The shell's menu commands: its dialogs, help, the log, the shell ----------------
+    void CmLogToggle();
+    void CeLogToggle(TCommandEnabler& ce);
+    void CmShellToDos();
+    void CmExit();
+    void CmDeviceSelect();
+    void CmDeviceFineTune();
+    void CmPathOptions();
+    void CmFileOptions();
+    void CmProgramOptions();
+    void CmPhonebookOptions();
+    void CmDeviceOptions();
+    void CmFaxOptions();
+    void CmProtocolOptions();
+    void CmSoundOptions();
+    void CmDesktopOptions();
+    void CmHelpContents();
+    void CmHelpIndex();
+    void CmHelpOnHelp();
+    void CmCommandOverview();
+    void CmAbout();
+    // Enabled while the session is idle.
+    void CeSessionIdle(TCommandEnabler& ce);
+
     void EvDestroy();
     void EvPaletteChanged(WPARAM window);
     LRESULT EvQueryNewPalette();

@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
+#include "app/shell_client.h"
 #include "app/sound_events.h"
 #include "app/window_position.h"
 #include "platform/comm/comm_driver.h"
@@ -22,15 +23,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/validators.h"
 #include "ports/abstract_port.h"
-#include "terminal/main_window.h"
-#include "terminal/modem_strings.h"
-
-extern const TResourceModule gZvwinResources;
 
 namespace {
-
-int16_t gEntryPosition = -1;
-int32_t gConnectSpeed = -1;
 
 constexpr uint16_t kStrError = 502;
 constexpr uint16_t kStrWarning = 528;
@@ -90,18 +84,9 @@ void ReportConfigLoad(const TConfigLoadResult& r) {
 
 } // namespace
 
-int16_t& CurrentEntryPosition() {
-    return gEntryPosition;
-}
-int32_t& ConnectSpeed() {
-    return gConnectSpeed;
-}
-
 TZevlin::TZevlin(int argc, char** argv) : TApplication("ZevlinPro", argc, argv) {
-    SetModemStringSender(
-        [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
-    gEntryPosition = -1;
-    gConnectSpeed = -1;
+    CurrentEntryPosition() = -1;
+    ConnectSpeed() = -1;
     SetMsgFilterHook(HelpKeyHook);
     SetValidatorErrorProc(ShowValidatorError);
 }
@@ -125,10 +110,14 @@ void TZevlin::InitApplication() {
     }
 }
 
+TWindow* TZevlin::MakeClientWindow() {
+    return new TWindow(nullptr);
+}
+
 void TZevlin::InitMainWindow() {
-    auto* terminal = new TMainWindow;
-    SetTerminalWindow(terminal);
-    auto* frame = new TMainFrame("ZevlinPro", terminal);
+    TWindow* client = MakeClientWindow();
+    SetTerminalWindow(client);
+    auto* frame = new TMainFrame("ZevlinPro", client);
     SetHelpOwner(frame);
     SetMainWindow(frame);
 }
@@ -137,17 +126,11 @@ void TZevlin::InitInstance() {
     TApplication::InitInstance();
     WritePrivateProfileString("General", "Program", hostfs::ProgramPath().c_str(),
                               ProgramIniPath().c_str());
-    // The modem's initialisation string goes out with the first ticks of the pump, unless a
-    // connection is already up (a device that ignores carrier always gets it).
-    TMainWindow* terminal = MainWindow();
-    TAbstractPort* port = CurrentPort().get();
-    if (terminal && terminal->Emulation() &&
-        (Settings().CurrentDevice.IgnoreCarrier || !port || !port->GetDCD()))
-        terminal->Emulation()->SendString(Settings().CurrentDevice.InitString, true);
     RunCommandLine();
     LoadMacroFile(Settings().Config.MacroFile);
-    if (terminal)
-        terminal->UpdateDeviceStatus();
+    // The session starts: the modem's initialisation, the device in the status bar.
+    if (TShellClient* client = ShellClient())
+        client->StartSession();
     PlaySoundEvent(kSoundStartup, SND_ASYNC);
     if (TFrameWindow* f = GetMainWindow())
         f->UpdateWindow();
@@ -177,13 +160,10 @@ void TZevlin::RunCommandLine() {
 }
 
 bool TZevlin::ProcessAppMsg(TMsg& msg) {
-    TMainWindow* terminal = MainWindow();
-    const bool terminalFocus = terminal && terminal->IsCreated() && terminal->HasFocus();
-    if (terminalFocus && msg.message == WM_KEYDOWN &&
-        terminal->KeyDown(uint16_t(msg.wParam), HIWORD(msg.lParam)))
-        return true;
-    if (terminalFocus && msg.message == WM_SYSKEYDOWN &&
-        terminal->SysKeyDown(uint16_t(msg.wParam), HIWORD(msg.lParam)))
+    if (TShellClient* client = ShellClient();
+        client && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+        client->ShellKeyDown(uint16_t(msg.wParam), HIWORD(msg.lParam),
+                             msg.message == WM_SYSKEYDOWN))
         return true;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
         // F1 outside a dialog asks the nearest frame for its help.
@@ -214,9 +194,7 @@ void DestroyLoadingBox(TLoadingBox* box) {
     delete box;
 }
 
-int OwlMain(int argc, char** argv) {
-    SetResourceModule(&gZvwinResources);
-    TZevlin app(argc, argv);
+int RunApplication(TZevlin& app) {
     app.SetSplash(CreateLoadingBox());
     return app.Run();
 }

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/connection.h"
 #include "platform/ui/application.h"
 
 class TLoadingBox;
+class TWindow;
 
 class TZevlin : public TApplication {
 public:
@@ -19,6 +21,9 @@ public:
     int TermInstance(int status) override;
     bool IdleAction(long idleCount) override;
     bool ProcessAppMsg(TMsg& msg) override;
+
+    // The frame's client; the program's own application makes the terminal window.
+    virtual TWindow* MakeClientWindow();
 
     // The splash window, destroyed at the first idle moment.
     void SetSplash(TLoadingBox* splash) { splash_ = splash; }
@@ -34,10 +39,5 @@ class TLoadingBox;
 TLoadingBox* CreateLoadingBox();
 void DestroyLoadingBox(TLoadingBox* box);
 
-// The phonebook entry of the current connection (-1 for none) and its speed in bits per
-// second (-1 until a connection reports one).
-int16_t& CurrentEntryPosition();
-int32_t& ConnectSpeed();
-
-// Builds the application, runs it and returns its exit code.
-int OwlMain(int argc, char** argv);
+// Shows the splash window, runs the application and returns its exit code.
+int RunApplication(TZevlin& app);

@@ -16,6 +16,7 @@
 #include "platform/sys/codepage.h"
 #include "platform/sys/host_files.h"
 #include "platform/ui/application.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/font_database.h"
@@ -40,29 +41,11 @@ TMainWindow* gMainWindow = nullptr;
 constexpr uint16_t kStrInfo = 510;
 constexpr uint16_t kStrWarning = 528;
 constexpr uint16_t kStrNoScrollback = 806;
-constexpr uint16_t kStrUnableToOpenPort = 824;
 constexpr uint16_t kStrOnlineExit = 825;
-constexpr uint16_t kStrOutgoingFull = 9400;
 constexpr uint16_t kStrEmulationDamaged = 9403;
-constexpr uint16_t kStrEmulationMissing = 9404;
 
 constexpr uint16_t kBitmapOnline = 155;
 constexpr uint16_t kBitmapOffline = 160;
-
-std::string ClockText(std::time_t t) {
-    char text[16];
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    std::strftime(text, sizeof text, "%H:%M:%S", &tm);
-    return text;
-}
-
-std::string DurationText(int32_t seconds) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60),
-                  int(seconds % 60));
-    return text;
-}
 
 bool Down(int vk) {
     return GetKeyState(vk) < 0;
@@ -73,7 +56,8 @@ void ReportDamagedRecord(const std::string& path, int number) {
     const TEmulationInfo* info = FindEmulationInfo(number);
     std::snprintf(text, sizeof text, LoadResString(kStrEmulationDamaged),
                   info ? info->displayName : "?", path.c_str());
-    ShowMessageBox(MainWindow(), text, LoadResString(kStrWarning), MB_ICONEXCLAMATION);
+    if (TMainWindow* w = MainWindow())
+        w->Session().Notify({text, LoadResString(kStrWarning), MB_ICONEXCLAMATION});
 }
 
 } // namespace
@@ -144,6 +128,8 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_MESSAGE(WM_PALETTECHANGED, EvPaletteMsg),
     EV_MESSAGE(WM_QUERYNEWPALETTE, EvQueryNewPaletteMsg),
     EV_MESSAGE(WM_DESTROY, EvDestroyMsg),
+    EV_MESSAGE(TMainWindow::kWmSessionPump, EvSessionPumpMsg),
+    EV_MESSAGE(TMainWindow::kWmSessionNotices, EvSessionNoticesMsg),
     EV_COMMAND(222, CmFitFrame),
     // File
     EV_COMMAND_ENABLE(101, CeGreyed),
@@ -154,13 +140,9 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(112, CeGreyed),
     EV_COMMAND(106, CmCapture),
     EV_COMMAND_ENABLE(106, CeCapture),
-    EV_COMMAND(107, CmLogToggle),
-    EV_COMMAND_ENABLE(107, CeLogToggle),
     EV_COMMAND_ENABLE(108, CeGreyed),
     EV_COMMAND(109, CmPrinterToggle),
     EV_COMMAND_ENABLE(109, CePrinterToggle),
-    EV_COMMAND(110, CmShellToDos),
-    EV_COMMAND(111, CmExit),
     // Edit
     EV_COMMAND(901, CmEditCopy),
     EV_COMMAND_ENABLE(901, CeEditCopy),
@@ -187,10 +169,6 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(303, CeGreyed),
     EV_COMMAND_ENABLE(304, CeGreyed),
     // Device
-    EV_COMMAND(401, CmDeviceSelect),
-    EV_COMMAND_ENABLE(401, CeIdle),
-    EV_COMMAND(402, CmDeviceFineTune),
-    EV_COMMAND_ENABLE(402, CeIdle),
     EV_COMMAND(403, CmHangup),
     EV_COMMAND(404, CmBreak),
     EV_COMMAND(405, CmXonXoff),
@@ -226,43 +204,29 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(604, CeGreyed),
     EV_COMMAND_ENABLE(605, CeGreyed),
     EV_COMMAND_ENABLE(606, CeGreyed),
-    // Options
-    EV_COMMAND(701, CmPathOptions),
-    EV_COMMAND(702, CmFileOptions),
-    EV_COMMAND(703, CmProgramOptions),
-    EV_COMMAND(711, CmPhonebookOptions),
-    EV_COMMAND(704, CmDeviceOptions),
-    EV_COMMAND_ENABLE(704, CeIdle),
-    EV_COMMAND(705, CmFaxOptions),
+    // Options: the shell's dialogs are the frame's
     EV_COMMAND_ENABLE(706, CeGreyed),
-    EV_COMMAND(707, CmProtocolOptions),
-    EV_COMMAND(708, CmSoundOptions),
-    EV_COMMAND(709, CmDesktopOptions),
     EV_COMMAND_ENABLE(710, CeGreyed),
-    // Help
-    EV_COMMAND(801, CmHelpContents),
-    EV_COMMAND(802, CmHelpIndex),
-    EV_COMMAND(803, CmHelpOnHelp),
-    EV_COMMAND(804, CmCommandOverview),
-    EV_COMMAND(805, CmAbout),
 END_RESPONSE_TABLE;
 // clang-format on
 
 // ---------------------------------------------------------------------------------------
 // Construction
 
-TMainWindow::TMainWindow()
-    : TWindow(nullptr), autoDownload_("\x18"
-                                      "B00") {
+TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
     Attr.Style |= WS_CLIPCHILDREN | WS_TABSTOP;
     gMainWindow = this;
+    session_.SetHost(this);
+    SetModemStringSender(
+        [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
     if (!CurrentPort())
         SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, false);
-    receiveBuffer_.resize(kReceiveBlock);
+    session_.PortChanged();
     hBar_ = new TWindowScrollBar(this, false);
     vBar_ = new TWindowScrollBar(this, true);
     corner_ = new TDiagonalButton(this);
-    SetTransferHost(this);
+    SetTransferHost(&session_);
+    SetShellClient(this);
     SetEmulationDamageHook(ReportDamagedRecord);
     SetIdleWindowList({[](TWindow* w) {
                            if (gMainWindow)
@@ -275,14 +239,8 @@ TMainWindow::TMainWindow()
 }
 
 TMainWindow::~TMainWindow() {
-    // The program is ending: what the buffer holds is written, and nothing is left to
-    // report a failure to.
-    FlushEchoBuffer();
-    capture_.Close();
-    printer_.Close();
-    transfer_.reset();
-    if (TransferHost() == this)
-        SetTransferHost(nullptr);
+    if (ShellClient() == this)
+        SetShellClient(nullptr);
     SetEmulationDamageHook(nullptr);
     SetIdleWindowList({});
     // The emulations go before their windows (which are children and go with this one).
@@ -290,8 +248,8 @@ TMainWindow::~TMainWindow() {
         textWindow_->DetachBuffer();
     if (splitWindow_)
         splitWindow_->DetachBuffer();
-    emulation_.reset();
     split_.reset();
+    session_.SetHost(nullptr);
     if (gMainWindow == this)
         gMainWindow = nullptr;
 }
@@ -326,18 +284,6 @@ LRESULT TMainWindow::EvDestroyMsg(WPARAM, LPARAM) {
     return 0;
 }
 
-TAbstractPort* TMainWindow::Port() {
-    return CurrentPort().get();
-}
-
-int32_t TMainWindow::ConnectSpeed() {
-    return ::ConnectSpeed();
-}
-
-bool TMainWindow::IsIdle() const {
-    return !pumpSuspended_ && !transfer_ && pumpMode_ == 0;
-}
-
 // ---------------------------------------------------------------------------------------
 // The pump
 
@@ -353,173 +299,66 @@ void TMainWindow::EvTimer(UINT id) {
     }
     if (pauseDepth_ == 0)
         FreeRetired();
-    UpdateStatusBar();
-    TAbstractPort* port = Port();
-    if (!port)
-        return;
-    port->Poll();
-    // A step that runs a message loop of its own brings the timer back here: then only the
-    // status bar and the port's own work go on, so the line and the screen are the step's.
-    if (pumpSuspended_ || StepRunning())
-        return;
-    if (bplusPending_ && EmulationSettings().EnquiryMode == kEnquiryCisBPlus) {
-        uint8_t b = 0;
-        if (port->ByteReady() && port->GetByte(&b)) {
-            bplusPending_ = false;
-            if (b == 0x10) {
-                StartBPlusTransfer(true);
-            } else {
-                RestoreLineFormat();
-                ProcessReceivedBlock(&b, 1);
-            }
-        }
-    } else if (transfer_) {
-        transferGuard_ = true;
-        bool finished = transfer_->RunProtocolStep();
-        transferGuard_ = false;
-        if (finished && transfer_) {
-            transfer_.reset();
-            RestoreLineFormat();
-        }
-    } else {
-        StepTerminal();
-    }
+    session_.PumpOnTimer();
+}
+
+void TMainWindow::AfterTick() {
+    if (split_)
+        split_->Update(false);
     if (TApplication* app = GetApplication())
         app->IdleAction(0);
 }
 
-void TMainWindow::StepTerminal() {
-    TAbstractPort* port = Port();
-    if (!terminalHeld_ && !scrollbackView_ && emulation_) {
-        DrainOutgoing();
-        if (port->ByteReady()) {
-            int n = port->ReadBlock(receiveBuffer_.data(), int16_t(kReceiveBlock));
-            if (n > 0) {
-                ProcessReceivedBlock(receiveBuffer_.data(), n);
-                if (emulation_)
-                    emulation_->Update(true);
-            }
-        }
-        if (emulation_)
-            emulation_->Update(false);
-    }
-    if (split_)
-        split_->Update(false);
-    SetPane(3, "");
-}
-
-void TMainWindow::DrainOutgoing() {
-    TAbstractPort* port = Port();
-    if (!port || !emulation_)
+void TMainWindow::RequestPump() {
+    // One posted run per burst: the message is in the queue until it runs.
+    if (pumpPosted_ || !IsCreated())
         return;
-    FeedPendingPaste();
-    const bool nowhere = port->PortType() == kPortNull;
-    const EmulationType& s = EmulationSettings();
-    for (;;) {
-        uint8_t b = 0;
-        if (heldValid_) {
-            b = heldByte_;
-        } else {
-            if (!emulation_->TakeOutgoing(b)) {
-                if (pendingPaste_.empty())
-                    break;
-                FeedPendingPaste();
-                if (!emulation_->TakeOutgoing(b))
-                    break;
-            }
-            b = s.OutgoingXlate[b];
-        }
-        // A full transmit queue keeps the byte for the next tick instead of losing it.
-        if (!nowhere && !port->PutByte(b)) {
-            heldValid_ = true;
-            heldByte_ = b;
-            break;
-        }
-        heldValid_ = false;
-        if (Settings().CurrentDevice.Duplex == 0) {
-            emulation_->ReceiveChar(b);
-            emulation_->Update(true);
-        }
-    }
+    pumpPosted_ = true;
+    PostMessage(kWmSessionPump);
 }
 
-void TMainWindow::ProcessReceivedBlock(uint8_t* bytes, int count) {
-    const EmulationType& s = EmulationSettings();
-    if (s.StripHighBit)
-        for (int i = 0; i < count; ++i)
-            bytes[i] &= 0x7F;
-    if (!emulation_)
+LRESULT TMainWindow::EvSessionPumpMsg(WPARAM, LPARAM) {
+    pumpPosted_ = false;
+    session_.PumpOnLine();
+    return 0;
+}
+
+void TMainWindow::NoticesWaiting() {
+    if (noticesPosted_ || !IsCreated())
         return;
-    emulation_->Receive(bytes, size_t(std::max(count, 0)));
-    if (Settings().Config.ZmodemAutostart) {
-        for (int i = 0; i < count; ++i) {
-            if (autoDownload_.Match(char(bytes[i]))) {
-                emulation_->SendString("\b\b\b\b    \b\b\b\b", false);
-                StartDownload(kProtoZmodem, Settings().Config.DownloadDir);
-                break;
-            }
-        }
-    }
-    if (s.EnquiryMode == kEnquiryCisBPlus && count > 0 && bytes[count - 1] == 0x05 && emulation_) {
-        SetTransferLineFormat(kProtoBPlus);
-        if (TAbstractPort* port = Port())
-            port->WriteString("\x10++\x10"
-                              "0");
-        bplusPending_ = true;
-        emulation_->SendString("\b \b", false);
-    }
+    noticesPosted_ = true;
+    PostMessage(kWmSessionNotices);
 }
 
-bool TMainWindow::StartProtocol(TAbstractProtocol* protocol, int16_t direction) {
-    std::unique_ptr<TAbstractProtocol> p(protocol);
-    if (transfer_ || !p)
-        return false;
-    SetTransferLineFormat(p->ProtocolNumber());
-    if (p->StartProtocol(direction) != 0) {
-        p.reset();
-        RestoreLineFormat();
-        return false;
-    }
-    transfer_ = std::move(p);
-    return true;
+LRESULT TMainWindow::EvSessionNoticesMsg(WPARAM, LPARAM) {
+    noticesPosted_ = false;
+    ShowNotices();
+    return 0;
 }
 
-void TMainWindow::SetTransferLineFormat(int protocol) {
-    TAbstractPort* port = Port();
-    if (!port)
+void TMainWindow::ShowNotices() {
+    // The boxes run from the top of the message loop, outside every step: the pump goes on
+    // while one is up. A notice raised meanwhile waits for the next round.
+    if (showingNotices_)
         return;
-    if (!(protocol == kProtoKermit && lineFormatSwitched_)) {
-        uint16_t baud;
-        uint8_t parity, dataBits, stopBits;
-        port->GetLineParams(baud, parity, dataBits, stopBits);
-        if (dataBits != 8) {
-            savedDataBits_ = dataBits;
-            savedParity_ = parity;
-            port->SetLineParams(baud, 0, 8, stopBits);
-            lineFormatSwitched_ = true;
-        }
+    showingNotices_ = true;
+    std::weak_ptr<int> alive = alive_;
+    for (const TSessionNotice& n : session_.TakeNotices()) {
+        ShowMessageBox(this, n.text.c_str(), n.caption.c_str(), n.style);
+        if (alive.expired())
+            return;
     }
-    if (!xonXoffSuspended_ && protocol != kProtoAscii && port->XonXoffOn()) {
-        port->DisableXonXoff();
-        xonXoffSuspended_ = true;
+    if (trapScreenAsked_) {
+        trapScreenAsked_ = false;
+        RunTrapScreenDialog();
+        if (alive.expired())
+            return;
     }
+    showingNotices_ = false;
 }
 
-void TMainWindow::RestoreLineFormat() {
-    TAbstractPort* port = Port();
-    if (!port)
-        return;
-    if (lineFormatSwitched_) {
-        uint16_t baud;
-        uint8_t parity, dataBits, stopBits;
-        port->GetLineParams(baud, parity, dataBits, stopBits);
-        port->SetLineParams(baud, savedParity_, savedDataBits_, stopBits);
-        lineFormatSwitched_ = false;
-    }
-    if (xonXoffSuspended_) {
-        port->EnableXonXoff(kDeviceXoffLevel, kDeviceXonLimit);
-        xonXoffSuspended_ = false;
-    }
+void TMainWindow::Delay(uint32_t ms) {
+    DelayWithMessages(ms);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -544,64 +383,46 @@ void TMainWindow::ReplaceHangupButton(uint16_t bitmap) {
     }
 }
 
-void TMainWindow::UpdateStatusBar() {
-    if (!connectTimer_)
-        connectTimer_ = std::make_unique<TTickTimer>(0);
-    TAbstractPort* port = Port();
-    // A device that ignores carrier (a direct line, a pty) counts as on line while its port
-    // is open.
-    const bool ignore = Settings().CurrentDevice.IgnoreCarrier != 0;
-    int carrier = port && (port->GetDCD() || (ignore && port->PortType() != kPortNull)) ? 1 : 0;
-    if (carrier != lastCarrier_) {
-        if (carrier) {
-            connectTimer_->Start(0);
-            if (pumpMode_ == 0)
-                Log().LogEvent(kLogManualConnect);
-            SetPane(2, "Online");
-            ReplaceHangupButton(kBitmapOnline);
-        } else {
-            SetPane(2, "Offline");
-            if (lastCarrier_ != -1) {
-                Log().LogEvent(kLogDisconnect);
-                Log().LogEvent(kLogConnectTime, DurationText(connectTimer_->ElapsedSeconds()));
-                PlaySoundEvent(7, SND_ASYNC);
-            }
-            ReplaceHangupButton(kBitmapOffline);
-        }
-        lastCarrier_ = carrier;
-        lastShownSeconds_ = -1;
-        lastClock_.clear();
-    }
-    if (carrier) {
-        int32_t s = connectTimer_->ElapsedSeconds();
-        if (s != lastShownSeconds_) {
-            SetPane(4, DurationText(s));
-            lastShownSeconds_ = s;
-        }
-    } else {
-        CurrentEntryPosition() = -1;
-        std::string now = ClockText(std::time(nullptr));
-        if (now != lastClock_) {
-            SetPane(4, now);
-            lastClock_ = now;
-        }
-    }
+void TMainWindow::ShowOnline(bool online) {
+    ReplaceHangupButton(online ? kBitmapOnline : kBitmapOffline);
 }
 
-void TMainWindow::UpdateDeviceStatus() {
+// ---------------------------------------------------------------------------------------
+// What the shell asks of the window
+
+bool TMainWindow::ShellKeyDown(uint16_t vk, uint16_t keyFlags, bool sysKey) {
+    if (!IsCreated() || !HasFocus())
+        return false;
+    return sysKey ? SysKeyDown(vk, keyFlags) : KeyDown(vk, keyFlags);
+}
+
+void TMainWindow::StartSession() {
+    // The modem's initialisation string goes out with the first runs of the pump, unless a
+    // connection is already up (a device that ignores carrier always gets it). An empty
+    // string sends nothing.
     TAbstractPort* port = Port();
-    if (!port || port->PortType() == kPortNull) {
-        SetPane(0, LoadResString(kStrUnableToOpenPort));
-        return;
-    }
     const TDevice& d = Settings().CurrentDevice;
-    const unsigned baud = d.BaudIndex, parity = d.Parity;
-    char text[96];
-    std::snprintf(text, sizeof text, "%s (%s %c%c%c)", d.Name,
-                  LoadResString(uint16_t(150 + (baud <= 10 ? baud : 3))), d.DataBits ? '8' : '7',
-                  LoadResString(uint16_t(175 + (parity <= 4 ? parity : 0)))[0],
-                  d.StopBits ? '2' : '1');
-    SetPane(0, text);
+    if (Emulation() && d.InitString[0] && (d.IgnoreCarrier || !port || !port->GetDCD()))
+        Emulation()->SendString(
+            std::string_view(d.InitString, strnlen(d.InitString, sizeof d.InitString)), true);
+    UpdateDeviceStatus();
+    session_.AnnouncePortProblem();
+}
+
+void TMainWindow::DeviceChanged(bool announce) {
+    session_.PortChanged();
+    UpdateDeviceStatus();
+    if (announce)
+        session_.AnnouncePortProblem();
+}
+
+void TMainWindow::DesktopChanged() {
+    LoadWallpaper();
+    if (Settings().Config.TerminalFontMode == 1)
+        FitTerminalFont();
+    else
+        SetTerminalFont(EmulationSettings().Font);
+    Relayout();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -609,7 +430,8 @@ void TMainWindow::UpdateDeviceStatus() {
 
 TTextWindow* TMainWindow::NewTextWindow(TEmulation& emulation) {
     auto* tty = dynamic_cast<TTTYEmulation*>(&emulation);
-    auto* w = new TTextWindow(this, tty ? &tty->Buffer() : nullptr, this);
+    // The window forwards what the emulation asks beyond the screen to the session.
+    auto* w = new TTextWindow(this, tty ? &tty->Buffer() : nullptr, &session_);
     emulation.SetView(w);
     if (IsCreated())
         w->Create();
@@ -625,7 +447,6 @@ void TMainWindow::RetireEmulation() {
         retired_.push_back(textWindow_);
         textWindow_ = nullptr;
     }
-    emulation_.reset();
 }
 
 void TMainWindow::FreeRetired() {
@@ -641,31 +462,16 @@ void TMainWindow::FreeRetired() {
 void TMainWindow::SetEmulation(int number) {
     RetireEmulation();
     scrollbackView_ = false;
-    heldValid_ = false;
-    pendingPaste_.clear();
-    LoadEmulationSettings(number, EmulationSettings());
-    TCreateEmulationStatus status = TCreateEmulationStatus::Created;
-    emulation_ = CreateEmulation(nullptr, number, &status);
-    if (!emulation_) {
-        // An emulation this program does not have yet: the teletype shows the session, with
-        // the settings of the one asked for.
-        emulation_ = CreateEmulation(nullptr, kEmulationTty, nullptr);
-        const TEmulationInfo* info = FindEmulationInfo(number);
-        char text[300];
-        std::snprintf(text, sizeof text, LoadResString(kStrEmulationMissing),
-                      info ? info->displayName : "?");
-        if (IsCreated())
-            ShowMessageBox(this, text, LoadResString(kStrInfo), MB_ICONINFORMATION);
-    }
-    emulationNumber_ = number;
-    textWindow_ = NewTextWindow(*emulation_);
-    if (auto* tty = dynamic_cast<TTTYEmulation*>(emulation_.get()))
+    session_.SetEmulation(number);
+    TEmulation* emulation = Emulation();
+    textWindow_ = NewTextWindow(*emulation);
+    if (auto* tty = dynamic_cast<TTTYEmulation*>(emulation))
         tty->Buffer().SetRecording(scrollbackRecord_);
     Invalidate(true);
-    emulation_->Create();
+    emulation->Create();
     textWindow_->AttachScrollBars(hBar_, vBar_);
     const EmulationType& s = EmulationSettings();
-    emulation_->SetScreenSize(s.ScreenWidth, int(s.ScreenHeight), false, -1);
+    emulation->SetScreenSize(s.ScreenWidth, int(s.ScreenHeight), false, -1);
     if (Settings().Config.TerminalFontMode == 1)
         FitTerminalFont();
     else
@@ -676,16 +482,21 @@ void TMainWindow::SetEmulation(int number) {
     if (textWindow_ && HasFocus())
         textWindow_->SendMessage(WM_SETFOCUS);
     ShowEmulationName();
+    // Before the window is up the notice waits for the first round of the loop.
+    if (IsCreated())
+        NoticesWaiting();
 }
 
 void TMainWindow::ShowEmulationName() {
-    const TEmulationInfo* info = FindEmulationInfo(emulationNumber_);
-    SetPane(1, info ? LoadResString(uint16_t(50 + emulationNumber_)) : "");
+    // The emulation that runs, which is the teletype where one is not built yet.
+    const int number = session_.RunningEmulationNumber();
+    const TEmulationInfo* info = FindEmulationInfo(number);
+    SetPane(1, info ? LoadResString(uint16_t(50 + number)) : "");
 }
 
 void TMainWindow::SetTerminalFont(const TLogFontRecord& font) {
-    if (emulation_)
-        emulation_->SetFont(font, false);
+    if (Emulation())
+        Emulation()->SetFont(font, false);
     if (split_)
         split_->SetFont(font, false);
     Relayout();
@@ -696,7 +507,7 @@ TLogFontRecord TMainWindow::TerminalFont() {
 }
 
 void TMainWindow::FitTerminalFont() {
-    if (!emulation_ || !IsCreated())
+    if (!Emulation() || !IsCreated())
         return;
     const TLogFontRecord base = EmulationSettings().Font;
     LOGFONT l;
@@ -715,8 +526,8 @@ void TMainWindow::FitTerminalFont() {
     const LOGFONT* best = nullptr;
     for (const LOGFONT& c : candidates) {
         TFontCell cell = MeasureFont(c);
-        long w = long(emulation_->GetColumns()) * cell.width;
-        long h = long(emulation_->GetRows()) * cell.height;
+        long w = long(Emulation()->GetColumns()) * cell.width;
+        long h = long(Emulation()->GetRows()) * cell.height;
         if (w <= client.Width() && h <= client.Height() && w * h > bestArea) {
             bestArea = w * h;
             best = &c;
@@ -731,8 +542,9 @@ void TMainWindow::FitTerminalFont() {
 
 void TMainWindow::SetScrollbackMode(bool on) {
     bool wasOn = scrollbackView_;
-    int now = emulation_ ? emulation_->SetScrollbackMode(on) : 0;
+    int now = Emulation() ? Emulation()->SetScrollbackMode(on) : 0;
     scrollbackView_ = now != 0;
+    session_.SetScrollbackViewed(scrollbackView_);
     if (wasOn || !on || scrollbackView_) {
         Invalidate(true);
         Relayout();
@@ -753,7 +565,7 @@ void TMainWindow::SetSplitScreen(bool on) {
         splitWindow_ = NewTextWindow(*split_);
         split_->Create();
         split_->SetFont(EmulationSettings().Font, false);
-        if (Settings().Config.TerminalFontMode == 1 && textWindow_ && emulation_) {
+        if (Settings().Config.TerminalFontMode == 1 && textWindow_ && Emulation()) {
             // The line shares the screen's cell size.
             split_->SetFont(EmulationSettings().Font, false);
         }
@@ -936,14 +748,14 @@ void TMainWindow::RemoveIdleWindow(TWindow* w) {
 }
 
 LRESULT TMainWindow::EvScroll(WPARAM code, LPARAM pos) {
-    if (emulation_)
-        emulation_->HScroll(int(code), int16_t(LOWORD(pos)));
+    if (Emulation())
+        Emulation()->HScroll(int(code), int16_t(LOWORD(pos)));
     return 0;
 }
 
 LRESULT TMainWindow::EvVScrollMsg(WPARAM code, LPARAM pos) {
-    if (emulation_)
-        emulation_->VScroll(int(code), int16_t(LOWORD(pos)));
+    if (Emulation())
+        Emulation()->VScroll(int(code), int16_t(LOWORD(pos)));
     return 0;
 }
 
@@ -963,7 +775,7 @@ LRESULT TMainWindow::EvKillFocusMsg(WPARAM, LPARAM) {
 }
 
 LRESULT TMainWindow::EvRButtonDownMsg(WPARAM, LPARAM) {
-    if (auto* tty = dynamic_cast<TTTYEmulation*>(emulation_.get()))
+    if (auto* tty = dynamic_cast<TTTYEmulation*>(Emulation()))
         tty->SendSelection();
     return 0;
 }
@@ -1036,11 +848,4 @@ void TMainWindow::Pause(uint32_t ms) {
     if (alive.expired())
         return; // the window went during the wait
     --pauseDepth_;
-}
-
-void TMainWindow::OutgoingFull() {
-    // Once per filling: the ring says so again only after it has drained.
-    MessageBeep(0);
-    ShowMessageBox(this, LoadResString(kStrOutgoingFull), LoadResString(kStrWarning),
-                   MB_ICONEXCLAMATION);
 }

@@ -1,11 +1,12 @@
-// The terminal window: the main frame's client and the session itself. Its 20 ms timer is
-// the program's heartbeat: every tick updates the status bar, polls the port and steps one
-// activity (a pending B+ start, the running transfer, or the terminal: the outgoing ring
-// to the port, received bytes to the screen). It owns the current emulation and its text
-// window, the split-screen line, the capture and printer-echo outputs, and the running
-// transfer, and it answers the main menu.
+// The terminal window: the main frame's client, which shows the session (TSession) and
+// answers for it. Its 20 ms timer and the line's notifier run the session's pump; it holds
+// the emulation's text window, the split-screen line, the scroll bars and the desktop around
+// the screen, routes keys, and answers the terminal's menu commands (the shell's dialogs
+// are the frame's). The session's operations keep their names here for the rest of the
+// program.
 #pragma once
 #include "app/palette_host.h"
+#include "app/shell_client.h"
 #include "platform/ui/dc.h"
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +17,7 @@
 #include "platform/ui/window.h"
 #include "terminal/emulation.h"
 #include "terminal/emulation_view.h"
-#include "terminal/string_matcher.h"
-#include "transfer/transfer_front_end.h"
+#include "terminal/session.h"
 
 class TAbstractPort;
 class TAnsiEmulation;
@@ -40,36 +40,15 @@ private:
     DECLARE_RESPONSE_TABLE(TDiagonalButton);
 };
 
-// A capture or printer-echo output: a file, or a print job on the printer device.
-class TEchoOutput {
-public:
-    // mode "ab", "wb" or "r+b"; the printer device names open a print job.
-    bool Open(const std::string& name, const char* mode);
-    bool IsOpen() const { return file_ != nullptr; }
-    // False once any write failed since the output was opened.
-    bool Write(const void* bytes, size_t count);
-    bool Flush();
-    // False when the output could not be completed (a write or the close failed).
-    bool Close();
-    const std::string& Name() const { return name_; }
-    bool Failed() const { return failed_; }
-
-private:
-    std::FILE* file_ = nullptr;
-    bool printer_ = false;
-    bool failed_ = false;
-    std::string name_;
-};
-
-class TMainWindow : public TWindow,
-                    public TEmulationView,
-                    public TTransferHost,
-                    public TPaletteHost {
+class TMainWindow : public TWindow, public TSessionHost, public TPaletteHost, public TShellClient {
 public:
     static constexpr UINT kPumpTimer = 1;
     static constexpr UINT kPumpInterval = 20;
-    static constexpr int kReceiveBlock = 8192;
-    static constexpr int kEchoBufferSize = 1024;
+    static constexpr int kReceiveBlock = TSession::kReceiveBlock;
+    static constexpr int kEchoBufferSize = TSession::kEchoBufferSize;
+    // Posted to the window: the line moved, or the session has notices.
+    static constexpr UINT kWmSessionPump = WM_USER + 0x310;
+    static constexpr UINT kWmSessionNotices = WM_USER + 0x311;
 
     TMainWindow();
     ~TMainWindow() override;
@@ -83,25 +62,32 @@ public:
     void GetWindowClass(TWindowClass& wc) override;
     const char* GetClassName() override { return "TMainWindow"; }
 
-    // --- The pump -----------------------------------------------------------------------
+    // --- The session and its pump ---------------------------------------------------------
+    TSession& Session() { return session_; }
     void EvTimer(UINT id);
-    void UpdateStatusBar();
-    void UpdateDeviceStatus();
-    bool IsIdle() const;
-    void ProcessReceivedBlock(uint8_t* bytes, int count);
-    void SetTransferLineFormat(int protocol);
-    void RestoreLineFormat();
-    bool PumpSuspended() const { return pumpSuspended_; }
-    void SetPumpSuspended(bool on) { pumpSuspended_ = on; }
-    // A step of an activity runs (a nested message loop inside it must not step the
-    // terminal or touch the line).
-    bool StepRunning() const { return transferGuard_ || dialFaxGuard_; }
+    void UpdateStatusBar() { session_.UpdateStatusBar(); }
+    void UpdateDeviceStatus() { session_.UpdateDeviceStatus(); }
+    bool IsIdle() { return session_.IsIdle(); }
+    void ProcessReceivedBlock(uint8_t* bytes, int count) {
+        session_.ProcessReceivedBlock(bytes, count);
+    }
+    void SetTransferLineFormat(int protocol) { session_.SetTransferLineFormat(protocol); }
+    void RestoreLineFormat() { session_.RestoreLineFormat(); }
+    bool PumpSuspended() const { return session_.PumpSuspended(); }
+    void SetPumpSuspended(bool on) { session_.SetPumpSuspended(on); }
+    bool StepRunning() const { return session_.StepRunning(); }
+    TAbstractPort* Port() { return session_.Port(); }
+    bool StartProtocol(TAbstractProtocol* protocol, int16_t direction) {
+        return session_.StartProtocol(protocol, direction);
+    }
+    TAbstractProtocol* Transfer() const { return session_.Transfer(); }
 
-    // --- TTransferHost ------------------------------------------------------------------
-    TAbstractPort* Port() override;
-    bool StartProtocol(TAbstractProtocol* protocol, int16_t direction) override;
-    int32_t ConnectSpeed() override;
-    TAbstractProtocol* Transfer() const { return transfer_.get(); }
+    // --- TShellClient ---------------------------------------------------------------------
+    bool ShellKeyDown(uint16_t vk, uint16_t keyFlags, bool sysKey) override;
+    void StartSession() override;
+    void DeviceChanged(bool announce) override;
+    void DesktopChanged() override;
+    bool SessionIdle() override { return IsIdle(); }
 
     // --- Keys ---------------------------------------------------------------------------
     bool KeyDown(uint16_t vk, uint16_t keyFlags);
@@ -112,12 +98,12 @@ public:
 
     // --- Emulation, fonts, toggles ------------------------------------------------------
     void SetEmulation(int number);
-    int GetEmulationNumber() const { return emulationNumber_; }
+    int GetEmulationNumber() const { return session_.EmulationNumber(); }
     void SetTerminalFont(const TLogFontRecord& font);
     void FitTerminalFont();
     void SetScrollbackMode(bool on);
     void ShowEmulationName();
-    TEmulation* Emulation() const { return emulation_.get(); }
+    TEmulation* Emulation() const { return session_.Emulation(); }
     TTextWindow* TextWindow() const { return textWindow_; }
     TAnsiEmulation* SplitScreen() const { return split_.get(); }
     TTextWindow* SplitWindow() const { return splitWindow_; }
@@ -140,44 +126,43 @@ public:
     void CmFitFrame();
 
     // --- Capture, printer echo, clipboard -----------------------------------------------
-    void CaptureChar(uint8_t c);
-    bool SetCaptureFile(const char* name);
-    void SetPrinter(bool on);
-    bool Capturing() const { return capture_.IsOpen(); }
-    bool Printing() const { return printer_.IsOpen(); }
+    void CaptureChar(uint8_t c) { session_.CaptureChar(c); }
+    bool SetCaptureFile(const char* name) { return session_.SetCaptureFile(name); }
+    void SetPrinter(bool on) { session_.SetPrinter(on); }
+    bool Capturing() const { return session_.Capturing(); }
+    bool Printing() const { return session_.Printing(); }
     void PutOnClipboard(std::string text);
-    void AcquireEchoBuffer();
-    void ReleaseEchoBuffer();
-    void FlushEchoBuffer();
+    void AcquireEchoBuffer() { session_.AcquireEchoBuffer(); }
+    void ReleaseEchoBuffer() { session_.ReleaseEchoBuffer(); }
+    void FlushEchoBuffer() { session_.FlushEchoBuffer(); }
     // Text still waiting to be pasted into the outgoing ring.
-    size_t PendingPaste() const { return pendingPaste_.size(); }
+    size_t PendingPaste() const { return session_.PendingPaste(); }
 
     // --- Device commands ----------------------------------------------------------------
-    void Hangup();
+    void Hangup() { session_.Hangup(); }
 
-    // --- TEmulationView: what the emulations ask of the main window --------------------
+    // --- TSessionHost: what the session and the emulations ask of the window ------------
+    void SetStatusPane(int pane, const std::string& text) override { SetPane(pane, text); }
+    void ShowOnline(bool online) override;
+    void RequestPump() override;
+    void NoticesWaiting() override;
+    void Delay(uint32_t ms) override;
+    void AfterTick() override;
     void Beep() override;
-    void Capture(uint8_t byte) override { CaptureChar(byte); }
-    void PrintByte(uint8_t byte) override;
     void CopyToClipboard(std::string_view text) override { PutOnClipboard(std::string(text)); }
     void CopySelection() override { CmEditCopy(); }
     void Paste() override { CmEditPaste(); }
     void PostKey(uint16_t vk, uint16_t flags) override;
     uint8_t KeyModifiers() override;
     void Pause(uint32_t ms) override;
-    void OutgoingFull() override;
-    bool DoorwayMode() override { return doorwayMode_; }
-    void SetDoorwayMode(bool on) override { doorwayMode_ = on; }
-    void TrapScreenFailed(const std::string& name) override;
     void AskTrapScreen() override;
+    // The session's notices, each in a message box.
+    void ShowNotices();
 
     // --- Menu commands ------------------------------------------------------------------
     void CmDownload();
     void CmCapture();
-    void CmLogToggle();
     void CmPrinterToggle();
-    void CmShellToDos();
-    void CmExit();
     void CmEditCopy();
     void CmEditPaste();
     void CmScreenToClipboard();
@@ -188,8 +173,6 @@ public:
     void CmScrollbackToCapture();
     void CmScrollbackToFile();
     void CmScrollbackToPrinter();
-    void CmDeviceSelect();
-    void CmDeviceFineTune();
     void CmHangup();
     void CmBreak();
     void CmXonXoff();
@@ -206,25 +189,10 @@ public:
     void CmSplitScreen();
     void CmScrollback();
     void CmScrollbackRecord();
-    void CmPathOptions();
-    void CmFileOptions();
-    void CmProgramOptions();
-    void CmPhonebookOptions();
-    void CmDeviceOptions();
-    void CmFaxOptions();
-    void CmProtocolOptions();
-    void CmSoundOptions();
-    void CmDesktopOptions();
-    void CmHelpContents();
-    void CmHelpIndex();
-    void CmHelpOnHelp();
-    void CmCommandOverview();
-    void CmAbout();
 
     void CeIdle(TCommandEnabler& ce);
     void CeGreyed(TCommandEnabler& ce);
     void CeCapture(TCommandEnabler& ce);
-    void CeLogToggle(TCommandEnabler& ce);
     void CePrinterToggle(TCommandEnabler& ce);
     void CeEditCopy(TCommandEnabler& ce);
     void CeEditPaste(TCommandEnabler& ce);
@@ -252,64 +220,38 @@ public:
     LRESULT EvPaletteMsg(WPARAM, LPARAM);
     LRESULT EvQueryNewPaletteMsg(WPARAM, LPARAM);
     LRESULT EvDestroyMsg(WPARAM, LPARAM);
+    LRESULT EvSessionPumpMsg(WPARAM, LPARAM);
+    LRESULT EvSessionNoticesMsg(WPARAM, LPARAM);
 
 private:
-    void StepTerminal();
-    void DrainOutgoing();
-    void FeedPendingPaste();
-    void QueuePaste(const std::string& text);
     void MacroKeyRun(uint16_t vk);
     void SetPane(int pane, const std::string& text);
     void ReplaceHangupButton(uint16_t bitmap);
     void RetireEmulation();
     void FreeRetired();
-    bool WriteEcho(TEchoOutput& out, const char* what);
-    void ReportWriteError(const std::string& name);
     TTextWindow* NewTextWindow(TEmulation& emulation);
     TLogFontRecord TerminalFont();
+    void RunTrapScreenDialog();
 
-    bool pumpSuspended_ = false;
+    TSession session_;
     bool scrollbackRecord_ = true;
     TBitmap wallpaper_; // the desktop picture, empty when none is shown
-    bool doorwayMode_ = false;
-    uint8_t savedDataBits_ = 8, savedParity_ = 0;
-    bool lineFormatSwitched_ = false;
-    bool xonXoffSuspended_ = false;
-    TStringMatcher autoDownload_;
-    bool terminalHeld_ = false;
-    int emulationNumber_ = 2;
-    TEchoOutput capture_;
-    TEchoOutput printer_;
-    std::vector<uint8_t> echoBuffer_;
-    int echoUsers_ = 0;
-    bool echoAllocated_ = false;
-    std::vector<uint8_t> receiveBuffer_;
     TWindowScrollBar* hBar_ = nullptr;
     TWindowScrollBar* vBar_ = nullptr;
     TDiagonalButton* corner_ = nullptr;
     bool scrollbackView_ = false;
-    std::unique_ptr<TEmulation> emulation_;
     TTextWindow* textWindow_ = nullptr;
     std::unique_ptr<TAnsiEmulation> split_;
     TTextWindow* splitWindow_ = nullptr;
-    std::unique_ptr<TAbstractProtocol> transfer_;
-    bool bplusPending_ = false;
     std::vector<TWindow*> idleWindows_;
     std::vector<TWindow*> paletteWindows_;
     std::vector<TWindow*> retired_; // text windows of replaced emulations, freed between ticks
     int pauseDepth_ = 0;
-    bool transferGuard_ = false;
-    bool dialFaxGuard_ = false;
-    int pumpMode_ = 0;
-    int lastCarrier_ = -1;
-    std::unique_ptr<TTickTimer> connectTimer_;
-    int32_t lastShownSeconds_ = -1;
-    std::string lastClock_;
-    bool heldValid_ = false; // heldByte_ came from the ring and waits for room at the port
-    uint8_t heldByte_ = 0;
-    std::string pendingPaste_;
+    bool pumpPosted_ = false;
+    bool noticesPosted_ = false;
+    bool showingNotices_ = false;
+    bool trapScreenAsked_ = false;
     bool keyPassedOn_ = false; // the emulation left the key to the character path
-    bool writeErrorShown_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // expires with the window
 
     DECLARE_RESPONSE_TABLE(TMainWindow);

@@ -1,15 +1,12 @@
 // The terminal window's keyboard input, capture and printer echo, clipboard and screen
-// commands, terminal toggles and the handlers of the main menu.
+// commands, terminal toggles and the terminal's menu commands.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "app/about_dialog.h"
 #include "app/activity_log.h"
 #include "app/bor_common_dialogs.h"
-#include "app/desktop_dialog.h"
 #include "app/device_binding.h"
-#include "app/device_dialogs.h"
 #include "app/device_select_dialog.h"
 #include "app/dialog_base.h"
 #include "app/file_chooser_dialog.h"
@@ -18,11 +15,9 @@
 #include "app/protocol_dialogs.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
-#include "app/sounds_dialog.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/host_files.h"
 #include "platform/ui/clipboard.h"
-#include "platform/ui/printer_device.h"
 #include "ports/abstract_port.h"
 #include "terminal/ansi_emulation.h"
 #include "terminal/key_names.h"
@@ -36,20 +31,15 @@
 namespace {
 
 constexpr uint16_t kStrAllFiles = 400;
-constexpr uint16_t kStrLogFiles = 406;
 constexpr uint16_t kStrTrapScreen = 501;
 constexpr uint16_t kStrError = 502;
 constexpr uint16_t kStrOpenCapture = 504;
 constexpr uint16_t kStrDownloadFile = 521;
 constexpr uint16_t kStrDownloadDirectory = 522;
-constexpr uint16_t kStrSelectLogFile = 525;
 constexpr uint16_t kStrConfirmation = 527;
 constexpr uint16_t kStrErrorCreating = 800;
 constexpr uint16_t kStrErrorPrinter = 801;
 constexpr uint16_t kStrCancelConnection = 823;
-constexpr uint16_t kStrWriteFailed = 9401;
-constexpr uint16_t kStrSettingsNotSaved = 9402;
-constexpr uint16_t kStrCannotStart = 9405;
 
 bool Down(int vk) {
     return GetKeyState(vk) < 0;
@@ -61,160 +51,7 @@ void ShowError(TWindow* owner, uint16_t textId, const std::string& arg = {}) {
     ShowMessageBox(owner, text, LoadResString(kStrError), MB_ICONEXCLAMATION);
 }
 
-// Writes the settings file after an option dialog; says so when it cannot.
-void Save(TWindow* owner) {
-    if (!SaveConfig())
-        ShowError(owner, kStrSettingsNotSaved, ConfigFilePath());
-}
-
 } // namespace
-
-// ---------------------------------------------------------------------------------------
-// Echo outputs
-
-bool TEchoOutput::Open(const std::string& name, const char* mode) {
-    Close();
-    failed_ = false;
-    name_ = name;
-    printer_ = IsPrinterDevice(name);
-    file_ = printer_ ? OpenPrinterDevice() : std::fopen(name.c_str(), mode);
-    if (!file_ && !printer_ && std::strcmp(mode, "r+b") == 0)
-        file_ = std::fopen(name.c_str(), "wb");
-    return file_ != nullptr;
-}
-
-bool TEchoOutput::Write(const void* bytes, size_t count) {
-    if (!file_)
-        return false;
-    if (count && std::fwrite(bytes, 1, count, file_) != count)
-        failed_ = true;
-    return !failed_;
-}
-
-bool TEchoOutput::Flush() {
-    if (file_ && std::fflush(file_) != 0)
-        failed_ = true;
-    return !failed_;
-}
-
-bool TEchoOutput::Close() {
-    if (!file_)
-        return true;
-    bool ok = printer_ ? ClosePrinterDevice(file_) : std::fclose(file_) == 0;
-    file_ = nullptr;
-    ok = ok && !failed_;
-    failed_ = false;
-    return ok;
-}
-
-// ---------------------------------------------------------------------------------------
-// Capture and printer echo
-
-void TMainWindow::ReportWriteError(const std::string& name) {
-    char text[600];
-    std::snprintf(text, sizeof text, LoadResString(kStrWriteFailed), name.c_str(),
-                  std::strerror(errno));
-    ShowMessageBox(this, text, LoadResString(kStrError), MB_ICONEXCLAMATION);
-}
-
-bool TMainWindow::WriteEcho(TEchoOutput& out, const char*) {
-    if (!out.IsOpen() || out.Failed())
-        return true;
-    if (out.Write(echoBuffer_.data(), echoBuffer_.size()) && out.Flush())
-        return true;
-    // Reported once; the output is closed so that nothing more is lost silently.
-    std::string name = out.Name();
-    out.Close();
-    ReleaseEchoBuffer();
-    ReportWriteError(name);
-    return false;
-}
-
-void TMainWindow::FlushEchoBuffer() {
-    if (!echoAllocated_ || echoBuffer_.empty())
-        return;
-    WriteEcho(capture_, "capture");
-    WriteEcho(printer_, "printer");
-    echoBuffer_.clear();
-}
-
-void TMainWindow::AcquireEchoBuffer() {
-    FlushEchoBuffer();
-    if (echoUsers_ == 0) {
-        echoBuffer_.clear();
-        echoBuffer_.reserve(kEchoBufferSize);
-        echoAllocated_ = true;
-    }
-    ++echoUsers_;
-}
-
-void TMainWindow::ReleaseEchoBuffer() {
-    if (echoUsers_ <= 0)
-        return;
-    FlushEchoBuffer();
-    if (--echoUsers_ == 0) {
-        echoAllocated_ = false;
-        echoBuffer_.clear();
-    }
-}
-
-void TMainWindow::CaptureChar(uint8_t c) {
-    if (!echoAllocated_)
-        return;
-    if (c == 8 && !echoBuffer_.empty()) {
-        echoBuffer_.pop_back();
-        return;
-    }
-    echoBuffer_.push_back(c);
-    if (int(echoBuffer_.size()) >= kEchoBufferSize)
-        FlushEchoBuffer();
-}
-
-void TMainWindow::PrintByte(uint8_t byte) {
-    if (!printer_.IsOpen())
-        return;
-    if (!printer_.Write(&byte, 1)) {
-        std::string name = printer_.Name();
-        SetPrinter(false);
-        ReportWriteError(name);
-    }
-}
-
-bool TMainWindow::SetCaptureFile(const char* name) {
-    if (capture_.IsOpen()) {
-        ReleaseEchoBuffer();
-        if (capture_.IsOpen()) {
-            std::string n = capture_.Name();
-            if (!capture_.Close())
-                ReportWriteError(n);
-        }
-    }
-    if (name && *name) {
-        if (!capture_.Open(name, "ab"))
-            return false;
-        std::string banner = DateTimeBanner();
-        if (!capture_.Write(banner.data(), banner.size()) || !capture_.Flush()) {
-            capture_.Close();
-            return false;
-        }
-        AcquireEchoBuffer();
-    }
-    return true;
-}
-
-void TMainWindow::SetPrinter(bool on) {
-    if (!on && printer_.IsOpen()) {
-        ReleaseEchoBuffer();
-        std::string n = printer_.Name();
-        if (printer_.IsOpen() && !printer_.Close())
-            ReportWriteError(n);
-    } else if (on && !printer_.IsOpen()) {
-        if (printer_.Open(Settings().Config.PrintFile, "wb"))
-            AcquireEchoBuffer();
-        else
-            ShowMessageBox(this, LoadResString(kStrErrorPrinter), LoadResString(kStrError), MB_OK);
-    }
-}
 
 // ---------------------------------------------------------------------------------------
 // Clipboard and screen commands
@@ -224,86 +61,65 @@ void TMainWindow::PutOnClipboard(std::string text) {
         SetClipboardOemText(text);
 }
 
-void TMainWindow::QueuePaste(const std::string& text) {
-    // CR LF and a lone CR become CR; the rest goes as it is.
-    for (size_t i = 0; i < text.size(); ++i) {
-        pendingPaste_.push_back(text[i]);
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-    }
-    FeedPendingPaste();
-}
-
-void TMainWindow::FeedPendingPaste() {
-    if (!emulation_ || pendingPaste_.empty())
-        return;
-    // The ring takes what it has room for; the rest waits for the pump to make room.
-    size_t n =
-        std::min<size_t>(pendingPaste_.size(), size_t(std::max(0, emulation_->OutgoingFree())));
-    size_t i = 0;
-    for (; i < n; ++i)
-        if (!emulation_->SendByte(uint8_t(pendingPaste_[i])))
-            break;
-    pendingPaste_.erase(0, i);
-}
-
 void TMainWindow::CmEditCopy() {
-    if (emulation_ && emulation_->HasSelection())
-        PutOnClipboard(emulation_->GetSelectedText("\r\n"));
+    if (Emulation() && Emulation()->HasSelection())
+        PutOnClipboard(Emulation()->GetSelectedText("\r\n"));
 }
 
 void TMainWindow::CmEditPaste() {
     std::string text;
     if (GetClipboardOemText(text))
-        QueuePaste(text);
+        session_.QueuePaste(text);
 }
 
 void TMainWindow::CmScreenToClipboard() {
-    if (emulation_)
-        emulation_->ScreenToClipboard();
+    if (Emulation())
+        Emulation()->ScreenToClipboard();
 }
 
 void TMainWindow::CmScreenToCapture() {
-    if (!emulation_ || !capture_.IsOpen())
+    TEchoOutput& capture = session_.CaptureOutput();
+    if (!Emulation() || !capture.IsOpen())
         return;
-    std::string text = emulation_->GetScreenText("\r\n");
-    if (!capture_.Write(text.data(), text.size()) || !capture_.Flush())
-        ReportWriteError(capture_.Name());
+    std::string text = Emulation()->GetScreenText("\r\n");
+    if (!capture.Write(text.data(), text.size()) || !capture.Flush())
+        session_.ReportWriteError(capture.Name());
 }
 
 void TMainWindow::CmScreenToFile() {
-    if (emulation_)
-        emulation_->TrapScreen(Settings().Config.ScreenTrapFile);
+    if (Emulation())
+        Emulation()->TrapScreen(Settings().Config.ScreenTrapFile);
 }
 
 void TMainWindow::CmScreenToPrinter() {
-    if (!emulation_)
+    if (!Emulation())
         return;
     TEchoOutput out;
     if (!out.Open(Settings().Config.PrintFile, "wb"))
         return;
-    std::string text = emulation_->GetScreenText("\r\n");
+    std::string text = Emulation()->GetScreenText("\r\n");
     out.Write(text.data(), text.size());
     if (!out.Close())
-        ReportWriteError(Settings().Config.PrintFile);
+        session_.ReportWriteError(Settings().Config.PrintFile);
 }
 
 void TMainWindow::CmScrollbackToClipboard() {
-    if (emulation_ && emulation_->HasScrollback())
-        PutOnClipboard(emulation_->GetScrollbackText("\r\n"));
+    if (Emulation() && Emulation()->HasScrollback())
+        PutOnClipboard(Emulation()->GetScrollbackText("\r\n"));
 }
 
 void TMainWindow::CmScrollbackToCapture() {
-    if (!emulation_ || !capture_.IsOpen())
+    TEchoOutput& capture = session_.CaptureOutput();
+    if (!Emulation() || !capture.IsOpen())
         return;
     FlushEchoBuffer();
-    std::string text = emulation_->GetScrollbackText("\r\n");
-    if (!capture_.Write(text.data(), text.size()) || !capture_.Flush())
-        ReportWriteError(capture_.Name());
+    std::string text = Emulation()->GetScrollbackText("\r\n");
+    if (!capture.Write(text.data(), text.size()) || !capture.Flush())
+        session_.ReportWriteError(capture.Name());
 }
 
 void TMainWindow::CmScrollbackToFile() {
-    if (!emulation_)
+    if (!Emulation())
         return;
     TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, LoadResString(kStrAllFiles));
     data.FileName = Settings().Config.ScrollbackFile;
@@ -315,38 +131,40 @@ void TMainWindow::CmScrollbackToFile() {
             ShowError(this, kStrErrorCreating, data.FileName);
             continue;
         }
-        std::string text = DateTimeBanner() + emulation_->GetScrollbackText("\r\n");
+        std::string text = DateTimeBanner() + Emulation()->GetScrollbackText("\r\n");
         out.Write(text.data(), text.size());
         if (!out.Close())
-            ReportWriteError(data.FileName);
+            session_.ReportWriteError(data.FileName);
         return;
     }
 }
 
 void TMainWindow::CmScrollbackToPrinter() {
-    if (!emulation_)
+    if (!Emulation())
         return;
     TEchoOutput out;
     if (!out.Open(Settings().Config.PrintFile, "r+b")) {
-        ShowMessageBox(this, LoadResString(kStrErrorPrinter), LoadResString(kStrError), MB_OK);
+        session_.Notify({LoadResString(kStrErrorPrinter), LoadResString(kStrError), MB_OK});
         return;
     }
-    std::string text = emulation_->GetScrollbackText("\r\n");
+    std::string text = Emulation()->GetScrollbackText("\r\n");
     out.Write(text.data(), text.size());
     if (!out.Close())
-        ReportWriteError(Settings().Config.PrintFile);
-}
-
-void TMainWindow::TrapScreenFailed(const std::string& name) {
-    ShowError(this, kStrErrorCreating, name);
+        session_.ReportWriteError(Settings().Config.PrintFile);
 }
 
 void TMainWindow::AskTrapScreen() {
+    // Asked while received data is shown: the dialog opens once the step has ended.
+    trapScreenAsked_ = true;
+    NoticesWaiting();
+}
+
+void TMainWindow::RunTrapScreenDialog() {
     TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, LoadResString(kStrAllFiles));
     data.FileName = Settings().Config.ScreenTrapFile;
     if (ExecDialog(new TBorFileSaveDialog(this, data, LoadResString(kStrTrapScreen))) == IDOK &&
-        emulation_)
-        emulation_->TrapScreen(data.FileName.c_str());
+        Emulation())
+        Emulation()->TrapScreen(data.FileName.c_str());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -359,8 +177,8 @@ void TMainWindow::MacroKeyRun(uint16_t vk) {
               : Down(VK_CONTROL)                 ? 2
                                                  : 0;
     const char* text = Settings().MacroKeys.Keys[digit][set].Text;
-    if (emulation_)
-        emulation_->SendString(
+    if (Emulation())
+        Emulation()->SendString(
             std::string_view(text, strnlen(text, sizeof Settings().MacroKeys.Keys[0][0].Text)),
             true);
 }
@@ -372,28 +190,28 @@ bool TMainWindow::KeyDown(uint16_t vk, uint16_t flags) {
             SetScrollbackMode(false);
             break;
         case VK_UP:
-            emulation_->VScroll(SB_LINEUP, 0);
+            Emulation()->VScroll(SB_LINEUP, 0);
             break;
         case VK_DOWN:
-            emulation_->VScroll(SB_LINEDOWN, 0);
+            Emulation()->VScroll(SB_LINEDOWN, 0);
             break;
         case VK_PRIOR:
-            emulation_->VScroll(SB_PAGEUP, 0);
+            Emulation()->VScroll(SB_PAGEUP, 0);
             break;
         case VK_NEXT:
-            emulation_->VScroll(SB_PAGEDOWN, 0);
+            Emulation()->VScroll(SB_PAGEDOWN, 0);
             break;
         case VK_HOME:
-            emulation_->VScroll(SB_TOP, 0);
+            Emulation()->VScroll(SB_TOP, 0);
             break;
         case VK_END:
-            emulation_->VScroll(SB_BOTTOM, 0);
+            Emulation()->VScroll(SB_BOTTOM, 0);
             break;
         case VK_LEFT:
-            emulation_->HScroll(SB_LINEUP, 0);
+            Emulation()->HScroll(SB_LINEUP, 0);
             break;
         case VK_RIGHT:
-            emulation_->HScroll(SB_LINEDOWN, 0);
+            Emulation()->HScroll(SB_LINEDOWN, 0);
             break;
         default:
             MessageBeep(0);
@@ -401,7 +219,7 @@ bool TMainWindow::KeyDown(uint16_t vk, uint16_t flags) {
         }
         return true;
     }
-    if (doorwayMode_)
+    if (session_.DoorwayMode())
         return DoorwayKeyDown(vk, flags);
     if (split_) {
         char seq[32] = {};
@@ -440,24 +258,24 @@ bool TMainWindow::KeyDown(uint16_t vk, uint16_t flags) {
         MacroKeyRun(vk);
         return true;
     }
-    if (!emulation_)
+    if (!Emulation())
         return false;
     keyPassedOn_ = false;
-    bool handled = emulation_->KeyDown(vk, flags);
+    bool handled = Emulation()->KeyDown(vk, flags);
     // An unmapped key goes on to become its character.
     return handled && !keyPassedOn_;
 }
 
 bool TMainWindow::SysKeyDown(uint16_t vk, uint16_t flags) {
-    if (doorwayMode_ && DoorwayKeyDown(vk, flags))
+    if (session_.DoorwayMode() && DoorwayKeyDown(vk, flags))
         return true;
     if (vk == 0xBB && Down(VK_MENU)) {
-        doorwayMode_ = true;
+        session_.SetDoorwayMode(true);
         return true;
     }
-    if (vk == VK_F10 && EmulationSettings().F10Mapped && emulation_) {
+    if (vk == VK_F10 && EmulationSettings().F10Mapped && Emulation()) {
         keyPassedOn_ = false;
-        return emulation_->KeyDown(vk, flags) && !keyPassedOn_;
+        return Emulation()->KeyDown(vk, flags) && !keyPassedOn_;
     }
     if (vk < '0' || vk > '9')
         return false;
@@ -467,17 +285,17 @@ bool TMainWindow::SysKeyDown(uint16_t vk, uint16_t flags) {
 
 bool TMainWindow::DoorwayKeyDown(uint16_t vk, uint16_t flags) {
     if (vk == 0xBB && Down(VK_MENU)) {
-        doorwayMode_ = false;
+        session_.SetDoorwayMode(false);
         return true;
     }
     bool extended = flags & 0x100;
     uint16_t code = DoorwayScanCode(vk, extended, Down(VK_MENU), Down(VK_CONTROL), Down(VK_SHIFT));
-    if (code == 0 || !emulation_)
+    if (code == 0 || !Emulation())
         return false;
-    emulation_->SendByte(0);
+    Emulation()->SendByte(0);
     if (extended)
-        emulation_->SendByte(0xE0);
-    emulation_->SendByte(uint8_t(code & 0xFF));
+        Emulation()->SendByte(0xE0);
+    Emulation()->SendByte(uint8_t(code & 0xFF));
     return true;
 }
 
@@ -500,9 +318,9 @@ void TMainWindow::EvChar(uint8_t ch) {
                 split_->Receive("\b\x1b[P");
         } else if (ch == '\r' || col >= 79) {
             std::string line = split_->GetLineText(split_->GetCursorRow());
-            if (emulation_) {
+            if (Emulation()) {
                 line += "\r\n";
-                if (!emulation_->SendString(line, false))
+                if (!Emulation()->SendString(line, false))
                     MessageBeep(0);
             }
             split_->Receive("\r\n");
@@ -515,7 +333,7 @@ void TMainWindow::EvChar(uint8_t ch) {
         return;
     }
     // A full ring refuses the byte and says so (the view's OutgoingFull).
-    if (emulation_ && !emulation_->SendByte(ch))
+    if (Emulation() && !Emulation()->SendByte(ch))
         MessageBeep(0);
 }
 
@@ -523,10 +341,10 @@ void TMainWindow::EvChar(uint8_t ch) {
 // Terminal toggles
 
 void TMainWindow::CmDoorway() {
-    doorwayMode_ = !doorwayMode_;
+    session_.SetDoorwayMode(!session_.DoorwayMode());
 }
 void TMainWindow::CeDoorway(TCommandEnabler& ce) {
-    ce.SetCheck(doorwayMode_ ? 1 : 0);
+    ce.SetCheck(session_.DoorwayMode() ? 1 : 0);
 }
 void TMainWindow::CmAddLfToCr() {
     EmulationSettings().AddLfToCr = !EmulationSettings().AddLfToCr;
@@ -544,14 +362,14 @@ void TMainWindow::CeStripHighBit(TCommandEnabler& ce) {
     ce.SetCheck(!eight || EmulationSettings().StripHighBit ? 1 : 0);
 }
 void TMainWindow::CmClearScreen() {
-    if (emulation_)
-        emulation_->ClearScreen();
+    if (Emulation())
+        Emulation()->ClearScreen();
 }
 void TMainWindow::CmResetEmulation() {
-    bplusPending_ = false;
-    if (emulation_) {
-        emulation_->Reset();
-        emulation_->SyncCaret();
+    session_.ClearBPlusPending();
+    if (Emulation()) {
+        Emulation()->Reset();
+        Emulation()->SyncCaret();
     }
 }
 void TMainWindow::CmSplitScreen() {
@@ -564,7 +382,7 @@ void TMainWindow::CmScrollback() {
     SetScrollbackMode(!scrollbackView_);
 }
 void TMainWindow::CeScrollback(TCommandEnabler& ce) {
-    bool has = emulation_ && emulation_->HasScrollback();
+    bool has = Emulation() && Emulation()->HasScrollback();
     if (!has && scrollbackView_)
         SetScrollbackMode(false);
     ce.Enable(has);
@@ -572,7 +390,7 @@ void TMainWindow::CeScrollback(TCommandEnabler& ce) {
 }
 void TMainWindow::CmScrollbackRecord() {
     scrollbackRecord_ = !scrollbackRecord_;
-    if (auto* tty = dynamic_cast<TTTYEmulation*>(emulation_.get()))
+    if (auto* tty = dynamic_cast<TTTYEmulation*>(Emulation()))
         tty->Buffer().SetRecording(scrollbackRecord_);
 }
 void TMainWindow::CeScrollbackRecord(TCommandEnabler& ce) {
@@ -580,7 +398,7 @@ void TMainWindow::CeScrollbackRecord(TCommandEnabler& ce) {
 }
 
 void TMainWindow::CmEmulation() {
-    uint16_t number = uint16_t(emulationNumber_);
+    uint16_t number = uint16_t(session_.EmulationNumber());
     if (ExecDialog(new TSelectEmulationDialog(this, &number)) == IDOK)
         SetEmulation(number);
 }
@@ -593,8 +411,14 @@ void TMainWindow::CmDownload() {
                                     OFN_HIDEREADONLY,
                                 LoadResString(kStrAllFiles));
     data.InitialDir = Settings().Config.DownloadDir;
-    // No phonebook entry is current in this program yet: the chooser presets its default.
-    int16_t protocol = kProtoZmodem;
+    // No phonebook entry is current in this program yet: the chooser presets the first
+    // protocol this build can run.
+    int16_t protocol = kProtoXmodem;
+    for (int16_t p = 0; p < kProtocolCount; ++p)
+        if (p != kProtoAscii && ProtocolAvailable(p)) {
+            protocol = p;
+            break;
+        }
     if (ExecDialog(new TGetProtocolDialog(this, &protocol)) != IDOK || protocol < 0 ||
         protocol >= kProtocolCount)
         return;
@@ -613,7 +437,7 @@ void TMainWindow::CmDownload() {
 }
 
 void TMainWindow::CmCapture() {
-    if (capture_.IsOpen()) {
+    if (Capturing()) {
         SetCaptureFile(nullptr);
         return;
     }
@@ -628,57 +452,31 @@ void TMainWindow::CmCapture() {
     }
 }
 void TMainWindow::CeCapture(TCommandEnabler& ce) {
-    ce.SetCheck(capture_.IsOpen() ? 1 : 0);
-}
-void TMainWindow::CmLogToggle() {
-    if (Log().IsOpen()) {
-        Log().Close();
-        return;
-    }
-    const std::string logFile = Settings().Config.LogFile;
-    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, LoadResString(kStrLogFiles),
-                                nullptr, hostfs::DirectoryPart(logFile).c_str());
-    data.FileName = hostfs::FileNamePart(logFile);
-    if (ExecDialog(new TBorFileOpenDialog(this, data, LoadResString(kStrSelectLogFile))) == IDOK &&
-        !Log().Open(data.FileName))
-        ShowError(this, kStrErrorCreating, data.FileName);
-}
-void TMainWindow::CeLogToggle(TCommandEnabler& ce) {
-    ce.SetCheck(Log().IsOpen() ? 1 : 0);
+    ce.SetCheck(Capturing() ? 1 : 0);
 }
 void TMainWindow::CmPrinterToggle() {
-    SetPrinter(!printer_.IsOpen());
+    SetPrinter(!Printing());
 }
 void TMainWindow::CePrinterToggle(TCommandEnabler& ce) {
-    ce.SetCheck(printer_.IsOpen() ? 1 : 0);
+    ce.SetCheck(Printing() ? 1 : 0);
 }
-void TMainWindow::CmShellToDos() {
-    // The user's own terminal emulator stands in for the command shell.
-    if (!StartDetachedProgram("x-terminal-emulator"))
-        ShowError(this, kStrCannotStart, "x-terminal-emulator");
-}
-void TMainWindow::CmExit() {
-    if (Parent())
-        Parent()->PostMessage(WM_CLOSE);
-}
-
 // ---------------------------------------------------------------------------------------
 // Edit enablers
 
 void TMainWindow::CeEditCopy(TCommandEnabler& ce) {
-    ce.Enable(emulation_ && emulation_->HasSelection());
+    ce.Enable(Emulation() && Emulation()->HasSelection());
 }
 void TMainWindow::CeEditPaste(TCommandEnabler& ce) {
     ce.Enable(ClipboardHasText());
 }
 void TMainWindow::CeCapturing(TCommandEnabler& ce) {
-    ce.Enable(capture_.IsOpen());
+    ce.Enable(Capturing());
 }
 void TMainWindow::CeHasScrollback(TCommandEnabler& ce) {
-    ce.Enable(emulation_ && emulation_->HasScrollback());
+    ce.Enable(Emulation() && Emulation()->HasScrollback());
 }
 void TMainWindow::CeScrollbackToCapture(TCommandEnabler& ce) {
-    ce.Enable(emulation_ && emulation_->HasScrollback() && capture_.IsOpen());
+    ce.Enable(Emulation() && Emulation()->HasScrollback() && Capturing());
 }
 void TMainWindow::CeIdle(TCommandEnabler& ce) {
     ce.Enable(IsIdle());
@@ -690,22 +488,6 @@ void TMainWindow::CeGreyed(TCommandEnabler& ce) {
 // ---------------------------------------------------------------------------------------
 // Device
 
-void TMainWindow::CmDeviceSelect() {
-    if (ExecDialog(new TDeviceSelectDialog(this)) == IDOK)
-        UpdateDeviceStatus();
-}
-
-void TMainWindow::CmDeviceFineTune() {
-    TDevice before = Settings().CurrentDevice;
-    if (ExecDialog(new TDeviceSettingsDialog(this, Settings().CurrentDevice)) != IDOK)
-        return;
-    if (std::memcmp(&before, &Settings().CurrentDevice, sizeof before) == 0)
-        return;
-    if (TAbstractPort* port = Port())
-        ReconfigurePort(*port, Settings().CurrentDevice);
-    UpdateDeviceStatus();
-}
-
 void TMainWindow::CmHangup() {
     if (Settings().CurrentDevice.ConfirmHangup &&
         ShowMessageBox(this, LoadResString(kStrCancelConnection), LoadResString(kStrConfirmation),
@@ -714,33 +496,8 @@ void TMainWindow::CmHangup() {
     Hangup();
 }
 
-void TMainWindow::Hangup() {
-    TAbstractPort* port = Port();
-    if (!port)
-        return;
-    const TDevice& d = Settings().CurrentDevice;
-    if (std::strcmp(d.HangupString, "DTR") == 0) {
-        port->SetDTR(false);
-        const int32_t delay = d.DtrDelay;
-        DelayWithMessages(uint32_t(delay > 0 ? delay : 0));
-        if (Port() == port)
-            port->SetDTR(true);
-    } else if (std::strcmp(d.HangupString, "BREAK") == 0) {
-        CmBreak();
-    } else {
-        SendModemString(port, d.HangupString);
-    }
-}
-
 void TMainWindow::CmBreak() {
-    TAbstractPort* port = Port();
-    if (!port)
-        return;
-    port->SetCommBreak();
-    const int32_t length = Settings().CurrentDevice.BreakLength;
-    DelayWithMessages(uint32_t(length > 0 ? length : 0));
-    if (Port() == port)
-        port->ClearCommBreak();
+    session_.SendBreak();
 }
 
 void TMainWindow::CmXonXoff() {
@@ -774,74 +531,4 @@ void TMainWindow::CmAutoAnswerOn() {
 void TMainWindow::CmAutoAnswerOff() {
     if (TAbstractPort* port = Port())
         SendModemString(port, Settings().CurrentDevice.AnswerOff);
-}
-
-// ---------------------------------------------------------------------------------------
-// Options
-
-void TMainWindow::CmPathOptions() {
-    if (ExecDialog(new TPathPreferenceDialog(this)) == IDOK)
-        Save(this);
-}
-void TMainWindow::CmFileOptions() {
-    if (ExecDialog(new TFilePreferenceDialog(this)) == IDOK)
-        Save(this);
-}
-void TMainWindow::CmProgramOptions() {
-    if (ExecDialog(new TProgramPreferenceDialog(this)) == IDOK)
-        Save(this);
-}
-void TMainWindow::CmPhonebookOptions() {
-    if (ExecDialog(new TPhonebookOptionsDialog(this)) == IDOK)
-        Save(this);
-}
-void TMainWindow::CmDeviceOptions() {
-    ExecDialog(new TDeviceDialog(this));
-    Save(this);
-    UpdateDeviceStatus();
-}
-void TMainWindow::CmFaxOptions() {
-    if (ExecDialog(new TFaxSendPreferenceDialog(this)) == IDOK)
-        Save(this);
-}
-void TMainWindow::CmProtocolOptions() {
-    if (ExecDialog(new TProtocolOptionsDialog(this)) == IDOK)
-        Save(this);
-}
-void TMainWindow::CmSoundOptions() {
-    ExecDialog(new TSoundsDialog(this));
-}
-void TMainWindow::CmDesktopOptions() {
-    if (ExecDialog(new TDesktopDialog(this)) != IDOK)
-        return;
-    Save(this);
-    LoadWallpaper();
-    if (Settings().Config.TerminalFontMode == 1)
-        FitTerminalFont();
-    else
-        SetTerminalFont(EmulationSettings().Font);
-    Relayout();
-    if (auto* frame = dynamic_cast<TMainFrame*>(Parent())) {
-        frame->ShowMacroBar(Settings().Config.ShowMacroBar != 0);
-        frame->ShowControlBar(Settings().Config.ShowToolbar != 0);
-    }
-}
-
-// ---------------------------------------------------------------------------------------
-// Help
-
-void TMainWindow::CmHelpContents() {
-    ShowHelp(HELP_CONTENTS, 0);
-}
-void TMainWindow::CmHelpIndex() {
-    ShowHelp(HELP_CONTEXT, 12);
-}
-void TMainWindow::CmHelpOnHelp() {
-    ShowHelp(HELP_HELPONHELP, 0);
-}
-void TMainWindow::CmCommandOverview() {
-    ShowHelp(HELP_CONTEXT, 4001);
-}
-void TMainWindow::CmAbout() {
-    ExecDialog(new TAboutDialog(this));
 }

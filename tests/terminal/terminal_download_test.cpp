@@ -17,7 +17,7 @@
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "app/window_position.h"
-#include "app/zevlin_app.h"
+#include "app/zvwin_program.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
 #include "platform/ui/win_defs.h"
@@ -142,7 +142,7 @@ TEST_F(DownloadTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
         c = char(gen() & 0xFF);
     WriteFile(dir_.File("peer/in.bin"), data);
 
-    TZevlin app(0, nullptr);
+    TZevlinProgram app(0, nullptr);
     app.InitApplication();
     app.InitInstance();
     TMainWindow* terminal = MainWindow();

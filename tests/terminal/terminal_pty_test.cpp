@@ -14,7 +14,7 @@
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "app/window_position.h"
-#include "app/zevlin_app.h"
+#include "app/zvwin_program.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
 #include "platform/ui/gadgets.h"
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(PtyTest, ProgramTalksToThePty) {
-    TZevlin app(0, nullptr);
+    TZevlinProgram app(0, nullptr);
     app.InitApplication();
     app.InitInstance();
     TMainWindow* terminal = MainWindow();

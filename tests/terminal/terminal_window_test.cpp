@@ -263,6 +263,7 @@ TEST_F(TerminalWindowTest, TypingIntoAFullRingIsRefusedVisibly) {
         window_->EvChar(uint8_t('a' + i % 26));
         accepted += size_t(window_->Emulation()->OutgoingCount()) > before ? 1 : 0;
     }
+    Settle();
     EXPECT_EQ(accepted, TEmulation::kMaxQueueSize - 1);
     ASSERT_EQ(gBoxes.size(), 1u) << "refused once, and said so";
     port_->HoldOutput(false);
@@ -315,13 +316,30 @@ TEST_F(TerminalWindowTest, CaptureWriteErrorIsReported) {
     rlimit small = saved;
     small.rlim_cur = rlim_t(ReadFile(cap).size() + 100);
     setrlimit(RLIMIT_FSIZE, &small);
-    WhenModal(CloseBox, nullptr);
+    // While the box is up the line goes on: what arrives meanwhile reaches the screen.
+    struct TDuringBox {
+        TFakePort* port;
+        TMainWindow* window;
+        std::string shown;
+    } during{port_, window_, {}};
+    WhenModal(
+        [](void* d) {
+            auto* t = static_cast<TDuringBox*>(d);
+            t->port->PeerSends("\r\nstill here");
+            t->window->EvTimer(TMainWindow::kPumpTimer);
+            t->shown = t->window->Emulation()->GetLineText(t->window->Emulation()->GetCursorRow());
+            CloseBox(nullptr);
+        },
+        &during);
     port_->PeerSends(std::string(2000, 'w'));
     Tick();
+    EXPECT_TRUE(gBoxes.empty()) << "the box waits until the step has ended";
+    Settle();
     setrlimit(RLIMIT_FSIZE, &saved);
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_NE(gBoxes[0].find("full.cap"), std::string::npos);
     EXPECT_FALSE(window_->Capturing());
+    EXPECT_EQ(during.shown, "still here");
 }
 
 // A transfer whose step runs a message loop of its own: the pump comes back meanwhile.

@@ -1,0 +1,158 @@
+// The main menu's commands that open the shell's own dialogs, the help, the activity log
+// and the shell; the session's commands are its window's.
+#include <cerrno>
+#include <cstring>
+
+#include "app/about_dialog.h"
+#include "app/activity_log.h"
+#include "app/bor_common_dialogs.h"
+#include "app/desktop_dialog.h"
+#include "app/device_binding.h"
+#include "app/device_dialogs.h"
+#include "app/device_select_dialog.h"
+#include "app/dialog_base.h"
+#include "app/main_frame.h"
+#include "app/preference_dialogs.h"
+#include "app/protocol_dialogs.h"
+#include "app/res_strings.h"
+#include "app/settings.h"
+#include "app/shell_client.h"
+#include "app/sounds_dialog.h"
+#include "platform/sys/host_files.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/printer_device.h"
+
+namespace {
+
+constexpr uint16_t kStrLogFiles = 406;
+constexpr uint16_t kStrError = 502;
+constexpr uint16_t kStrSelectLogFile = 525;
+constexpr uint16_t kStrErrorCreating = 800;
+constexpr uint16_t kStrSettingsNotSaved = 9402;
+constexpr uint16_t kStrCannotStart = 9405;
+
+void ShowError(TWindow* owner, uint16_t textId, const std::string& arg = {}) {
+    char text[600];
+    std::snprintf(text, sizeof text, LoadResString(textId), arg.c_str(), std::strerror(errno));
+    ShowMessageBox(owner, text, LoadResString(kStrError), MB_ICONEXCLAMATION);
+}
+
+// Writes the settings file after an option dialog; says so when it cannot.
+void Save(TWindow* owner) {
+    if (!SaveConfig())
+        ShowError(owner, kStrSettingsNotSaved, ConfigFilePath());
+}
+
+void DeviceChanged(bool announce) {
+    if (TShellClient* c = ShellClient())
+        c->DeviceChanged(announce);
+}
+
+} // namespace
+
+void TMainFrame::CeSessionIdle(TCommandEnabler& ce) {
+    TShellClient* c = ShellClient();
+    ce.Enable(!c || c->SessionIdle());
+}
+
+void TMainFrame::CmLogToggle() {
+    if (Log().IsOpen()) {
+        Log().Close();
+        return;
+    }
+    const std::string logFile = Settings().Config.LogFile;
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, LoadResString(kStrLogFiles),
+                                nullptr, hostfs::DirectoryPart(logFile).c_str());
+    data.FileName = hostfs::FileNamePart(logFile);
+    if (ExecDialog(new TBorFileOpenDialog(this, data, LoadResString(kStrSelectLogFile))) == IDOK &&
+        !Log().Open(data.FileName))
+        ShowError(this, kStrErrorCreating, data.FileName);
+}
+
+void TMainFrame::CeLogToggle(TCommandEnabler& ce) {
+    ce.SetCheck(Log().IsOpen() ? 1 : 0);
+}
+
+void TMainFrame::CmShellToDos() {
+    // The user's own terminal emulator stands in for the command shell.
+    if (!StartDetachedProgram("x-terminal-emulator"))
+        ShowError(this, kStrCannotStart, "x-terminal-emulator");
+}
+
+void TMainFrame::CmExit() {
+    PostMessage(WM_CLOSE);
+}
+
+void TMainFrame::CmDeviceSelect() {
+    if (ExecDialog(new TDeviceSelectDialog(this)) == IDOK)
+        DeviceChanged(true);
+}
+
+void TMainFrame::CmDeviceFineTune() {
+    TDevice before = Settings().CurrentDevice;
+    if (ExecDialog(new TDeviceSettingsDialog(this, Settings().CurrentDevice)) != IDOK)
+        return;
+    if (std::memcmp(&before, &Settings().CurrentDevice, sizeof before) == 0)
+        return;
+    if (TAbstractPort* port = CurrentPort().get())
+        ReconfigurePort(*port, Settings().CurrentDevice);
+    DeviceChanged(false);
+}
+
+void TMainFrame::CmPathOptions() {
+    if (ExecDialog(new TPathPreferenceDialog(this)) == IDOK)
+        Save(this);
+}
+void TMainFrame::CmFileOptions() {
+    if (ExecDialog(new TFilePreferenceDialog(this)) == IDOK)
+        Save(this);
+}
+void TMainFrame::CmProgramOptions() {
+    if (ExecDialog(new TProgramPreferenceDialog(this)) == IDOK)
+        Save(this);
+}
+void TMainFrame::CmPhonebookOptions() {
+    if (ExecDialog(new TPhonebookOptionsDialog(this)) == IDOK)
+        Save(this);
+}
+void TMainFrame::CmDeviceOptions() {
+    ExecDialog(new TDeviceDialog(this));
+    Save(this);
+    DeviceChanged(false);
+}
+void TMainFrame::CmFaxOptions() {
+    if (ExecDialog(new TFaxSendPreferenceDialog(this)) == IDOK)
+        Save(this);
+}
+void TMainFrame::CmProtocolOptions() {
+    if (ExecDialog(new TProtocolOptionsDialog(this)) == IDOK)
+        Save(this);
+}
+void TMainFrame::CmSoundOptions() {
+    ExecDialog(new TSoundsDialog(this));
+}
+void TMainFrame::CmDesktopOptions() {
+    if (ExecDialog(new TDesktopDialog(this)) != IDOK)
+        return;
+    Save(this);
+    if (TShellClient* c = ShellClient())
+        c->DesktopChanged();
+    ShowMacroBar(Settings().Config.ShowMacroBar != 0);
+    ShowControlBar(Settings().Config.ShowToolbar != 0);
+}
+
+void TMainFrame::CmHelpContents() {
+    ShowHelp(HELP_CONTENTS, 0);
+}
+void TMainFrame::CmHelpIndex() {
+    ShowHelp(HELP_CONTEXT, 12);
+}
+void TMainFrame::CmHelpOnHelp() {
+    ShowHelp(HELP_HELPONHELP, 0);
+}
+void TMainFrame::CmCommandOverview() {
+    ShowHelp(HELP_CONTEXT, 4001);
+}
+void TMainFrame::CmAbout() {
+    ExecDialog(new TAboutDialog(this));
+}

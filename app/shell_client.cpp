@@ -1,0 +1,13 @@
+#include "app/shell_client.h"
+
+namespace {
+TShellClient* gClient = nullptr;
+}
+
+void SetShellClient(TShellClient* client) {
+    gClient = client;
+}
+
+TShellClient* ShellClient() {
+    return gClient;
+}

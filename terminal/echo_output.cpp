@@ -1,0 +1,42 @@
+#include "terminal/echo_output.h"
+
+#include <cstring>
+
+#include "platform/ui/printer_device.h"
+
+bool TEchoOutput::Open(const std::string& name, const char* mode) {
+    Close();
+    failed_ = false;
+    name_ = name;
+    printer_ = IsPrinterDevice(name);
+    // Close-on-exec: the print spooler and programs the user starts must not inherit it.
+    const std::string m = std::string(mode) + "e";
+    file_ = printer_ ? OpenPrinterDevice() : std::fopen(name.c_str(), m.c_str());
+    if (!file_ && !printer_ && std::strcmp(mode, "r+b") == 0)
+        file_ = std::fopen(name.c_str(), "wbe");
+    return file_ != nullptr;
+}
+
+bool TEchoOutput::Write(const void* bytes, size_t count) {
+    if (!file_)
+        return false;
+    if (count && std::fwrite(bytes, 1, count, file_) != count)
+        failed_ = true;
+    return !failed_;
+}
+
+bool TEchoOutput::Flush() {
+    if (file_ && std::fflush(file_) != 0)
+        failed_ = true;
+    return !failed_;
+}
+
+bool TEchoOutput::Close() {
+    if (!file_)
+        return true;
+    bool ok = printer_ ? ClosePrinterDevice(file_) : std::fclose(file_) == 0;
+    file_ = nullptr;
+    ok = ok && !failed_;
+    failed_ = false;
+    return ok;
+}
