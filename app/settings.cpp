@@ -380,11 +380,6 @@ bool HasNul(const uint8_t* p, size_t size) {
     return std::memchr(p, 0, size) != nullptr;
 }
 
-bool ValidColour(uint32_t ref) {
-    uint32_t kind = ref >> 24;
-    return kind == 0 || (kind == 1 && (ref & 0xFFFFFF) < 20);
-}
-
 // Repairs one record against its defaults; names of damaged fields go to repaired with the
 // prefix.
 template <size_t NT, size_t NN>
@@ -406,6 +401,11 @@ void RepairRecord(uint8_t* record, const uint8_t* defaults, const TTextField (&t
 }
 
 } // namespace
+
+bool IsStoredColour(uint32_t ref) {
+    uint32_t kind = ref >> 24;
+    return kind == 0 || (kind == 1 && (ref & 0xFFFFFF) < 20);
+}
 
 std::vector<std::string> SetDefaultConfig() {
     return SetDefaults(gSettings.Config, gSettings.Devices);
@@ -438,7 +438,7 @@ std::vector<std::string> RepairConfig(TZevlinConfig& config, TDevice (&devices)[
     for (size_t offset : kConfigColours) {
         uint32_t ref;
         std::memcpy(&ref, c + offset, 4);
-        if (!ValidColour(ref)) {
+        if (!IsStoredColour(ref)) {
             std::memcpy(c + offset, dc + offset, 4);
             repaired.push_back(offset == offsetof(TZevlinConfig, DesktopForeground)
                                    ? "DesktopForeground"

@@ -326,6 +326,10 @@ template <size_t N> std::string FieldString(const char (&field)[N]) {
 // Zeroes the block and forgets the current macro file name (the state at start-up).
 void ResetSettings();
 
+// A colour reference as the records store one: an RGB value 0x00bbggrr, or 0x01000000 with
+// an index of the 20-colour default palette. Anything else is damage.
+bool IsStoredColour(uint32_t ref);
+
 // The start directory: the current directory at start-up, as the host spells it.
 const std::string& StartDir();
 void SetStartDir(std::string dir);
