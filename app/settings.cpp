@@ -380,14 +380,34 @@ bool HasNul(const uint8_t* p, size_t size) {
     return std::memchr(p, 0, size) != nullptr;
 }
 
+// The defaults, made only when a damaged field needs them (they read the control panel's
+// INI file).
+class TLazyDefaults {
+public:
+    const uint8_t* Config() { return Bytes(&config_); }
+    const uint8_t* Device(int k) { return Bytes(&devices_[k]); }
+
+private:
+    template <typename T> const uint8_t* Bytes(const T* part) {
+        if (!made_) {
+            SetDefaults(config_, devices_);
+            made_ = true;
+        }
+        return reinterpret_cast<const uint8_t*>(part);
+    }
+    bool made_ = false;
+    TZevlinConfig config_{};
+    TDevice devices_[kDeviceCount]{};
+};
+
 // Repairs one record against its defaults; names of damaged fields go to repaired with the
 // prefix.
-template <size_t NT, size_t NN>
-void RepairRecord(uint8_t* record, const uint8_t* defaults, const TTextField (&texts)[NT],
+template <size_t NT, size_t NN, typename Defaults>
+void RepairRecord(uint8_t* record, Defaults defaults, const TTextField (&texts)[NT],
                   const TNumberField (&numbers)[NN], const std::string& prefix,
                   std::vector<std::string>& repaired) {
     auto restore = [&](const char* name, size_t offset, size_t size) {
-        std::memcpy(record + offset, defaults + offset, size);
+        std::memcpy(record + offset, defaults() + offset, size);
         repaired.push_back(prefix + name);
     };
     for (const TTextField& f : texts)
@@ -412,13 +432,10 @@ std::vector<std::string> SetDefaultConfig() {
 }
 
 std::vector<std::string> RepairConfig(TZevlinConfig& config, TDevice (&devices)[kDeviceCount]) {
-    TZevlinConfig defaultConfig{};
-    TDevice defaultDevices[kDeviceCount]{};
-    SetDefaults(defaultConfig, defaultDevices);
-
+    TLazyDefaults defaults;
+    auto dc = [&defaults] { return defaults.Config(); };
     std::vector<std::string> repaired;
     auto* c = reinterpret_cast<uint8_t*>(&config);
-    const auto* dc = reinterpret_cast<const uint8_t*>(&defaultConfig);
     RepairRecord(c, dc, kConfigTexts, kConfigNumbers, "", repaired);
     for (const TRadioGroup& g : kConfigRadios) {
         int ones = 0, others = 0;
@@ -431,7 +448,7 @@ std::vector<std::string> RepairConfig(TZevlinConfig& config, TDevice (&devices)[
                 ++others;
         }
         if (ones != 1 || others != 0) {
-            std::memcpy(c + g.offset, dc + g.offset, 2 * size_t(g.count));
+            std::memcpy(c + g.offset, dc() + g.offset, 2 * size_t(g.count));
             repaired.push_back(g.name);
         }
     }
@@ -439,7 +456,7 @@ std::vector<std::string> RepairConfig(TZevlinConfig& config, TDevice (&devices)[
         uint32_t ref;
         std::memcpy(&ref, c + offset, 4);
         if (!IsStoredColour(ref)) {
-            std::memcpy(c + offset, dc + offset, 4);
+            std::memcpy(c + offset, dc() + offset, 4);
             repaired.push_back(offset == offsetof(TZevlinConfig, DesktopForeground)
                                    ? "DesktopForeground"
                                    : "DesktopBackground");
@@ -448,7 +465,7 @@ std::vector<std::string> RepairConfig(TZevlinConfig& config, TDevice (&devices)[
 
     for (int k = 0; k < kDeviceCount; ++k) {
         auto* d = reinterpret_cast<uint8_t*>(&devices[k]);
-        const auto* dd = reinterpret_cast<const uint8_t*>(&defaultDevices[k]);
+        auto dd = [&defaults, k] { return defaults.Device(k); };
         const std::string prefix = "Devices[" + std::to_string(k) + "].";
         RepairRecord(d, dd, kDeviceTexts, kDeviceNumbers, prefix, repaired);
         for (int p = 0; p < 10; ++p) {
