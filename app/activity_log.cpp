@@ -2,6 +2,7 @@
 
 #include "app/res_strings.h"
 #include "app/settings.h"
+#include "platform/sys/file_stream.h"
 #include "platform/sys/resources.h"
 
 namespace {
@@ -68,7 +69,7 @@ TLog::~TLog() {
 
 bool TLog::Open(const std::string& name) {
     Close();
-    file_ = std::fopen(name.c_str(), "a");
+    file_ = hostfs::OpenStream(name, "a");
     return file_ != nullptr;
 }
 

@@ -81,6 +81,8 @@ public:
     // One line, stamped when the settings ask for it, flushed at once. False when the log is
     // closed or the line did not reach the file.
     bool WriteLine(std::string_view text);
+    // The open file (null when closed).
+    std::FILE* Stream() const { return file_; }
 
 private:
     std::FILE* file_ = nullptr;

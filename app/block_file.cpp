@@ -1,5 +1,7 @@
 #include "app/block_file.h"
 
+#include "platform/sys/file_stream.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -274,16 +276,16 @@ bool TBlockFile::Open() {
     broken_ = false;
     if (granularity_ < 16)
         return Fail(TStorageError::InvalidRequest, ": the allocation unit is below 16 bytes");
-    file_ = std::fopen(fileName_.c_str(), "r+b");
+    file_ = hostfs::OpenStream(fileName_, "r+b");
     if (!file_) {
         // Only a file that does not exist yet is created: an existing one is never cut.
         int openError = errno;
-        std::FILE* created = std::fopen(fileName_.c_str(), "wbx");
+        std::FILE* created = hostfs::OpenStream(fileName_, "wbx");
         if (!created && errno == EEXIST)
             errno = openError; // say why the existing file cannot be opened
         if (!created || std::fclose(created) != 0)
             return Fail(TStorageError::CannotOpen, ": " + SystemText());
-        file_ = std::fopen(fileName_.c_str(), "r+b");
+        file_ = hostfs::OpenStream(fileName_, "r+b");
         if (!file_)
             return Fail(TStorageError::CannotOpen, ": " + SystemText());
     }

@@ -116,8 +116,9 @@ std::string ConfigFilePath() {
     return hostfs::JoinPath(gStartDir, "zvwin.cnf");
 }
 
-std::vector<std::string> SetDefaultConfig() {
-    TZevlinConfig& c = gSettings.Config;
+namespace {
+
+std::vector<std::string> SetDefaults(TZevlinConfig& c, TDevice (&devices)[kDeviceCount]) {
     std::vector<std::string> unfit;
     auto path = [&unfit](auto& field, const char* fieldName, const char* name) {
         if (!JoinStartDir(field, name)) {
@@ -207,10 +208,276 @@ std::vector<std::string> SetDefaultConfig() {
     c.RipTrueType = 0;
     c.RipFloodFill = 2;
 
-    CopyText(gSettings.Devices[0].Name, "COM1 2400 8N1");
-    for (TDevice& d : gSettings.Devices)
+    CopyText(devices[0].Name, "COM1 2400 8N1");
+    for (TDevice& d : devices)
         SetDeviceDefaults(d);
     return unfit;
+}
+
+// A string field of a record: its place and size.
+struct TTextField {
+    const char* name;
+    size_t offset;
+    size_t size;
+};
+// A number field and its range; below and above it the field is damaged.
+struct TNumberField {
+    const char* name;
+    size_t offset;
+    size_t width; // 2 (16-bit unsigned) or 4 (32-bit signed)
+    int64_t min;
+    int64_t max;
+};
+// Radio buttons stored one word each: exactly one of them is 1.
+struct TRadioGroup {
+    const char* name;
+    size_t offset;
+    int count;
+};
+
+#define ZV_TEXT(type, f)                                                                           \
+    TTextField {                                                                                   \
+#f, offsetof(type, f), sizeof(type::f)                                                     \
+    }
+#define ZV_NUM(type, f, lo, hi)                                                                    \
+    TNumberField {                                                                                 \
+#f, offsetof(type, f), sizeof(type::f), lo, hi                                             \
+    }
+#define ZV_FLAG(type, f) ZV_NUM(type, f, 0, 1)
+
+constexpr TTextField kConfigTexts[] = {
+    ZV_TEXT(TZevlinConfig, DownloadDir),    ZV_TEXT(TZevlinConfig, UploadDir),
+    ZV_TEXT(TZevlinConfig, ScriptDir),      ZV_TEXT(TZevlinConfig, RipIconDir),
+    ZV_TEXT(TZevlinConfig, ScreenTrapFile), ZV_TEXT(TZevlinConfig, CaptureFile),
+    ZV_TEXT(TZevlinConfig, LogFile),        ZV_TEXT(TZevlinConfig, ScrollbackFile),
+    ZV_TEXT(TZevlinConfig, PrintFile),      ZV_TEXT(TZevlinConfig, ViewerName),
+    ZV_TEXT(TZevlinConfig, ViewerPath),     ZV_TEXT(TZevlinConfig, EditorName),
+    ZV_TEXT(TZevlinConfig, EditorPath),     ZV_TEXT(TZevlinConfig, CoverSheetFile),
+    ZV_TEXT(TZevlinConfig, FaxNumber),      ZV_TEXT(TZevlinConfig, FaxFrom),
+    ZV_TEXT(TZevlinConfig, FaxReceiveDir),  ZV_TEXT(TZevlinConfig, WallpaperFile),
+    ZV_TEXT(TZevlinConfig, DefaultDevice),  ZV_TEXT(TZevlinConfig, DefaultPhonebook),
+    ZV_TEXT(TZevlinConfig, MacroFile),
+};
+
+constexpr TNumberField kConfigNumbers[] = {
+    ZV_FLAG(TZevlinConfig, LogAutostart),
+    ZV_FLAG(TZevlinConfig, LogDateTimeStamp),
+    ZV_FLAG(TZevlinConfig, OverwriteOld),
+    ZV_FLAG(TZevlinConfig, SavePartials),
+    ZV_FLAG(TZevlinConfig, AutoIncrement),
+    ZV_FLAG(TZevlinConfig, ViewGifs),
+    ZV_FLAG(TZevlinConfig, ZmodemAutostart),
+    ZV_NUM(TZevlinConfig, KermitMaxPacket, 0, 1024),
+    ZV_NUM(TZevlinConfig, KermitWindows, 0, 31),
+    ZV_NUM(TZevlinConfig, KermitPadCount, 0, 255),
+    ZV_NUM(TZevlinConfig, KermitPadChar, 0, 255),
+    ZV_NUM(TZevlinConfig, KermitTerminator, 0, 255),
+    ZV_NUM(TZevlinConfig, KermitControlPrefix, 0, 255),
+    ZV_NUM(TZevlinConfig, KermitRepeatPrefix, 0, 255),
+    ZV_NUM(TZevlinConfig, KermitHibitPrefix, 0, 255),
+    ZV_NUM(TZevlinConfig, AsciiUploadCr, 0, 2),
+    ZV_NUM(TZevlinConfig, AsciiUploadLf, 0, 2),
+    ZV_NUM(TZevlinConfig, AsciiDownloadCr, 0, 2),
+    ZV_NUM(TZevlinConfig, AsciiDownloadLf, 0, 2),
+    ZV_NUM(TZevlinConfig, AsciiEolChar, 0, 255),
+    ZV_NUM(TZevlinConfig, AsciiPaceChar, 0, 255),
+    ZV_NUM(TZevlinConfig, AsciiCharDelay, 0, 1000),
+    ZV_NUM(TZevlinConfig, AsciiLineDelay, 0, 1000),
+    ZV_FLAG(TZevlinConfig, AsciiUploadXlate),
+    ZV_FLAG(TZevlinConfig, AsciiUsePaceChar),
+    ZV_FLAG(TZevlinConfig, AsciiExpandBlanks),
+    ZV_FLAG(TZevlinConfig, AsciiExpandTabs),
+    ZV_FLAG(TZevlinConfig, AsciiUploadDisplay),
+    ZV_NUM(TZevlinConfig, AsciiDownloadTimeout, 0, 999),
+    ZV_FLAG(TZevlinConfig, AsciiDownloadXlate),
+    ZV_FLAG(TZevlinConfig, AsciiStrip8thBit),
+    ZV_FLAG(TZevlinConfig, AsciiDownloadDisplay),
+    ZV_NUM(TZevlinConfig, WallpaperDisplay, 0, 2),
+    ZV_FLAG(TZevlinConfig, ShowToolbar),
+    ZV_FLAG(TZevlinConfig, ShowMacroBar),
+    ZV_NUM(TZevlinConfig, TerminalScrolling, 0, 1),
+    ZV_NUM(TZevlinConfig, TerminalFontMode, 0, 1),
+    ZV_NUM(TZevlinConfig, TerminalUpdate, 0, 2),
+    ZV_FLAG(TZevlinConfig, InternationalKeys),
+    ZV_FLAG(TZevlinConfig, PhonebookAtStartup),
+    ZV_NUM(TZevlinConfig, PhonebookView, 501, 503),
+    ZV_FLAG(TZevlinConfig, KeySelectionTab),
+    ZV_FLAG(TZevlinConfig, Keyboard101),
+    ZV_NUM(TZevlinConfig, EmulationNumber, 0, 33),
+    ZV_FLAG(TZevlinConfig, RipTrueType),
+    ZV_NUM(TZevlinConfig, RipFloodFill, 0, 2),
+    ZV_FLAG(TZevlinConfig, AnsiMusic),
+};
+
+constexpr TRadioGroup kConfigRadios[] = {
+    {"ViewerInternal", offsetof(TZevlinConfig, ViewerInternal), 2},
+    {"EditorInternal", offsetof(TZevlinConfig, EditorInternal), 2},
+    {"FaxResolutionNormal", offsetof(TZevlinConfig, FaxResolutionNormal), 2},
+    {"BatchSystemDate", offsetof(TZevlinConfig, BatchSystemDate), 2},
+    {"ZmodemCrc16", offsetof(TZevlinConfig, ZmodemCrc16), 2},
+    {"KermitCheck1", offsetof(TZevlinConfig, KermitCheck1), 3},
+};
+
+// Colour references: an RGB value or an index of the 20-colour palette.
+constexpr size_t kConfigColours[] = {offsetof(TZevlinConfig, DesktopForeground),
+                                     offsetof(TZevlinConfig, DesktopBackground)};
+
+constexpr TTextField kDeviceTexts[] = {
+    ZV_TEXT(TDevice, Name),
+    ZV_TEXT(TDevice, InitString),
+    ZV_TEXT(TDevice, DialPrefix),
+    ZV_TEXT(TDevice, OkMessage),
+    ZV_TEXT(TDevice, DialSuffix),
+    ZV_TEXT(TDevice, CancelDial),
+    ZV_TEXT(TDevice, ConnectMessage),
+    ZV_TEXT(TDevice, AnswerOn),
+    ZV_TEXT(TDevice, AnswerOff),
+    ZV_TEXT(TDevice, NoConnect1),
+    ZV_TEXT(TDevice, HangupString),
+    ZV_TEXT(TDevice, NoConnect2),
+    ZV_TEXT(TDevice, RedialInterrupt),
+    ZV_TEXT(TDevice, NoConnect3),
+    ZV_TEXT(TDevice, NoConnect4),
+};
+
+constexpr TNumberField kDeviceNumbers[] = {
+    ZV_NUM(TDevice, DelayDuring, 0, 999),
+    ZV_NUM(TDevice, DelayAfter, 0, 999),
+    ZV_NUM(TDevice, Port, 0, 12),
+    ZV_NUM(TDevice, BaudIndex, 0, 10),
+    ZV_NUM(TDevice, Parity, 0, 4),
+    ZV_NUM(TDevice, DataBits, 0, 1),
+    ZV_NUM(TDevice, StopBits, 0, 1),
+    ZV_FLAG(TDevice, FaxCapable),
+    ZV_NUM(TDevice, FaxBaudIndex, 0, 5),
+    ZV_FLAG(TDevice, XonXoff),
+    ZV_FLAG(TDevice, CtsRts),
+    ZV_FLAG(TDevice, DsrDtr),
+    ZV_FLAG(TDevice, DteLocked),
+    ZV_FLAG(TDevice, IgnoreCarrier),
+    ZV_FLAG(TDevice, ConfirmHangup),
+    ZV_NUM(TDevice, BreakLength, 0, 9999),
+    ZV_NUM(TDevice, DtrDelay, 0, 9999),
+    ZV_NUM(TDevice, Duplex, 0, 1),
+};
+
+#undef ZV_TEXT
+#undef ZV_NUM
+#undef ZV_FLAG
+
+int64_t GetNumber(const uint8_t* record, const TNumberField& f) {
+    if (f.width == 2) {
+        uint16_t v;
+        std::memcpy(&v, record + f.offset, 2);
+        return v;
+    }
+    int32_t v;
+    std::memcpy(&v, record + f.offset, 4);
+    return v;
+}
+
+bool HasNul(const uint8_t* p, size_t size) {
+    return std::memchr(p, 0, size) != nullptr;
+}
+
+// The defaults, made only when a damaged field needs them (they read the control panel's
+// INI file).
+class TLazyDefaults {
+public:
+    const uint8_t* Config() { return Bytes(&config_); }
+    const uint8_t* Device(int k) { return Bytes(&devices_[k]); }
+
+private:
+    template <typename T> const uint8_t* Bytes(const T* part) {
+        if (!made_) {
+            SetDefaults(config_, devices_);
+            made_ = true;
+        }
+        return reinterpret_cast<const uint8_t*>(part);
+    }
+    bool made_ = false;
+    TZevlinConfig config_{};
+    TDevice devices_[kDeviceCount]{};
+};
+
+// Repairs one record against its defaults; names of damaged fields go to repaired with the
+// prefix.
+template <size_t NT, size_t NN, typename Defaults>
+void RepairRecord(uint8_t* record, Defaults defaults, const TTextField (&texts)[NT],
+                  const TNumberField (&numbers)[NN], const std::string& prefix,
+                  std::vector<std::string>& repaired) {
+    auto restore = [&](const char* name, size_t offset, size_t size) {
+        std::memcpy(record + offset, defaults() + offset, size);
+        repaired.push_back(prefix + name);
+    };
+    for (const TTextField& f : texts)
+        if (!HasNul(record + f.offset, f.size))
+            restore(f.name, f.offset, f.size);
+    for (const TNumberField& f : numbers) {
+        int64_t v = GetNumber(record, f);
+        if (v < f.min || v > f.max)
+            restore(f.name, f.offset, f.width);
+    }
+}
+
+} // namespace
+
+bool IsStoredColour(uint32_t ref) {
+    uint32_t kind = ref >> 24;
+    return kind == 0 || (kind == 1 && (ref & 0xFFFFFF) < 20);
+}
+
+std::vector<std::string> SetDefaultConfig() {
+    return SetDefaults(gSettings.Config, gSettings.Devices);
+}
+
+std::vector<std::string> RepairConfig(TZevlinConfig& config, TDevice (&devices)[kDeviceCount]) {
+    TLazyDefaults defaults;
+    auto dc = [&defaults] { return defaults.Config(); };
+    std::vector<std::string> repaired;
+    auto* c = reinterpret_cast<uint8_t*>(&config);
+    RepairRecord(c, dc, kConfigTexts, kConfigNumbers, "", repaired);
+    for (const TRadioGroup& g : kConfigRadios) {
+        int ones = 0, others = 0;
+        for (int i = 0; i < g.count; ++i) {
+            uint16_t v;
+            std::memcpy(&v, c + g.offset + 2 * size_t(i), 2);
+            if (v == 1)
+                ++ones;
+            else if (v != 0)
+                ++others;
+        }
+        if (ones != 1 || others != 0) {
+            std::memcpy(c + g.offset, dc() + g.offset, 2 * size_t(g.count));
+            repaired.push_back(g.name);
+        }
+    }
+    for (size_t offset : kConfigColours) {
+        uint32_t ref;
+        std::memcpy(&ref, c + offset, 4);
+        if (!IsStoredColour(ref)) {
+            std::memcpy(c + offset, dc() + offset, 4);
+            repaired.push_back(offset == offsetof(TZevlinConfig, DesktopForeground)
+                                   ? "DesktopForeground"
+                                   : "DesktopBackground");
+        }
+    }
+
+    for (int k = 0; k < kDeviceCount; ++k) {
+        auto* d = reinterpret_cast<uint8_t*>(&devices[k]);
+        auto dd = [&defaults, k] { return defaults.Device(k); };
+        const std::string prefix = "Devices[" + std::to_string(k) + "].";
+        RepairRecord(d, dd, kDeviceTexts, kDeviceNumbers, prefix, repaired);
+        for (int p = 0; p < 10; ++p) {
+            char* prefixText = devices[k].Prefixes[p];
+            if (!HasNul(reinterpret_cast<const uint8_t*>(prefixText),
+                        sizeof devices[k].Prefixes[p])) {
+                std::memset(prefixText, 0, sizeof devices[k].Prefixes[p]);
+                repaired.push_back(prefix + "Prefixes[" + std::to_string(p) + "]");
+            }
+        }
+    }
+    return repaired;
 }
 
 bool SaveConfig() {
@@ -242,13 +509,30 @@ TConfigLoadResult LoadConfig() {
     }
     result.size = bytes.size();
     if (bytes.size() != kConfigFileSize) {
-        // The defaults fill what a short file lacks; the extra bytes of a long one are
-        // not ours.
         result.unfitDefaults = SetDefaultConfig();
         result.status = TConfigLoadStatus::WrongSize;
     }
     OverlayStoredBytes(bytes);
+    result.repaired = RepairConfig(gSettings.Config, gSettings.Devices);
     return result;
+}
+
+std::vector<std::string> LoadConfigImage(std::string_view bytes) {
+    // The defaults fill what a short file lacks; the extra bytes of a long one are not ours.
+    if (bytes.size() != kConfigFileSize)
+        SetDefaultConfig();
+    OverlayStoredBytes(bytes);
+    return RepairConfig(gSettings.Config, gSettings.Devices);
+}
+
+std::vector<TFolderFailure> CreateDefaultFolders() {
+    std::vector<TFolderFailure> failures;
+    for (const char* name : {"download", "upload", "scripts", "fax"}) {
+        std::string path = hostfs::JoinPath(gStartDir, name);
+        if (!hostfs::MakeDirectory(path))
+            failures.push_back({path, errno});
+    }
+    return failures;
 }
 
 std::string DesktopPatternFile() {
@@ -306,17 +590,36 @@ uint16_t FindDesktopPattern(uint16_t rows[8]) {
     return FindDesktopPattern(DesktopPatternFile(), rows);
 }
 
-bool LoadMacroFile(const std::string& name) {
+std::vector<std::string> LoadMacroImage(TMacroKeyTable& table, std::string_view bytes) {
+    std::memset(&table, 0, sizeof table);
+    std::memcpy(&table, bytes.data(), std::min(bytes.size(), sizeof table));
+    static const char* const kSets[] = {"Alt", "Alt+Shift", "Alt+Ctrl", "Alt+Shift+Ctrl"};
+    std::vector<std::string> repaired;
+    auto check = [&](char* field, size_t size, int key, int set, const char* what) {
+        if (std::memchr(field, 0, size))
+            return;
+        std::memset(field, 0, size);
+        repaired.push_back("key " + std::to_string(key) + " " + kSets[set] + " " + what);
+    };
+    for (int k = 0; k < 10; ++k)
+        for (int s = 0; s < 4; ++s) {
+            TMacroKeyCell& cell = table.Keys[k][s];
+            check(cell.Text, sizeof cell.Text, k, s, "text");
+            check(cell.Label, sizeof cell.Label, k, s, "label");
+        }
+    return repaired;
+}
+
+bool LoadMacroFile(const std::string& name, std::vector<std::string>* repaired) {
     std::string bytes;
     bool ok = hostfs::ReadWholeFile(name, bytes);
-    std::memset(&gSettings.MacroKeys, 0, sizeof gSettings.MacroKeys);
-    if (ok) {
-        std::memcpy(&gSettings.MacroKeys, bytes.data(),
-                    std::min(bytes.size(), sizeof gSettings.MacroKeys));
+    std::vector<std::string> damaged = LoadMacroImage(gSettings.MacroKeys, ok ? bytes : "");
+    if (ok)
         gMacroFile = name;
-    } else {
+    else
         gMacroFile.clear();
-    }
+    if (repaired)
+        *repaired = std::move(damaged);
     NotifyMacroLabels();
     return ok;
 }

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -312,8 +313,22 @@ struct TSettingsBlock {
 };
 
 TSettingsBlock& Settings();
+
+// The text of a fixed-size string field: up to its NUL, and never past the field, so a
+// field without its NUL cannot run into the next one.
+template <size_t N> std::string_view FieldText(const char (&field)[N]) {
+    return {field, strnlen(field, N)};
+}
+// The same as a string (for a path handed to a file function).
+template <size_t N> std::string FieldString(const char (&field)[N]) {
+    return std::string(FieldText(field));
+}
 // Zeroes the block and forgets the current macro file name (the state at start-up).
 void ResetSettings();
+
+// A colour reference as the records store one: an RGB value 0x00bbggrr, or 0x01000000 with
+// an index of the 20-colour default palette. Anything else is damage.
+bool IsStoredColour(uint32_t ref);
 
 // The start directory: the current directory at start-up, as the host spells it.
 const std::string& StartDir();
@@ -354,9 +369,32 @@ struct TConfigLoadResult {
     size_t size = 0;                        // bytes found in the file
     int error = 0;                          // errno of a failed read or write
     std::vector<std::string> unfitDefaults; // as SetDefaultConfig, when defaults were set
+    // Fields of the file that were damaged (a string without its NUL, a number out of its
+    // range) and were given their defaults: "LogFile", "Devices[2].BaudIndex", ... The file
+    // itself is left as it is until settings are next saved.
+    std::vector<std::string> repaired;
 };
 // Reads zvwin.cnf from the start directory into the settings record and the devices.
 TConfigLoadResult LoadConfig();
+
+// Takes the bytes of a settings file into the settings record and the devices: a file of
+// the wrong size is laid over the defaults; every damaged field then gets its default.
+// Returns the names of the damaged fields (empty for a good file, whose bytes are kept
+// exactly).
+std::vector<std::string> LoadConfigImage(std::string_view bytes);
+
+// Gives every damaged field of the records its default (see TConfigLoadResult::repaired)
+// and returns the names of those fields.
+std::vector<std::string> RepairConfig(TZevlinConfig& config, TDevice (&devices)[kDeviceCount]);
+
+// Creates the default folders download, upload, scripts and fax below the start directory
+// where they are missing. Returns the folders that could not be created, each with the
+// errno of the failure (empty on success).
+struct TFolderFailure {
+    std::string path;
+    int error = 0;
+};
+std::vector<TFolderFailure> CreateDefaultFolders();
 
 // The control panel's INI file with the desktop patterns: control.ini in the start
 // directory, else the one installed beside the program.
@@ -372,8 +410,12 @@ uint16_t FindDesktopPattern(uint16_t rows[8]);
 
 // Loads a macro-key file into the macro table and makes it the current macro file. When it
 // cannot be read, the table is zeroed and the current name emptied. Either way the macro
-// bar is told to show its labels again. True when the file was read.
-bool LoadMacroFile(const std::string& name);
+// bar is told to show its labels again. True when the file was read. A macro text or label
+// without its NUL is emptied; their names ("key 3 Alt+Shift text") go to repaired.
+bool LoadMacroFile(const std::string& name, std::vector<std::string>* repaired = nullptr);
+// Takes the bytes of a macro-key file into the table (zero beyond a short file) and empties
+// every text or label without its NUL. Returns the names of the emptied cells.
+std::vector<std::string> LoadMacroImage(TMacroKeyTable& table, std::string_view bytes);
 // Writes the macro table to the file (replacing it safely) and makes it the current macro
 // file. False with errno kept when it cannot; nothing changes then.
 bool SaveMacroFile(const std::string& name);

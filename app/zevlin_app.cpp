@@ -33,6 +33,9 @@ constexpr uint16_t kStrConfigNotWritten = 9003;
 constexpr uint16_t kStrConfigUnreadable = 9004;
 constexpr uint16_t kStrDefaultsDoNotFit = 9005;
 constexpr uint16_t kStrLogNotOpened = 9006;
+constexpr uint16_t kStrConfigRepaired = 9007;
+constexpr uint16_t kStrMacrosRepaired = 9008;
+constexpr uint16_t kStrFolderNotCreated = 9009;
 
 // A validator that refuses an input says why in the program's own message box.
 void ShowValidatorError(TWindow* owner, const std::string& message) {
@@ -53,9 +56,16 @@ bool HelpKeyHook(int code, TMsg& msg) {
 }
 
 void Report(uint16_t textId, uint16_t captionId, const std::string& a, const std::string& b = "") {
-    char text[512];
+    char text[2048];
     std::snprintf(text, sizeof text, LoadResString(textId), a.c_str(), b.c_str());
     ShowMessageBox(nullptr, text, LoadResString(captionId), 0x30);
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string all;
+    for (const std::string& n : names)
+        all += (all.empty() ? "" : ", ") + n;
+    return all;
 }
 
 // Tells the user once what went wrong with the settings file at start-up.
@@ -74,12 +84,10 @@ void ReportConfigLoad(const TConfigLoadResult& r) {
     default:
         break;
     }
-    if (!r.unfitDefaults.empty()) {
-        std::string names;
-        for (const std::string& n : r.unfitDefaults)
-            names += (names.empty() ? "" : ", ") + n;
-        Report(kStrDefaultsDoNotFit, kStrWarning, names);
-    }
+    if (!r.unfitDefaults.empty())
+        Report(kStrDefaultsDoNotFit, kStrWarning, JoinNames(r.unfitDefaults));
+    if (!r.repaired.empty())
+        Report(kStrConfigRepaired, kStrWarning, path, JoinNames(r.repaired));
 }
 
 } // namespace
@@ -104,9 +112,12 @@ void TZevlin::InitApplication() {
     SetCommProfilePath(ProgramIniPath());
     ReportConfigLoad(LoadConfig());
     const TZevlinConfig& c = Settings().Config;
+    for (const TFolderFailure& f : CreateDefaultFolders())
+        Report(kStrFolderNotCreated, kStrWarning, f.path, std::strerror(f.error));
     if (c.LogAutostart) {
-        if (!Log().Open(c.LogFile))
-            Report(kStrLogNotOpened, kStrError, c.LogFile, std::strerror(errno));
+        const std::string log = FieldString(c.LogFile);
+        if (!Log().Open(log))
+            Report(kStrLogNotOpened, kStrError, log, std::strerror(errno));
     }
 }
 
@@ -127,7 +138,11 @@ void TZevlin::InitInstance() {
     WritePrivateProfileString("General", "Program", hostfs::ProgramPath().c_str(),
                               ProgramIniPath().c_str());
     RunCommandLine();
-    LoadMacroFile(Settings().Config.MacroFile);
+    const std::string macros = FieldString(Settings().Config.MacroFile);
+    std::vector<std::string> emptied;
+    LoadMacroFile(macros, &emptied);
+    if (!emptied.empty())
+        Report(kStrMacrosRepaired, kStrWarning, macros, JoinNames(emptied));
     // The session starts: the modem's initialisation, the device in the status bar.
     if (TShellClient* client = ShellClient())
         client->StartSession();

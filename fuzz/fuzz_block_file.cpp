@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <random>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "app/block_file.h"
 #include "app/simple_database.h"
+#include "platform/sys/file_stream.h"
 
 namespace {
 
@@ -36,7 +36,9 @@ const std::string& ScratchFile() {
 }
 
 void WriteFile(const std::string& bytes) {
-    std::ofstream(ScratchFile(), std::ios::binary | std::ios::trunc) << bytes;
+    std::FILE* f = hostfs::OpenStream(ScratchFile(), "wb");
+    Check(f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+    Check(std::fclose(f) == 0);
 }
 
 // Reads every allocated block whole and checks its size.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/sys/file_stream.h"
 #include "platform/ui/printer_device.h"
 
 bool TEchoOutput::Open(const std::string& name, const char* mode) {
@@ -9,11 +10,9 @@ bool TEchoOutput::Open(const std::string& name, const char* mode) {
     failed_ = false;
     name_ = name;
     printer_ = IsPrinterDevice(name);
-    // Close-on-exec: the print spooler and programs the user starts must not inherit it.
-    const std::string m = std::string(mode) + "e";
-    file_ = printer_ ? OpenPrinterDevice() : std::fopen(name.c_str(), m.c_str());
+    file_ = printer_ ? OpenPrinterDevice() : hostfs::OpenStream(name, mode);
     if (!file_ && !printer_ && std::strcmp(mode, "r+b") == 0)
-        file_ = std::fopen(name.c_str(), "wbe");
+        file_ = hostfs::OpenStream(name, "wb");
     return file_ != nullptr;
 }
 

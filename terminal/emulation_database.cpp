@@ -3,11 +3,14 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "platform/sys/host_files.h"
 #include "terminal/emulation_numbers.h"
 
 namespace {
 
 TEmulationDamageHook gDamageHook = nullptr;
+TEmulationFileDamageHook gFileDamageHook = nullptr;
+std::string gReportedFile; // the damaged file already told of
 
 void Put16(std::vector<uint8_t>& out, int16_t v) {
     out.push_back(uint8_t(v));
@@ -148,7 +151,7 @@ bool UnpackEmulationSettings(const uint8_t* bytes, size_t count, EmulationType& 
     // Values the screen and the enquiry handling rely on.
     bool sane = t.ScreenHeight >= 1 && t.ScreenHeight <= 50 &&
                 (t.ScreenWidth == 80 || t.ScreenWidth == 132) && t.EnquiryMode >= 0 &&
-                t.EnquiryMode <= 2;
+                t.EnquiryMode <= 2 && IsStoredColour(t.Foreground) && IsStoredColour(t.Background);
     if (!in.AtEnd() || !sane) {
         SetDefaultEmulationSettings(r, number);
         return false;
@@ -213,7 +216,15 @@ TEmulationRead LoadEmulationSettings(int number, EmulationType& r) {
     TEmulationDatabase db;
     if (!db.Open()) {
         SetDefaultEmulationSettings(r, number);
-        return TEmulationRead::Absent;
+        // A file that is there but cannot be used still holds the user's settings: it is
+        // kept, and the user hears of it once.
+        if (!hostfs::FileExists(db.FileName()))
+            return TEmulationRead::Absent;
+        if (gFileDamageHook && gReportedFile != db.FileName()) {
+            gReportedFile = db.FileName();
+            gFileDamageHook(db.FileName(), db.ErrorText());
+        }
+        return TEmulationRead::FileDamaged;
     }
     TEmulationRead result = db.Read(number, r);
     if (result == TEmulationRead::Damaged && gDamageHook)
@@ -231,4 +242,9 @@ bool SaveEmulationSettings(int number, const EmulationType& r, std::string* erro
 
 void SetEmulationDamageHook(TEmulationDamageHook hook) {
     gDamageHook = hook;
+}
+
+void SetEmulationFileDamageHook(TEmulationFileDamageHook hook) {
+    gFileDamageHook = hook;
+    gReportedFile.clear();
 }

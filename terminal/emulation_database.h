@@ -17,6 +17,9 @@ enum class TEmulationRead {
     Read,    // the stored record
     Absent,  // no record for the number: the defaults
     Damaged, // the record did not unpack: the defaults
+    // The file exists but is not a database that can be used (damaged, of another kind,
+    // unreadable): the defaults, and the file is left as it is.
+    FileDamaged,
 };
 
 // The packed bytes of a record, and the record of packed bytes (false when they are not a
@@ -37,7 +40,8 @@ public:
 };
 
 // Loads the record of the number into record (defaults when the file cannot be opened or
-// has no usable record). A damaged record is reported through the damage hook.
+// has no usable record). A damaged record is reported through the damage hook, a damaged
+// file through the file damage hook.
 TEmulationRead LoadEmulationSettings(int emulationNumber, EmulationType& record);
 // Writes the record back; false (with the reason in error) when it cannot.
 bool SaveEmulationSettings(int emulationNumber, const EmulationType& record,
@@ -46,3 +50,8 @@ bool SaveEmulationSettings(int emulationNumber, const EmulationType& record,
 // Told when a stored record is damaged: the file's path and the emulation number.
 using TEmulationDamageHook = void (*)(const std::string& path, int emulationNumber);
 void SetEmulationDamageHook(TEmulationDamageHook hook);
+
+// Told when zvwin.emu exists but cannot be used as a database: its path and why. Told once
+// for a file, however many loads find it damaged; setting the hook starts afresh.
+using TEmulationFileDamageHook = void (*)(const std::string& path, const std::string& reason);
+void SetEmulationFileDamageHook(TEmulationFileDamageHook hook);

@@ -43,6 +43,7 @@ constexpr uint16_t kStrWarning = 528;
 constexpr uint16_t kStrNoScrollback = 806;
 constexpr uint16_t kStrOnlineExit = 825;
 constexpr uint16_t kStrEmulationDamaged = 9403;
+constexpr uint16_t kStrEmulationFileDamaged = 9410;
 
 constexpr uint16_t kBitmapOnline = 155;
 constexpr uint16_t kBitmapOffline = 160;
@@ -56,6 +57,15 @@ void ReportDamagedRecord(const std::string& path, int number) {
     const TEmulationInfo* info = FindEmulationInfo(number);
     std::snprintf(text, sizeof text, LoadResString(kStrEmulationDamaged),
                   info ? info->displayName : "?", path.c_str());
+    if (TMainWindow* w = MainWindow())
+        w->Session().Notify({text, LoadResString(kStrWarning), MB_ICONEXCLAMATION});
+}
+
+// A zvwin.emu that cannot be used at all: told once, like a damaged zvwin.cnf.
+void ReportDamagedFile(const std::string& path, const std::string& reason) {
+    char text[1200];
+    std::snprintf(text, sizeof text, LoadResString(kStrEmulationFileDamaged), path.c_str(),
+                  reason.c_str());
     if (TMainWindow* w = MainWindow())
         w->Session().Notify({text, LoadResString(kStrWarning), MB_ICONEXCLAMATION});
 }
@@ -228,6 +238,7 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
     SetTransferHost(&session_);
     SetShellClient(this);
     SetEmulationDamageHook(ReportDamagedRecord);
+    SetEmulationFileDamageHook(ReportDamagedFile);
     SetIdleWindowList({[](TWindow* w) {
                            if (gMainWindow)
                                gMainWindow->AddIdleWindow(w);
@@ -242,6 +253,7 @@ TMainWindow::~TMainWindow() {
     if (ShellClient() == this)
         SetShellClient(nullptr);
     SetEmulationDamageHook(nullptr);
+    SetEmulationFileDamageHook(nullptr);
     SetIdleWindowList({});
     // The emulations go before their windows (which are children and go with this one).
     if (textWindow_)

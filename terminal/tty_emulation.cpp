@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/activity_log.h"
+#include "platform/sys/file_stream.h"
 
 // ---------------------------------------------------------------------------------------
 // TTabStops
@@ -149,7 +150,7 @@ void TTTYEmulation::GotoXY(int col, int row) {
 }
 
 bool TTTYEmulation::WriteScreenTrap(const std::string& fileName) {
-    std::FILE* f = std::fopen(fileName.c_str(), "a");
+    std::FILE* f = hostfs::OpenStream(fileName, "a");
     if (!f)
         return false;
     std::string banner = DateTimeBanner();

@@ -1,6 +1,7 @@
 #include "app/activity_log.h"
 
 #include "app/settings.h"
+#include "platform/sys/file_stream.h"
 #include "platform/sys/host_files.h"
 #include "tests/app/app_test_strings.h"
 #include "tests/support/scratch_dir.h"
@@ -126,6 +127,15 @@ TEST_F(LogTest, SecondOpenSwitchesFilesAndAppends) {
     log_.Write("new line");
     EXPECT_EQ(Read("a.log"), "");
     EXPECT_EQ(Read("b.log"), "old line\nnew line\n");
+}
+
+// The log stays open while the program starts the printer spooler, a shell and outside
+// programs: none of them may inherit it.
+TEST_F(LogTest, FileIsClosedOnExec) {
+    ASSERT_TRUE(log_.Open(dir_.File("zvwin.log")));
+    EXPECT_TRUE(hostfs::IsCloseOnExec(log_.Stream()));
+    ASSERT_TRUE(log_.Open(dir_.File("other.log")));
+    EXPECT_TRUE(hostfs::IsCloseOnExec(log_.Stream()));
 }
 
 TEST_F(LogTest, FailuresAreReported) {

@@ -128,20 +128,30 @@ TEST_F(SettingsTest, ReservedBlocksSurviveLoadAndSave) {
 }
 
 TEST_F(SettingsTest, WrongSizesAreReportedAndFilledWithDefaults) {
+    // A good file with a folder of its own and a byte after the NUL of the last field.
+    ASSERT_EQ(LoadConfig().status, TConfigLoadStatus::Created);
+    std::string good = CnfBytes();
+    std::memcpy(&good[0], "/files/in\0", 10);
+    good[7796 - 1] = 'x';
     struct Case {
         size_t size;
     } cases[] = {{0}, {100}, {1606}, {7795}, {7797}, {9000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        std::string file(c.size, 'x');
+        std::string file = good.substr(0, c.size);
+        file.resize(c.size, 'x');
         ASSERT_TRUE(hostfs::WriteFileAtomically(dir_.File("zvwin.cnf"), file));
         ResetSettings();
         TConfigLoadResult r = LoadConfig();
         EXPECT_EQ(r.status, TConfigLoadStatus::WrongSize);
         EXPECT_EQ(r.size, c.size);
+        EXPECT_TRUE(r.repaired.empty());
         const char* block = reinterpret_cast<const char*>(&Settings().Config);
         size_t covered = std::min(c.size, size_t(1606));
-        EXPECT_EQ(std::string(block, covered), std::string(covered, 'x'));
+        EXPECT_EQ(std::string(block, covered), file.substr(0, covered));
+        if (c.size >= 10) {
+            EXPECT_STREQ(Settings().Config.DownloadDir, "/files/in");
+        }
         // What the file lacks comes from the defaults.
         if (c.size <= 584) {
             EXPECT_STREQ(Settings().Config.PrintFile, "prn");
@@ -361,6 +371,198 @@ TEST_F(SettingsTest, MacroFiles) {
     // A failed save changes nothing.
     EXPECT_FALSE(SaveMacroFile(dir_.File("missing/x.mac")));
     EXPECT_EQ(CurrentMacroFile(), dir_.File("short.mac"));
+}
+
+// The bytes of a good settings file: the defaults of the scratch folder.
+std::string DefaultImage() {
+    ResetSettings();
+    SetDefaultConfig();
+    std::string bytes(kConfigFileSize, '\0');
+    std::memcpy(bytes.data(), &Settings().Config, sizeof(TZevlinConfig));
+    std::memcpy(bytes.data() + sizeof(TZevlinConfig), Settings().Devices,
+                sizeof Settings().Devices);
+    ResetSettings();
+    return bytes;
+}
+
+constexpr size_t DeviceAt(int k, size_t offset) {
+    return sizeof(TZevlinConfig) + sizeof(TDevice) * size_t(k) + offset;
+}
+std::string Word(uint16_t v) {
+    return std::string{char(v & 0xFF), char(v >> 8)};
+}
+std::string Long(int32_t v) {
+    uint32_t u = uint32_t(v);
+    return std::string{char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+}
+
+TEST_F(SettingsTest, GoodFilesRoundTripByteForByte) {
+    // The defaults, and a file with bytes after the NULs of its strings and values at the
+    // ends of their ranges.
+    std::string tidy = DefaultImage();
+    std::string lived = tidy;
+    lived.replace(offsetof(TZevlinConfig, LogFile), 12, std::string("/l/a.log\0old", 12));
+    lived.replace(offsetof(TZevlinConfig, FaxFrom), 21, std::string(20, 'F') + '\0');
+    lived.replace(offsetof(TZevlinConfig, EmulationNumber), 2, Word(33));
+    lived.replace(offsetof(TZevlinConfig, KermitMaxPacket), 4, Long(0));
+    lived.replace(offsetof(TZevlinConfig, PhonebookView), 2, Word(503));
+    lived.replace(offsetof(TZevlinConfig, DesktopForeground), 4, Long(0x00123456));
+    lived.replace(offsetof(TZevlinConfig, DesktopBackground), 4, Long(0x01000013));
+    lived.replace(DeviceAt(7, offsetof(TDevice, Name)), 21, std::string(20, 'N') + '\0');
+    lived.replace(DeviceAt(7, offsetof(TDevice, BaudIndex)), 2, Word(10));
+    lived.replace(DeviceAt(7, offsetof(TDevice, Port)), 2, Word(12));
+    for (const std::string& image : {tidy, lived}) {
+        ASSERT_TRUE(hostfs::WriteFileAtomically(dir_.File("zvwin.cnf"), image));
+        ResetSettings();
+        TConfigLoadResult r = LoadConfig();
+        EXPECT_EQ(r.status, TConfigLoadStatus::Loaded);
+        EXPECT_TRUE(r.repaired.empty()) << r.repaired.front();
+        ASSERT_TRUE(SaveConfig());
+        EXPECT_EQ(CnfBytes(), image);
+    }
+}
+
+TEST_F(SettingsTest, DamagedFieldsGetTheirDefaults) {
+    const std::string good = DefaultImage();
+    struct Case {
+        size_t offset;
+        std::string bytes;
+        std::vector<std::string> repaired;
+    } cases[] = {
+        // Strings without their NUL.
+        {offsetof(TZevlinConfig, LogFile), std::string(80, 'L'), {"LogFile"}},
+        {offsetof(TZevlinConfig, DownloadDir), std::string(66, 'D'), {"DownloadDir"}},
+        {offsetof(TZevlinConfig, ViewerName), std::string(9, 'V'), {"ViewerName"}},
+        {offsetof(TZevlinConfig, DefaultDevice), std::string(21, 'C'), {"DefaultDevice"}},
+        {offsetof(TZevlinConfig, MacroFile), std::string(80, 'M'), {"MacroFile"}},
+        {DeviceAt(0, offsetof(TDevice, InitString)),
+         std::string(41, 'I'),
+         {"Devices[0].InitString"}},
+        {DeviceAt(3, offsetof(TDevice, Name)), std::string(21, 'n'), {"Devices[3].Name"}},
+        {DeviceAt(9, offsetof(TDevice, NoConnect4)),
+         std::string(15, 'v'),
+         {"Devices[9].NoConnect4"}},
+        {DeviceAt(2, offsetof(TDevice, Prefixes) + 31 * 4),
+         std::string(31, 'p'),
+         {"Devices[2].Prefixes[4]"}},
+        // Numbers out of their ranges.
+        {offsetof(TZevlinConfig, EmulationNumber), Word(34), {"EmulationNumber"}},
+        {offsetof(TZevlinConfig, EmulationNumber), Word(0xFFFF), {"EmulationNumber"}},
+        {offsetof(TZevlinConfig, PhonebookView), Word(500), {"PhonebookView"}},
+        {offsetof(TZevlinConfig, TerminalUpdate), Word(3), {"TerminalUpdate"}},
+        {offsetof(TZevlinConfig, AsciiUploadLf), Word(3), {"AsciiUploadLf"}},
+        {offsetof(TZevlinConfig, RipFloodFill), Word(7), {"RipFloodFill"}},
+        {offsetof(TZevlinConfig, LogAutostart), Word(2), {"LogAutostart"}},
+        {offsetof(TZevlinConfig, KermitMaxPacket), Long(1025), {"KermitMaxPacket"}},
+        {offsetof(TZevlinConfig, KermitWindows), Long(-1), {"KermitWindows"}},
+        {offsetof(TZevlinConfig, AsciiDownloadTimeout), Long(1000), {"AsciiDownloadTimeout"}},
+        {offsetof(TZevlinConfig, ZmodemCrc16), Word(1) + Word(1), {"ZmodemCrc16"}},
+        {offsetof(TZevlinConfig, ViewerInternal), Word(0) + Word(0), {"ViewerInternal"}},
+        {offsetof(TZevlinConfig, KermitCheck1), Word(0) + Word(2) + Word(0), {"KermitCheck1"}},
+        {offsetof(TZevlinConfig, DesktopForeground), Long(0x01000014), {"DesktopForeground"}},
+        {offsetof(TZevlinConfig, DesktopBackground), Long(0x02000000), {"DesktopBackground"}},
+        {DeviceAt(1, offsetof(TDevice, Port)), Word(13), {"Devices[1].Port"}},
+        {DeviceAt(1, offsetof(TDevice, BaudIndex)), Word(11), {"Devices[1].BaudIndex"}},
+        {DeviceAt(4, offsetof(TDevice, Parity)), Word(5), {"Devices[4].Parity"}},
+        {DeviceAt(5, offsetof(TDevice, FaxBaudIndex)), Word(6), {"Devices[5].FaxBaudIndex"}},
+        {DeviceAt(6, offsetof(TDevice, DtrDelay)), Long(10000), {"Devices[6].DtrDelay"}},
+        {DeviceAt(8, offsetof(TDevice, Duplex)), Word(2), {"Devices[8].Duplex"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.repaired.front());
+        std::string file = good;
+        file.replace(c.offset, c.bytes.size(), c.bytes);
+        ASSERT_TRUE(hostfs::WriteFileAtomically(dir_.File("zvwin.cnf"), file));
+        ResetSettings();
+        TConfigLoadResult r = LoadConfig();
+        EXPECT_EQ(r.status, TConfigLoadStatus::Loaded);
+        EXPECT_EQ(r.repaired, c.repaired);
+        // Every field now holds what the defaults hold, and the file is kept as it was.
+        std::string now(kConfigFileSize, '\0');
+        std::memcpy(now.data(), &Settings().Config, sizeof(TZevlinConfig));
+        std::memcpy(now.data() + sizeof(TZevlinConfig), Settings().Devices,
+                    sizeof Settings().Devices);
+        EXPECT_EQ(now, good);
+        EXPECT_EQ(CnfBytes(), file);
+    }
+}
+
+TEST_F(SettingsTest, AnUnterminatedLogFileNameGivesTheDefaultLog) {
+    // The name once ran on into the next field, giving a log with a name of junk.
+    std::string file = DefaultImage();
+    file.replace(offsetof(TZevlinConfig, LogFile), 80, std::string(80, 'j'));
+    file.replace(offsetof(TZevlinConfig, ScrollbackFile), 5, "junk\0");
+    ASSERT_TRUE(hostfs::WriteFileAtomically(dir_.File("zvwin.cnf"), file));
+    LoadConfig();
+    EXPECT_EQ(FieldText(Settings().Config.LogFile), dir_.Path() + "/zvwin.log");
+}
+
+TEST(FieldText, StopsAtTheNulOrTheEndOfTheField) {
+    char full[5] = {'a', 'b', 'c', 'd', 'e'};
+    char shorter[5] = {'a', 'b', '\0', 'd', 'e'};
+    char empty[5] = {};
+    EXPECT_EQ(FieldText(full), "abcde");
+    EXPECT_EQ(FieldText(shorter), "ab");
+    EXPECT_EQ(FieldText(empty), "");
+    EXPECT_EQ(FieldString(full), std::string("abcde"));
+}
+
+TEST_F(SettingsTest, MacroTextsAndLabelsWithoutNulAreEmptied) {
+    std::string file(2960, '\0');
+    auto cell = [](int key, int set) { return size_t(296 * key + 74 * set); };
+    file.replace(cell(0, 0), 6, std::string("ATZ^M\0", 6));
+    file.replace(cell(0, 0) + 64, 5, std::string("Init\0", 5));
+    file.replace(cell(2, kMacroAltShift), 64, std::string(64, 't'));
+    file.replace(cell(2, kMacroAltShift) + 64, 4, std::string("Ok\0x", 4));
+    file.replace(cell(9, kMacroAltShiftCtrl), 74, std::string(74, 'z'));
+    ASSERT_TRUE(hostfs::WriteFileAtomically(dir_.File("bad.mac"), file));
+
+    std::vector<std::string> repaired;
+    EXPECT_TRUE(LoadMacroFile(dir_.File("bad.mac"), &repaired));
+    EXPECT_EQ(repaired,
+              (std::vector<std::string>{"key 2 Alt+Shift text", "key 9 Alt+Shift+Ctrl text",
+                                        "key 9 Alt+Shift+Ctrl label"}));
+    const TMacroKeyTable& t = Settings().MacroKeys;
+    EXPECT_STREQ(t.Keys[0][kMacroAlt].Text, "ATZ^M");
+    EXPECT_STREQ(t.Keys[0][kMacroAlt].Label, "Init");
+    EXPECT_STREQ(t.Keys[2][kMacroAltShift].Text, "");
+    EXPECT_STREQ(t.Keys[2][kMacroAltShift].Label, "Ok");
+    EXPECT_STREQ(t.Keys[9][kMacroAltShiftCtrl].Label, "");
+
+    // A good file comes back byte for byte, bytes after the NULs included.
+    std::string good = file;
+    good.replace(cell(2, kMacroAltShift), 64, std::string(63, 't') + '\0');
+    good.replace(cell(9, kMacroAltShiftCtrl), 74, std::string(74, '\0'));
+    ASSERT_TRUE(hostfs::WriteFileAtomically(dir_.File("good.mac"), good));
+    EXPECT_TRUE(LoadMacroFile(dir_.File("good.mac"), &repaired));
+    EXPECT_TRUE(repaired.empty());
+    ASSERT_TRUE(SaveMacroFile(dir_.File("again.mac")));
+    std::string again;
+    ASSERT_TRUE(hostfs::ReadWholeFile(dir_.File("again.mac"), again));
+    EXPECT_EQ(again, good);
+}
+
+TEST_F(SettingsTest, DefaultFoldersAreCreatedBelowTheStartDirectory) {
+    EXPECT_TRUE(CreateDefaultFolders().empty());
+    for (const char* name : {"download", "upload", "scripts", "fax"})
+        EXPECT_TRUE(hostfs::DirectoryExists(dir_.File(name))) << name;
+    // Again: the folders are there already.
+    EXPECT_TRUE(CreateDefaultFolders().empty());
+
+    // A file in the way, and a start directory that is gone, are reported.
+    TScratchDir other;
+    SetStartDir(other.Path());
+    ASSERT_TRUE(hostfs::WriteFileAtomically(other.File("upload"), "a file"));
+    std::vector<TFolderFailure> failures = CreateDefaultFolders();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, other.File("upload"));
+    EXPECT_NE(failures[0].error, 0);
+    EXPECT_TRUE(hostfs::DirectoryExists(other.File("fax")));
+
+    SetStartDir(other.File("gone"));
+    failures = CreateDefaultFolders();
+    ASSERT_EQ(failures.size(), 4u);
+    EXPECT_EQ(failures[0].error, ENOENT);
 }
 
 } // namespace

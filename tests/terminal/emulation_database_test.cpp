@@ -2,9 +2,13 @@
 // records that survive a reopen, and damaged records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/settings.h"
+#include "platform/sys/host_files.h"
 #include "terminal/emulation_database.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/key_names.h"
@@ -101,6 +105,14 @@ TEST_F(EmulationDatabaseTest, DamagedRecordsGiveTheDefaultsAndAreReported) {
     std::vector<uint8_t> rows = good;
     rows[12] = 200; // screen height
     cases.push_back({"screen height", rows});
+    // The colours follow the empty answerback's NUL, the keyboard words and the font.
+    constexpr size_t kForegroundAt = 20 + 1 + 8 + 50;
+    std::vector<uint8_t> colour = good;
+    colour[kForegroundAt + 3] = 0x02; // neither RGB nor a palette index
+    cases.push_back({"foreground of no kind", colour});
+    std::vector<uint8_t> palette = good;
+    palette[kForegroundAt + 4] = 20; // background: palette index 20 of 0 to 19
+    cases.push_back({"background past the palette", palette});
     std::vector<uint8_t> tail = good;
     tail.push_back('Z');
     cases.push_back({"bytes after the record", tail});
@@ -131,6 +143,54 @@ TEST_F(EmulationDatabaseTest, DamagedRecordsGiveTheDefaultsAndAreReported) {
         EXPECT_EQ(std::memcmp(&loaded, &r, sizeof r), 0) << c.what;
     }
     SetEmulationDamageHook(nullptr);
+}
+
+std::vector<std::string> gFileDamage;
+void RecordFileDamage(const std::string& path, const std::string& why) {
+    gFileDamage.push_back(path + why);
+}
+
+TEST_F(EmulationDatabaseTest, DamagedFileGivesTheDefaultsIsKeptAndIsToldOnce) {
+    EmulationType defaults;
+    SetDefaultEmulationSettings(defaults, kEmulationVt100);
+    struct TCase {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not a block file", "this is not a database at all, just some text"},
+        {"another user header size",
+         std::string("\0\0\0\0\0\0\0\0\0\0\0\0\x08\0\0\0", 16) + std::string(8, '\0')},
+        {"index past the end", std::string("\0\0\0\0\0\0\0\0\0\0\0\0\x04\0\0\0\x00\x10\0\0", 20)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        gFileDamage.clear();
+        SetEmulationFileDamageHook(RecordFileDamage); // each file is told of afresh
+        ASSERT_TRUE(hostfs::WriteFileAtomically(Path(), c.bytes));
+        for (int i = 0; i < 2; ++i) {
+            EmulationType r;
+            r.ScreenHeight = 7;
+            EXPECT_EQ(LoadEmulationSettings(kEmulationVt100, r), TEmulationRead::FileDamaged);
+            EXPECT_EQ(std::memcmp(&r, &defaults, sizeof r), 0);
+        }
+        ASSERT_EQ(gFileDamage.size(), 1u);
+        EXPECT_EQ(gFileDamage[0].substr(0, Path().size()), Path());
+        EXPECT_GT(gFileDamage[0].size(), Path().size()); // with the reason
+        // Saving does not overwrite the user's file either.
+        std::string error;
+        EXPECT_FALSE(SaveEmulationSettings(kEmulationVt100, defaults, &error));
+        EXPECT_FALSE(error.empty());
+        std::string now;
+        ASSERT_TRUE(hostfs::ReadWholeFile(Path(), now));
+        EXPECT_EQ(now, c.bytes);
+    }
+    // No file at all is no damage: a new one is made.
+    ASSERT_TRUE(std::remove(Path().c_str()) == 0);
+    gFileDamage.clear();
+    EmulationType r;
+    EXPECT_EQ(LoadEmulationSettings(kEmulationVt100, r), TEmulationRead::Read);
+    EXPECT_TRUE(gFileDamage.empty());
+    SetEmulationFileDamageHook(nullptr);
 }
 
 TEST_F(EmulationDatabaseTest, UnknownNumberGetsTheDefaults) {
