@@ -401,13 +401,14 @@ TEST_F(DeviceTest, LostLineIsToldAndThePortReopensWhenTheDeviceIsBack) {
     EXPECT_TRUE(CurrentPort()->LineLost());
     EXPECT_EQ(PortOpenProblem(), "Com5: the line of " + link + " was lost");
     first.reset();
+    // The adapter's node goes with it (the pty's number may go to another program's pty).
+    ASSERT_EQ(unlink(link.c_str()), 0);
     EXPECT_FALSE(ReopenCurrentPort());
     EXPECT_EQ(CurrentPort()->PortType(), kPortNull);
     EXPECT_EQ(PortOpenProblem(), "Com5: no such device " + link);
     EXPECT_FALSE(ReopenCurrentPort());
 
     TPtyPair back;
-    ASSERT_EQ(unlink(link.c_str()), 0);
     ASSERT_EQ(symlink(back.DevicePath().c_str(), link.c_str()), 0);
     EXPECT_TRUE(ReopenCurrentPort());
     ASSERT_EQ(CurrentPort()->PortType(), kPortWindows);

@@ -161,11 +161,12 @@ TEST_F(CommNotifyTest, ReopenWhenTheDeviceIsBack) {
     ASSERT_TRUE(CommLineLost(id_));
     CloseComm(id_);
     id_ = -1;
-    EXPECT_LT(OpenComm("COM1", 256, 256), 0) << "the pty is gone with its far end";
+    // The adapter's node goes with it (the pty's number may go to another program's pty).
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    EXPECT_LT(OpenComm("COM1", 256, 256), 0);
     EXPECT_EQ(CommOpenFailure().kind, TCommFailure::NoDevice) << CommOpenProblem();
     // The adapter comes back under the same name.
     TPtyPair again;
-    ASSERT_EQ(unlink(link.c_str()), 0);
     ASSERT_EQ(symlink(again.DevicePath().c_str(), link.c_str()), 0);
     id_ = OpenComm("COM1", 256, 256);
     ASSERT_EQ(id_, 0) << CommOpenProblem();
