@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/res_strings.h"
 #include "platform/sys/host_files.h"
@@ -20,11 +21,24 @@ constexpr uint16_t kDefaultFaxBaudIndex = 3;
 constexpr uint16_t kStrCurrentToken = 3056;
 constexpr uint16_t kStrDefaultToken = 3057;
 constexpr uint16_t kStrNoSuchPort = 9300;
+// Why a port cannot be used, 9310 + the reason's place in this list.
+enum : uint16_t {
+    kStrNoDevice = 9310,
+    kStrNoPermissionGroup = 9311,
+    kStrNoPermission = 9312,
+    kStrInUse = 9313,
+    kStrNotSerial = 9314,
+    kStrNoHardware = 9315,
+    kStrNoMemory = 9316,
+    kStrCannotOpen = 9317,
+    kStrLineLost = 9318,
+};
 constexpr const char* kDefaultToken = "-Default-";
 constexpr const char* kCurrentToken = "-Current-";
 
 std::unique_ptr<TAbstractPort> gPort;
 std::string gOpenProblem;
+std::function<void()> gActivityNotify;
 TModemStringSender gSender = nullptr;
 TDeviceRecordHook gRecordHook = nullptr;
 
@@ -62,6 +76,83 @@ bool IsToken(const char* name, const char* token) {
     return name && hostfs::EqualsIgnoringCase(name, token);
 }
 
+// The COM number (1-9) of a device's Port: COM1-COM9, and COM1-COM4 through Int 14.
+int ComNumber(uint16_t port) {
+    return port <= kLastComPort ? port + 1 : port - kLastComPort;
+}
+
+std::string Format(uint16_t id, int com, const std::string& a = "", const std::string& b = "") {
+    char text[640];
+    std::snprintf(text, sizeof text, LoadResString(id), com, a.c_str(), b.c_str());
+    return text;
+}
+
+} // namespace
+
+std::string DescribePortFailure(const TCommOpenFailure& f) {
+    const int com = f.port + 1;
+    switch (f.kind) {
+    case TCommFailure::None:
+        return "";
+    case TCommFailure::NoSuchPort:
+    case TCommFailure::NoDevice:
+        return Format(kStrNoDevice, com, f.path);
+    case TCommFailure::NoPermission:
+        return f.group.empty() ? Format(kStrNoPermission, com, f.path)
+                               : Format(kStrNoPermissionGroup, com, f.path, f.group);
+    case TCommFailure::InUse:
+        return Format(kStrInUse, com, f.path);
+    case TCommFailure::NotSerial:
+        return Format(kStrNotSerial, com, f.path);
+    case TCommFailure::NoHardware:
+        return Format(kStrNoHardware, com, f.path);
+    case TCommFailure::NoMemory:
+        return Format(kStrNoMemory, com);
+    case TCommFailure::Other:
+        break;
+    }
+    return Format(kStrCannotOpen, com, f.path, std::strerror(f.err));
+}
+
+namespace {
+
+// Builds and opens the device's port into port, the null port when that fails; whether the
+// device's own port opened. Quietly: no beep.
+bool BuildPort(std::unique_ptr<TAbstractPort>& port, const TDevice& d, bool quiet) {
+    const uint16_t baud = BaudCodeOfIndex(d.BaudIndex);
+    const uint8_t parity = ParityOfIndex(d.Parity);
+    const uint8_t dataBits = DataBitsOfIndex(d.DataBits);
+    const uint8_t stopBits = StopBitsOfIndex(d.StopBits);
+    // The old port closes its device before the new one opens it.
+    port.reset();
+    gOpenProblem.clear();
+    if (d.Port > kLastBiosPort) {
+        char text[256];
+        std::snprintf(text, sizeof text, LoadResString(kStrNoSuchPort), int(d.Port));
+        gOpenProblem = text;
+    } else {
+        if (d.Port > kLastComPort)
+            port = std::make_unique<TInt14Port>(int16_t(d.Port - 9), baud, parity, dataBits,
+                                                stopBits, kDeviceQueueSize, kDeviceQueueSize);
+        else
+            port = std::make_unique<TWindowPort>(int16_t(d.Port), baud, parity, dataBits, stopBits,
+                                                 kDeviceQueueSize, kDeviceQueueSize);
+        if (!port->Open()) {
+            gOpenProblem = DescribePortFailure(CommOpenFailure());
+            port.reset();
+        }
+    }
+    const bool opened = port != nullptr;
+    if (!port) {
+        if (!quiet)
+            MessageBeep(0);
+        port = std::make_unique<TNullPort>(baud, parity, dataBits, stopBits);
+    }
+    port->SetActivityNotify(gActivityNotify);
+    ApplyFlowControl(*port, d);
+    return opened;
+}
+
 } // namespace
 
 uint16_t BaudCodeOfIndex(uint16_t i) {
@@ -84,6 +175,10 @@ std::unique_ptr<TAbstractPort>& CurrentPort() {
     return gPort;
 }
 const std::string& PortOpenProblem() {
+    if (gOpenProblem.empty() && gPort && gPort->LineLost()) {
+        const uint16_t p = Settings().CurrentDevice.Port;
+        gOpenProblem = Format(kStrLineLost, ComNumber(p), PortDevicePath(p));
+    }
     return gOpenProblem;
 }
 void SetModemStringSender(TModemStringSender sender) {
@@ -98,36 +193,28 @@ TDeviceRecordHook DeviceRecordHook() {
 }
 
 void OpenDevicePort(std::unique_ptr<TAbstractPort>& port, const TDevice& d, bool sendInit) {
-    const uint16_t baud = BaudCodeOfIndex(d.BaudIndex);
-    const uint8_t parity = ParityOfIndex(d.Parity);
-    const uint8_t dataBits = DataBitsOfIndex(d.DataBits);
-    const uint8_t stopBits = StopBitsOfIndex(d.StopBits);
-    // The old port closes its device before the new one opens it.
-    port.reset();
-    gOpenProblem.clear();
-    if (d.Port > kLastBiosPort) {
-        char text[256];
-        std::snprintf(text, sizeof text, LoadResString(kStrNoSuchPort), int(d.Port));
-        gOpenProblem = text;
-    } else {
-        if (d.Port > kLastComPort)
-            port = std::make_unique<TInt14Port>(int16_t(d.Port - 9), baud, parity, dataBits,
-                                                stopBits, kDeviceQueueSize, kDeviceQueueSize);
-        else
-            port = std::make_unique<TWindowPort>(int16_t(d.Port), baud, parity, dataBits, stopBits,
-                                                 kDeviceQueueSize, kDeviceQueueSize);
-        if (!port->Open()) {
-            gOpenProblem = CommOpenProblem();
-            port.reset();
-        }
-    }
-    if (!port) {
-        MessageBeep(0);
-        port = std::make_unique<TNullPort>(baud, parity, dataBits, stopBits);
-    }
-    ApplyFlowControl(*port, d);
+    BuildPort(port, d, false);
     if (sendInit && !port->GetDCD() && gSender)
         gSender(*port, d.InitString, kInitStringLimit);
+}
+
+void SetPortActivityNotify(std::function<void()> notify) {
+    gActivityNotify = std::move(notify);
+    if (gPort)
+        gPort->SetActivityNotify(gActivityNotify);
+}
+
+bool ReopenCurrentPort() {
+    std::unique_ptr<TAbstractPort>& port = CurrentPort();
+    if (!port) // the device editor's quick configuration has the ports
+        return false;
+    if (port->PortType() != kPortNull && !port->LineLost())
+        return true;
+    return BuildPort(port, Settings().CurrentDevice, true);
+}
+
+std::string PortDevicePath(uint16_t port) {
+    return port > kLastBiosPort ? "" : CommDevicePath(ComNumber(port) - 1);
 }
 
 void ReconfigurePort(TAbstractPort& port, const TDevice& d) {

@@ -37,6 +37,8 @@ std::unique_ptr<TAbstractPort>& CurrentPort();
 // device, no permission (naming the device's group), in use by another program, not a
 // serial line, no hardware behind it, line lost.
 const std::string& PortOpenProblem();
+// A failed open in the user's words (strings 9310-9317); "" for none.
+std::string DescribePortFailure(const TCommOpenFailure& failure);
 // The activity callback that every port built by OpenDevicePort gets (SetActivityNotify),
 // so it follows the port through device changes; nullptr for none.
 void SetPortActivityNotify(std::function<void()> notify);

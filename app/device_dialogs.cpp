@@ -6,6 +6,7 @@
 #include "app/device_binding.h"
 #include "app/res_strings.h"
 #include "app/window_position.h"
+#include "platform/comm/comm_driver.h"
 #include "platform/sys/host_files.h"
 #include "ports/abstract_port.h"
 #include "ports/zwqdc.h"
@@ -22,6 +23,18 @@ constexpr uint16_t kStrConfirmDelete = 3032;
 constexpr uint16_t kStrCurrentToken = 3056;
 constexpr uint16_t kStrDefaultToken = 3057;
 constexpr uint16_t kStrDeviceRemoved = 9301;
+constexpr uint16_t kStrPortWithDevice = 9319;
+constexpr uint16_t kStrMappingNotSaved = 9320;
+constexpr int kPortItems = 13;
+constexpr int kHostDevice = 117;
+
+std::string gDevRoot = "/dev";
+std::string gSysTtyRoot = "/sys/class/tty";
+
+// The COM port (0-8) whose mapping port item 0-12 uses; Int 14 items share COM1-COM4's.
+int ComOfItem(int item) {
+    return item <= kLastComPort ? item : item - kLastComPort - 1;
+}
 constexpr int kListId = 101;
 constexpr int kDefaultStatic = 113;
 
@@ -42,6 +55,21 @@ void TStringComboBox::SetupWindow() {
     TValueComboBox::SetupWindow();
     for (int i = 0; i < count_; ++i)
         AddString(LoadResString(uint16_t(first_ + i)));
+}
+
+std::string TPortComboBox::ItemLabel(int item) {
+    const std::string port = LoadResString(uint16_t(100 + item));
+    const std::string device = PortDevicePath(uint16_t(item));
+    char text[512];
+    std::snprintf(text, sizeof text, LoadResString(kStrPortWithDevice), port.c_str(),
+                  device.c_str());
+    return text;
+}
+
+void TPortComboBox::SetupWindow() {
+    TValueComboBox::SetupWindow();
+    for (int i = 0; i < kPortItems; ++i)
+        AddString(ItemLabel(i).c_str());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -70,6 +98,7 @@ void TDeviceDialog::SetQuickConfigProc(TQuickConfigProc proc) {
 TDeviceDialog::TDeviceDialog(TWindow* parent) : THelpDialog(parent, 100, 561) {
     for (uint16_t& k : keep_)
         k = 1;
+    devicePath_ = PortDevicePath(Settings().CurrentDevice.Port);
     list_ = new TListBox(this, kListId);
     default_ = new TStatic(this, kDefaultStatic);
 }
@@ -273,10 +302,13 @@ void TDeviceDialog::CmClose() {
         if (keep_[kKeepDataBits])
             work.DataBits = before.DataBits;
         std::unique_ptr<TAbstractPort>& port = CurrentPort();
-        if (portChanged || !port)
+        if (portChanged || !port || PortDevicePath(work.Port) != devicePath_)
             OpenDevicePort(port, work, true);
         else
             ReconfigurePort(*port, work);
+    } else if (PortDevicePath(work.Port) != devicePath_) {
+        // Only the port's host device changed: the port moves to it.
+        OpenDevicePort(CurrentPort(), work, true);
     }
     CloseWindow(10);
 }
@@ -364,6 +396,8 @@ TDeviceHardwareDialog::TDeviceHardwareDialog(TDeviceDialog* parent, TDevice& d)
     new TCheckBox(this, 102);
     new TCheckBox(this, 103);
     new TCheckBox(this, 104);
+    hostDevice_ = new TComboBox(this, kHostDevice, 256);
+    hostDevice_->DisableTransfer();
     const uint16_t* keep = parent->KeepFlags();
     keepBaud_ = keep[kKeepBaud];
     keepParity_ = keep[kKeepParity];
@@ -372,8 +406,16 @@ TDeviceHardwareDialog::TDeviceHardwareDialog(TDeviceDialog* parent, TDevice& d)
     SetTransferBuffer(&d.Port);
 }
 
+void TDeviceHardwareDialog::SetDeviceRoots(const std::string& devRoot,
+                                           const std::string& sysTtyRoot) {
+    gDevRoot = devRoot;
+    gSysTtyRoot = sysTtyRoot;
+}
+
 void TDeviceHardwareDialog::SetupWindow() {
     THelpDialog::SetupWindow();
+    for (const std::string& path : ListSerialDevices(gDevRoot, gSysTtyRoot))
+        hostDevice_->AddString(path.c_str());
     EvPortChange();
 }
 
@@ -383,10 +425,43 @@ void TDeviceHardwareDialog::EvPortChange() {
     const bool com = item >= 0 && item <= kLastComPort;
     for (int id : {115, 116, 101, 102, 103})
         ::EnableWindow(GetDlgItem(id), com);
+    ShowMapping();
+}
+
+void TDeviceHardwareDialog::ShowMapping() {
+    if (shownCom_ >= 0)
+        edits_[shownCom_] = hostDevice_->GetText();
+    const int item = port_->GetSelIndex();
+    shownCom_ = item >= 0 && item < kPortItems ? ComOfItem(item) : -1;
+    ::EnableWindow(hostDevice_->GetHandle(), shownCom_ >= 0);
+    if (shownCom_ < 0)
+        return;
+    auto it = edits_.find(shownCom_);
+    hostDevice_->SetText((it != edits_.end() ? it->second : CommDevicePath(shownCom_)).c_str());
+}
+
+bool TDeviceHardwareDialog::SaveMappings() {
+    ShowMapping(); // keeps the text of the port shown
+    for (auto& [com, text] : edits_) {
+        const size_t first = text.find_first_not_of(" \t");
+        const std::string path = first == std::string::npos
+                                     ? ""
+                                     : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+        if (path == CommDevicePath(com))
+            continue;
+        if (!SetCommDevicePath(com, path)) {
+            char message[256];
+            std::snprintf(message, sizeof message, LoadResString(kStrMappingNotSaved), com + 1);
+            const std::string shown = message;
+            ShowMessageBox(this, shown.c_str(), LoadResString(kStrError), 0x30);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TDeviceHardwareDialog::CmOk() {
-    if (!CanClose())
+    if (!CanClose() || !SaveMappings())
         return;
     TransferData(tdGetData);
     if (SameName(device_.Name, Settings().CurrentDevice.Name)) {

@@ -2,6 +2,8 @@
 // "Device Settings", and the combo boxes of the device pages.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "app/dialog_base.h"
 #include "app/dialog_controls.h"
@@ -21,9 +23,13 @@ private:
     uint16_t first_;
     int count_;
 };
+// The ports, each with the host device it maps to: "Com1: Serial (/dev/ttyUSB0)".
 class TPortComboBox : public TStringComboBox {
 public:
     TPortComboBox(TWindow* parent, int id) : TStringComboBox(parent, id, 100, 13) {}
+    void SetupWindow() override;
+    // The text of port item 0-12 (strings 100-112 and the device through string 9319).
+    static std::string ItemLabel(int item);
 };
 class TBaudComboBox : public TStringComboBox {
 public:
@@ -75,6 +81,7 @@ private:
     bool RunNameDialog(int slot);
 
     uint16_t keep_[kKeepCount];
+    std::string devicePath_; // the host device of the working copy's port at set-up
     TListBox* list_;
     TStatic* default_;
     DECLARE_RESPONSE_TABLE(TDeviceDialog);
@@ -106,11 +113,21 @@ public:
     void EvParityChange() { keepParity_ = 0; }
     void EvXonXoff() { keepXon_ = 0; }
     void EvDataBits() { keepDataBits_ = 0; }
+    // Where the list of present serial devices is looked for; tests give their own folders.
+    static void SetDeviceRoots(const std::string& devRoot, const std::string& sysTtyRoot);
 
 private:
+    // Keeps the device typed for the port shown and shows the one of the selected port.
+    void ShowMapping();
+    // Writes the changed mappings to zvwin.ini; false (after saying so) when one fails.
+    bool SaveMappings();
+
     TDeviceDialog* editor_;
     TDevice& device_;
     TPortComboBox* port_;
+    TComboBox* hostDevice_;            // 117: the device the selected port maps to
+    std::map<int, std::string> edits_; // COM port 0-8: the device chosen here
+    int shownCom_ = -1;
     uint16_t keepBaud_, keepParity_, keepXon_, keepDataBits_;
     DECLARE_RESPONSE_TABLE(TDeviceHardwareDialog);
 };

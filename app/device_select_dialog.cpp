@@ -13,6 +13,7 @@ namespace {
 constexpr uint16_t kStrError = 502;
 constexpr uint16_t kStrSelectFirst = 844;
 constexpr int kListId = 101;
+constexpr int kProblemId = 102;
 } // namespace
 
 DEFINE_RESPONSE_TABLE1(TDeviceSelectDialog, THelpDialog)
@@ -20,10 +21,13 @@ EV_COMMAND(IDOK, CmOk), EV_CHILD_NOTIFY(kListId, LBN_DBLCLK, CmOk), END_RESPONSE
 
 TDeviceSelectDialog::TDeviceSelectDialog(TWindow* parent) : THelpDialog(parent, 133, 547) {
     list_ = new TListBox(this, kListId);
+    problem_ = new TStatic(this, kProblemId);
+    problem_->DisableTransfer();
 }
 
 void TDeviceSelectDialog::SetupWindow() {
     THelpDialog::SetupWindow();
+    problem_->SetText(PortOpenProblem().c_str());
     const int current = FindDevice("-Current-");
     for (int k = 0; k < kDeviceCount; ++k) {
         const TDevice& d = Settings().Devices[k];

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <grp.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/device_binding.h"
 #include "app/device_dialogs.h"
@@ -11,6 +15,7 @@
 #include "app/settings.h"
 #include "platform/comm/comm_driver.h"
 #include "platform/sys/host_files.h"
+#include "platform/sys/io_watch.h"
 #include "platform/sys/profile.h"
 #include "platform/ui/controls.h"
 #include "ports/null_port.h"
@@ -320,6 +325,174 @@ TEST_F(DeviceTest, QuickConfigNameClashIsNamedByTheUser) {
     EXPECT_EQ(s.messages[0], "From wizard");
     EXPECT_STREQ(Settings().Devices[1].Name, "From wizard");
     EXPECT_TRUE(CurrentPort() != nullptr); // reopened after the wizard
+}
+
+// ---------------------------------------------------------------------------------------
+// Reasons, reopening and host devices
+
+void Map(const std::string& ini, int com, const std::string& path) {
+    const std::string key = "COM" + std::to_string(com);
+    WritePrivateProfileString("Ports", key.c_str(), path.c_str(), ini.c_str());
+}
+
+TEST_F(DeviceTest, PortProblemsInTheUsersWords) {
+    std::ofstream(dir_.File("plain")) << "text";
+    std::ofstream(dir_.File("locked")) << "";
+    ASSERT_EQ(chmod(dir_.File("locked").c_str(), 0), 0);
+    ASSERT_EQ(mkdir(dir_.File("folder").c_str(), 0700), 0);
+    Map(ini_, 3, dir_.File("plain"));
+    Map(ini_, 4, dir_.File("locked"));
+    Map(ini_, 5, dir_.File("folder"));
+    struct stat st {};
+    ASSERT_EQ(stat(dir_.File("locked").c_str(), &st), 0);
+    const group* g = getgrgid(st.st_gid);
+    ASSERT_NE(g, nullptr);
+    // COM2's pty is held by a port of its own.
+    const int held = OpenComm("COM2", 64, 64);
+    ASSERT_GE(held, 0);
+    struct TCase {
+        uint16_t port;
+        std::string text;
+    };
+    std::vector<TCase> cases = {
+        {0, "Com1: no such device " + dir_.File("none")},
+        {1, "Com2: " + pty_.DevicePath() + " is in use by another program"},
+        {2, "Com3: " + dir_.File("plain") + " is not a serial line"},
+        {4, "Com5: " + dir_.File("folder") + " cannot be opened (Is a directory)"},
+    };
+    if (geteuid() != 0) // the superuser is never refused
+        cases.push_back(
+            {3, "Com4: no permission for " + dir_.File("locked") + " (group " + g->gr_name + ")"});
+    TDevice d = Settings().Devices[0];
+    for (const TCase& c : cases) {
+        d.Port = c.port;
+        OpenDevicePort(CurrentPort(), d, false);
+        EXPECT_EQ(CurrentPort()->PortType(), kPortNull) << c.text;
+        EXPECT_EQ(PortOpenProblem(), c.text);
+    }
+    CloseComm(held);
+    TCommOpenFailure memory;
+    memory.kind = TCommFailure::NoMemory;
+    memory.port = 6;
+    EXPECT_EQ(DescribePortFailure(memory), "Com7: not enough memory for the port's queues");
+    EXPECT_EQ(DescribePortFailure(TCommOpenFailure{}), "");
+}
+
+TEST_F(DeviceTest, LostLineIsToldAndThePortReopensWhenTheDeviceIsBack) {
+    const std::string link = dir_.File("ttyUSB0");
+    auto first = std::make_unique<TPtyPair>();
+    ASSERT_EQ(symlink(first->DevicePath().c_str(), link.c_str()), 0);
+    Map(ini_, 5, link);
+    Name(0, "Adapter");
+    Settings().Devices[0].Port = 4; // COM5
+    int activity = 0;
+    SetPortActivityNotify([&activity] { ++activity; });
+    SelectCurrentDevice(CurrentPort(), "Adapter", false);
+    ASSERT_EQ(CurrentPort()->PortType(), kPortWindows) << PortOpenProblem();
+    EXPECT_TRUE(ReopenCurrentPort()) << "an open port is left alone";
+    first->Send("hi");
+    EXPECT_EQ(PollIoWatches(2000), 1);
+    EXPECT_EQ(activity, 1);
+    EXPECT_EQ(CurrentPort()->InCount(), 2);
+
+    first->Hangup();
+    EXPECT_EQ(PollIoWatches(2000), 1);
+    EXPECT_EQ(activity, 2);
+    EXPECT_TRUE(CurrentPort()->LineLost());
+    EXPECT_EQ(PortOpenProblem(), "Com5: the line of " + link + " was lost");
+    first.reset();
+    // The adapter's node goes with it (the pty's number may go to another program's pty).
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    EXPECT_FALSE(ReopenCurrentPort());
+    EXPECT_EQ(CurrentPort()->PortType(), kPortNull);
+    EXPECT_EQ(PortOpenProblem(), "Com5: no such device " + link);
+    EXPECT_FALSE(ReopenCurrentPort());
+
+    TPtyPair back;
+    ASSERT_EQ(symlink(back.DevicePath().c_str(), link.c_str()), 0);
+    EXPECT_TRUE(ReopenCurrentPort());
+    ASSERT_EQ(CurrentPort()->PortType(), kPortWindows);
+    EXPECT_EQ(PortOpenProblem(), "");
+    back.Send("again");
+    EXPECT_EQ(PollIoWatches(2000), 1);
+    EXPECT_EQ(activity, 3) << "the activity callback follows the new port";
+    SetPortActivityNotify(nullptr);
+    EXPECT_EQ(PortDevicePath(4), link);
+    EXPECT_EQ(PortDevicePath(10), CommDevicePath(1)); // Com2 through Int 14
+    EXPECT_EQ(PortDevicePath(13), "");
+}
+
+TComboBox* Combo(HWND box, int id) {
+    return dynamic_cast<TComboBox*>(TWindow::FromHandle(GetDlgItem(box, id)));
+}
+
+TEST_F(DeviceTest, HardwarePageShowsAndMapsHostDevices) {
+    TScratchDir dev, sys;
+    for (const char* name : {"ttyUSB0", "ttyACM0"})
+        std::ofstream(dev.File(name)) << "";
+    TDeviceHardwareDialog::SetDeviceRoots(dev.Path(), sys.Path());
+    std::strcpy(Settings().CurrentDevice.Name, "COM1 2400 8N1");
+    struct TSeen : TScript {
+        std::vector<std::string> seen;
+        std::string usb;
+    } s;
+    s.usb = dev.File("ttyUSB0");
+    s.steps = {
+        [](HWND box, TScript&) {
+            List(box, 101)->SetSelIndex(0);
+            Press(box, 104); // Hardware
+        },
+        [](HWND box, TScript& t) {
+            auto& s = static_cast<TSeen&>(t);
+            TComboBox* port = Combo(box, 110);
+            TComboBox* host = Combo(box, 117);
+            s.seen = {port->GetString(0), port->GetString(1), port->GetString(9), host->GetText()};
+            for (int i = 0; i < host->GetCount(); ++i)
+                s.seen.push_back(host->GetString(i));
+            host->SetText(s.usb.c_str());
+            // Another port shows its own device; coming back keeps what was typed.
+            port->SetSelIndex(1);
+            Press(box, 110, CBN_SELCHANGE);
+            s.seen.push_back(host->GetText());
+            port->SetSelIndex(0);
+            Press(box, 110, CBN_SELCHANGE);
+            s.seen.push_back(host->GetText());
+            Press(box, IDOK);
+        },
+        [](HWND box, TScript&) { Press(box, 10); },
+    };
+    WhenModal(RunStep, &s);
+    ExecDialog(new TDeviceDialog(nullptr));
+    TDeviceHardwareDialog::SetDeviceRoots("/dev", "/sys/class/tty");
+    const std::vector<std::string> want = {
+        "Com1: Serial (" + dir_.File("none") + ")",
+        "Com2: Serial (" + pty_.DevicePath() + ")",
+        "Com1: Int 14 (" + dir_.File("none") + ")",
+        dir_.File("none"),
+        dev.File("ttyUSB0"),
+        dev.File("ttyACM0"),
+        pty_.DevicePath(),
+        dev.File("ttyUSB0"),
+    };
+    EXPECT_EQ(s.seen, want);
+    EXPECT_EQ(ReadProfileString(ini_, "Ports", "COM1"), dev.File("ttyUSB0"));
+    EXPECT_EQ(ReadProfileString(ini_, "Ports", "COM2"), pty_.DevicePath()) << "left as it was";
+    // The device in use moved to the new device (a plain file: not a serial line).
+    EXPECT_EQ(PortOpenProblem(), "Com1: " + dev.File("ttyUSB0") + " is not a serial line");
+}
+
+TEST_F(DeviceTest, SelectDeviceSaysWhyThePortInUseFails) {
+    SelectCurrentDevice(CurrentPort(), "-Default-", false);
+    ASSERT_EQ(CurrentPort()->PortType(), kPortNull);
+    TScript s;
+    s.steps = {[](HWND box, TScript& s) {
+        s.messages.push_back(GetWindowText(GetDlgItem(box, 102)));
+        Press(box, IDCANCEL);
+    }};
+    WhenModal(RunStep, &s);
+    ExecDialog(new TDeviceSelectDialog(nullptr));
+    ASSERT_EQ(s.messages.size(), 1u);
+    EXPECT_EQ(s.messages[0], "Com1: no such device " + dir_.File("none"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/comm/bios_serial.h"
 #include "platform/comm/comm_driver.h"
+#include "platform/sys/io_watch.h"
 #include "ports/int14_port.h"
 #include "ports/null_port.h"
 #include "ports/window_port.h"
@@ -28,6 +29,41 @@ protected:
     TScratchDir dir_;
     TPtyPair pty_;
 };
+
+TEST_F(PortClassesTest, WindowPortTellsOfActivityAndALostLine) {
+    TWindowPort port(0, CBR_9600, NOPARITY, 8, ONESTOPBIT, 256, 256);
+    int calls = 0;
+    port.SetActivityNotify([&calls] { ++calls; }); // before Open: given to the driver at open
+    EXPECT_FALSE(port.LineLost());
+    ASSERT_EQ(port.Open(), 1) << CommOpenProblem();
+    pty_.Send("abc");
+    EXPECT_EQ(PollIoWatches(2000), 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(port.InCount(), 3);
+    EXPECT_FALSE(port.LineLost());
+    pty_.Hangup();
+    EXPECT_EQ(PollIoWatches(2000), 1);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(port.LineLost());
+    EXPECT_EQ(port.GetDCD(), 0);
+    port.SetActivityNotify(nullptr);
+    EXPECT_EQ(PollIoWatches(50), 0);
+}
+
+TEST_F(PortClassesTest, PolledPortsNeverTellOfActivity) {
+    TNullPort null(CBR_2400, NOPARITY, 8, ONESTOPBIT);
+    TInt14Port bios(0, CBR_2400, NOPARITY, 8, ONESTOPBIT, 64, 64);
+    int calls = 0;
+    for (TAbstractPort* p :
+         {static_cast<TAbstractPort*>(&null), static_cast<TAbstractPort*>(&bios)}) {
+        p->SetActivityNotify([&calls] { ++calls; });
+        ASSERT_EQ(p->Open(), 1);
+        EXPECT_FALSE(p->LineLost());
+    }
+    pty_.Send("xyz");
+    EXPECT_EQ(PollIoWatches(100), 0) << "nothing watches a polled port's device";
+    EXPECT_EQ(calls, 0);
+}
 
 TEST_F(PortClassesTest, WindowPortOpensItsComPort) {
     TWindowPort port(8, CBR_9600, NOPARITY, 8, ONESTOPBIT, 8192, 8192);

@@ -18,7 +18,13 @@ TPtyPair::TPtyPair() {
 }
 
 TPtyPair::~TPtyPair() {
-    ::close(master_);
+    Hangup();
+}
+
+void TPtyPair::Hangup() {
+    if (master_ >= 0)
+        ::close(master_);
+    master_ = -1;
 }
 
 void TPtyPair::Send(const std::string& bytes) {

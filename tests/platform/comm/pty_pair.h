@@ -19,6 +19,8 @@ public:
     std::string Receive(size_t want, size_t max = size_t(-1));
     // What has arrived already, without waiting.
     std::string ReceiveNow();
+    // Closes the far end: the near end sees a hang-up.
+    void Hangup();
 
 private:
     int master_ = -1;
