@@ -2,6 +2,7 @@
 // code-page-437 character, each character drawn in its own cell so that the screen stays a
 // grid whatever glyph the host substitutes; and the inverted caret block.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "platform/ui/win_defs.h"
 
 class QFont;
+class QRawFont;
 class TDC;
 
 // The face used when the asked face is not a fixed-pitch face of the host.
@@ -38,6 +40,11 @@ public:
 
 private:
     std::unique_ptr<QFont> font_;
+    // The face's own glyphs of the characters whose glyph stays inside its cell's width,
+    // drawn as one glyph run per call; 0 for the others (blank, missing from the face,
+    // wider than the cell), which go through the clipped text path.
+    std::unique_ptr<QRawFont> raw_;
+    std::array<uint32_t, 256> glyphs_{};
     int cellWidth_ = 8;
     int cellHeight_ = 16;
     int ascent_ = 12;
