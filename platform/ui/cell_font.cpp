@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
@@ -68,10 +69,27 @@ TCellFont::TCellFont(const LOGFONT& f) : font_(std::make_unique<QFont>(FaceOf(f)
         const QList<quint32> g = raw_->glyphIndexesForString(QString::fromUcs4(&u, 1));
         if (g.size() != 1 || g[0] == 0)
             continue;
-        const QRectF box = raw_->boundingRect(g[0]);
-        if (box.left() >= -0.5 && box.right() <= cellWidth_ + 0.5)
+        if (InkInsideCell(g[0]))
             glyphs_[size_t(c)] = g[0];
     }
+}
+
+// Whether every inked pixel of the glyph, drawn at the baseline of a cell, lies inside it.
+bool TCellFont::InkInsideCell(uint32_t glyph) const {
+    const QImage ink = raw_->alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
+    const QRectF box = raw_->boundingRect(glyph);
+    if (ink.isNull() || box.width() != ink.width() || box.height() != ink.height())
+        return false;
+    const int left = int(box.left()), top = int(box.top()) + ascent_;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x) {
+            const int v = ink.format() == QImage::Format_Indexed8 ? ink.pixelIndex(x, y)
+                                                                  : qAlpha(ink.pixel(x, y));
+            if (v &&
+                (left + x < 0 || left + x >= cellWidth_ || top + y < 0 || top + y >= cellHeight_))
+                return false;
+        }
+    return true;
 }
 
 TCellFont::~TCellFont() = default;
@@ -84,8 +102,7 @@ void TCellFont::DrawCells(TDC& dc, int x, int y, const uint8_t* chars, int count
     const QColor text = ToQColor(fg);
     p.fillRect(x, y, count * cellWidth_, cellHeight_, ToQColor(bg));
     p.setPen(text);
-    // The glyphs that fit their cells go out as one run, clipped to the run's row so that
-    // a tall glyph leaves nothing in the rows above and below.
+    // The glyphs that stay inside their cells go out as one run.
     QList<quint32> indexes;
     QList<QPointF> positions;
     bool others = false;
@@ -102,10 +119,7 @@ void TCellFont::DrawCells(TDC& dc, int x, int y, const uint8_t* chars, int count
         run.setRawFont(*raw_);
         run.setGlyphIndexes(indexes);
         run.setPositions(positions);
-        p.save();
-        p.setClipRect(x, y, count * cellWidth_, cellHeight_, Qt::IntersectClip);
         p.drawGlyphRun(QPointF(0, 0), run);
-        p.restore();
     }
     // Each other glyph is clipped to its cell: box drawing and substituted glyphs are often
     // wider or taller than the cell, and what they left in a neighbour would stay there

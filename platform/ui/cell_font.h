@@ -39,10 +39,12 @@ public:
                    TColorRef bg, bool underline) const;
 
 private:
+    bool InkInsideCell(uint32_t glyph) const;
+
     std::unique_ptr<QFont> font_;
-    // The face's own glyphs of the characters whose glyph stays inside its cell's width,
-    // drawn as one glyph run per call; 0 for the others (blank, missing from the face,
-    // wider than the cell), which go through the clipped text path.
+    // The face's own glyphs of the characters whose ink stays inside the cell, drawn as
+    // one glyph run per call; 0 for the others (blank, missing from the face, reaching
+    // out of the cell), which go through the clipped text path.
     std::unique_ptr<QRawFont> raw_;
     std::array<uint32_t, 256> glyphs_{};
     int cellWidth_ = 8;
