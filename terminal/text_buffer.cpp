@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 // ---------------------------------------------------------------------------------------
 // TScrollBack
@@ -43,6 +44,7 @@ int16_t ClampRows(int r) {
 TTextBuffer::TTextBuffer(int columns, int rows, int scrollbackLines)
     : columns_(ClampColumns(columns)), rows_(ClampRows(rows)), cells_(kBufferCells, kBlank),
       spans_(kMaxRows, 0) {
+    std::iota(order_.begin(), order_.end(), uint8_t(0));
     if (scrollbackLines > 0)
         scrollback_ = std::make_unique<TScrollBack>(uint16_t(std::min(scrollbackLines, 65535)));
 }
@@ -195,10 +197,8 @@ void TTextBuffer::ScrollRegionDown(int first, int end, uint16_t attr) {
     end = std::min<int>(end, rows_);
     if (first >= end)
         return;
-    for (int row = end - 1; row > first; --row) {
-        std::memcpy(RowPtr(row), Row(row - 1), kMaxColumns * sizeof(TCell));
-        spans_[size_t(row)] = spans_[size_t(row - 1)];
-    }
+    std::rotate(order_.begin() + first, order_.begin() + end - 1, order_.begin() + end);
+    std::rotate(spans_.begin() + first, spans_.begin() + end - 1, spans_.begin() + end);
     std::fill(RowPtr(first), RowPtr(first) + kMaxColumns, TCell{attr, ' '});
     RecomputeSpan(first);
     if (first == 0 && end == rows_) {
@@ -215,12 +215,8 @@ void TTextBuffer::ScrollRegionUp(int first, int end, uint16_t attr) {
     end = std::min<int>(end, rows_);
     if (first >= end)
         return;
-    if (end - first > 1) {
-        std::memmove(RowPtr(first), Row(first + 1),
-                     size_t(end - first - 1) * kMaxColumns * sizeof(TCell));
-        std::memmove(&spans_[size_t(first)], &spans_[size_t(first + 1)],
-                     size_t(end - first - 1) * sizeof(uint16_t));
-    }
+    std::rotate(order_.begin() + first, order_.begin() + first + 1, order_.begin() + end);
+    std::rotate(spans_.begin() + first, spans_.begin() + first + 1, spans_.begin() + end);
     std::fill(RowPtr(end - 1), RowPtr(end - 1) + kMaxColumns, TCell{attr, ' '});
     RecomputeSpan(end - 1);
     if (first == 0 && end == rows_) {
@@ -236,7 +232,7 @@ void TTextBuffer::ApplyFieldAttributes(int col, int row) {
     if (!Inside(col, row))
         return;
     int start = row * kMaxColumns + col;
-    auto isMarker = [&](int i) { return (cells_[size_t(i)].ch & 0xFF) == 0xFF; };
+    auto isMarker = [&](int i) { return (At(i).ch & 0xFF) == 0xFF; };
     auto inUse = [&](int i) { return (i % kMaxColumns) < columns_; };
     int i = start;
     while (i > 0 && !(inUse(i) && isMarker(i)))
@@ -246,7 +242,7 @@ void TTextBuffer::ApplyFieldAttributes(int col, int row) {
     for (; i < last; ++i) {
         if (!inUse(i))
             continue;
-        TCell& cell = cells_[size_t(i)];
+        TCell& cell = At(i);
         if (isMarker(i))
             current = uint16_t(cell.attr & ~kAttrProtected);
         else if (cell.attr & kAttrProtected)

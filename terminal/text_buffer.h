@@ -2,6 +2,7 @@
 // blinking cells of each row, the rectangle that changed since the last repaint, a pending
 // whole-screen scroll, and the lines that scrolled off the top. It knows nothing of windows.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -121,14 +122,16 @@ public:
     // Marks cells for repainting (the selection, the blink phase).
     void AddDirty(int left, int top, int right, int bottom);
 
-    const TCell& Cell(int col, int row) const { return cells_[size_t(row * kMaxColumns + col)]; }
-    const TCell* Row(int row) const { return &cells_[size_t(row * kMaxColumns)]; }
+    const TCell& Cell(int col, int row) const { return Row(row)[col]; }
+    const TCell* Row(int row) const { return &cells_[size_t(order_[size_t(row)] * kMaxColumns)]; }
     // Low byte the first column with a blinking cell, high byte the column after the last;
     // 0 when the row has none.
     uint16_t BlinkSpan(int row) const { return spans_[size_t(row)]; }
 
 private:
-    TCell* RowPtr(int row) { return &cells_[size_t(row * kMaxColumns)]; }
+    TCell* RowPtr(int row) { return &cells_[size_t(order_[size_t(row)] * kMaxColumns)]; }
+    // The cell at a place counted through the screen row by row (132 to a row).
+    TCell& At(int place) { return RowPtr(place / kMaxColumns)[place % kMaxColumns]; }
     bool Inside(int col, int row) const {
         return col >= 0 && row >= 0 && col < columns_ && row < rows_;
     }
@@ -141,6 +144,8 @@ private:
     int16_t rows_;
     std::unique_ptr<TScrollBack> scrollback_;
     std::vector<TCell> cells_;
+    // Where each screen row lies in cells_: scrolling turns this ring, the cells stay.
+    std::array<uint8_t, kMaxRows> order_;
     std::vector<uint16_t> spans_;
     TCellRect dirty_;
     TCellOffset scroll_;

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The terminal's Scrollback command (a toggle), handled by the window around the screen.
+constexpr UINT kCmScrollback = 508;
+constexpr int kWheelLines = 3;
+
 constexpr TColorRef kCellColours[16] = {
     RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
     RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
@@ -34,6 +38,7 @@ TColorRef CellColour(int index) {
 DEFINE_RESPONSE_TABLE1(TTextWindow, TScrollWindow)
     EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
     EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown),
+    EV_MESSAGE(WM_MOUSEWHEEL, EvMouseWheel),
     EV_MESSAGE(WM_SIZE, EvSize),
     EV_MESSAGE(WM_SETFOCUS, EvSetFocus),
     EV_MESSAGE(WM_KILLFOCUS, EvKillFocus),
@@ -307,6 +312,24 @@ LRESULT TTextWindow::EvLButtonDown(WPARAM keys, LPARAM point) {
 LRESULT TTextWindow::EvRButtonDown(WPARAM keys, LPARAM point) {
     if (Parent())
         Parent()->SendMessage(WM_RBUTTONDOWN, keys, point);
+    return 0;
+}
+
+LRESULT TTextWindow::EvMouseWheel(WPARAM turn, LPARAM) {
+    if (!buffer_)
+        return 0;
+    wheelTurn_ += int16_t(turn);
+    const int notches = wheelTurn_ / WHEEL_DELTA;
+    wheelTurn_ -= notches * WHEEL_DELTA;
+    if (notches == 0)
+        return 0;
+    if (notches > 0 && !scrollbackView_ && buffer_->SavedLines() > 0 && Parent())
+        Parent()->SendMessage(WM_COMMAND, kCmScrollback, MakeCommandLParam(nullptr, 0));
+    else if (notches < 0 && scrollbackView_ && position_.y >= rangeMax_.y && Parent()) {
+        Parent()->SendMessage(WM_COMMAND, kCmScrollback, MakeCommandLParam(nullptr, 0));
+        return 0;
+    }
+    ScrollTo({position_.x, position_.y - notches * kWheelLines}, false);
     return 0;
 }
 

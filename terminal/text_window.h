@@ -93,6 +93,9 @@ public:
 
     LRESULT EvLButtonDown(WPARAM keys, LPARAM point);
     LRESULT EvRButtonDown(WPARAM keys, LPARAM point);
+    // Three lines a notch. Up from the live screen enters the scrollback view, down at its
+    // bottom leaves it, both through the parent's Scrollback command.
+    LRESULT EvMouseWheel(WPARAM turn, LPARAM point);
     LRESULT EvSize(WPARAM type, LPARAM size);
     LRESULT EvSetFocus(WPARAM, LPARAM);
     LRESULT EvKillFocus(WPARAM, LPARAM);
@@ -122,6 +125,7 @@ private:
     bool blinkPhase_ = false;
     bool selecting_ = false;
     TCellPos anchor_, lastMouse_, selStart_, selEnd_;
+    int wheelTurn_ = 0; // the part of a notch not scrolled yet
 
     DECLARE_RESPONSE_TABLE(TTextWindow);
 };

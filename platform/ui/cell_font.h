@@ -2,6 +2,7 @@
 // code-page-437 character, each character drawn in its own cell so that the screen stays a
 // grid whatever glyph the host substitutes; and the inverted caret block.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "platform/ui/win_defs.h"
 
 class QFont;
+class QRawFont;
 class TDC;
 
 // The face used when the asked face is not a fixed-pitch face of the host.
@@ -37,7 +39,14 @@ public:
                    TColorRef bg, bool underline) const;
 
 private:
+    bool InkInsideCell(uint32_t glyph) const;
+
     std::unique_ptr<QFont> font_;
+    // The face's own glyphs of the characters whose ink stays inside the cell, drawn as
+    // one glyph run per call; 0 for the others (blank, missing from the face, reaching
+    // out of the cell), which go through the clipped text path.
+    std::unique_ptr<QRawFont> raw_;
+    std::array<uint32_t, 256> glyphs_{};
     int cellWidth_ = 8;
     int cellHeight_ = 16;
     int ascent_ = 12;

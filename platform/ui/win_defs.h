@@ -60,11 +60,16 @@ enum : UINT {
     WM_RBUTTONDBLCLK = 0x0206,
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
+    // wParam the wheel's turn (signed, WHEEL_DELTA a notch, positive away from the user),
+    // lParam the mouse point in client pixels.
+    WM_MOUSEWHEEL = 0x020A,
     WM_DROPFILES = 0x0233,
     WM_QUERYNEWPALETTE = 0x030F,
     WM_PALETTECHANGED = 0x0311,
     WM_USER = 0x0400,
 };
+
+inline constexpr int WHEEL_DELTA = 120;
 
 // Window styles.
 enum : uint32_t {

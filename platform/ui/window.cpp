@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
+#include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cstring>
@@ -435,6 +436,17 @@ bool THostBridge::Event(TWindow* w, QWidget* widget, QEvent* e) {
         }
         return Deliver(w, msg, MouseKeys(me->buttons(), me->modifiers()),
                        PointParam(me->position().toPoint()));
+    }
+    case QEvent::Wheel: {
+        // The host measures the turn in eighths of a degree, 120 a notch, as WHEEL_DELTA.
+        auto* we = static_cast<QWheelEvent*>(e);
+        const int turn = std::clamp(we->angleDelta().y(), -32768, 32767);
+        if (turn == 0)
+            return false;
+        if (!Deliver(w, WM_MOUSEWHEEL, WPARAM(int16_t(turn)), PointParam(we->position().toPoint())))
+            return false; // on to the parent, as the host passes an unused turn
+        we->accept();
+        return true;
     }
     case QEvent::FocusIn:
         Deliver(w, WM_SETFOCUS, 0, 0);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstdlib>
 
 #include <QAction>
@@ -34,6 +35,16 @@ void PressKey(TWindow& window, int qtKey, const std::string& text, int modifiers
 void Click(TWindow& window, TPoint at) {
     if (QWidget* w = window.HostWidget())
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+}
+
+void Wheel(TWindow& window, TPoint at, int turn) {
+    QWidget* w = window.HostWidget();
+    if (!w)
+        return;
+    const QPointF local(at.x, at.y);
+    QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, turn), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
 }
 
 bool GrabToPng(TWindow& window, const std::string& path) {

@@ -26,6 +26,9 @@ void PressKey(TWindow& window, int qtKey, const std::string& text = "", int modi
 void PressVirtualKey(TWindow& window, uint16_t vk);
 // Clicks at a point of the window's client area.
 void Click(TWindow& window, TPoint at);
+// Turns the mouse wheel over a point of the window's client area: WHEEL_DELTA a notch,
+// positive away from the user.
+void Wheel(TWindow& window, TPoint at, int turn);
 // Renders the window to a PNG file; false when it cannot be written.
 bool GrabToPng(TWindow& window, const std::string& path);
 // The colour a window shows at a point of its client area (as rendered now).

@@ -545,3 +545,41 @@ TEST_F(TerminalWindowTest, MenuCommandsAreEnabledExactlyWhereTheyWork) {
 }
 
 } // namespace
+
+// The wheel over the screen: down on the live screen does nothing, up enters the scrollback
+// view three lines up a notch (half notches add up), down scrolls back and, once at the
+// bottom, leaves the view; with nothing saved the wheel does not enter it.
+TEST_F(TerminalWindowTest, WheelScrollsTheScrollback) {
+    TTextWindow* text = window_->TextWindow();
+    const TPoint over{20, 20};
+    Wheel(*text, over, WHEEL_DELTA);
+    EXPECT_FALSE(window_->ScrollbackViewOn());
+    EXPECT_TRUE(gBoxes.empty());
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    port_->PeerSends(lines);
+    Tick();
+    ASSERT_EQ(text->RangeMax().y, 0); // the whole screen is in view
+    Wheel(*text, over, -WHEEL_DELTA);
+    EXPECT_FALSE(window_->ScrollbackViewOn());
+    EXPECT_EQ(text->Position().y, 0);
+    Wheel(*text, over, WHEEL_DELTA);
+    ASSERT_TRUE(window_->ScrollbackViewOn());
+    EXPECT_TRUE(window_->VertScrollBar()->IsWindowVisible());
+    EXPECT_EQ(text->Position().y, -3);
+    Wheel(*text, over, WHEEL_DELTA / 2);
+    EXPECT_EQ(text->Position().y, -3);
+    Wheel(*text, over, WHEEL_DELTA / 2);
+    EXPECT_EQ(text->Position().y, -6);
+    Wheel(*text, over, 10 * WHEEL_DELTA); // no further than the oldest saved line
+    EXPECT_EQ(text->Position().y, -16);
+    Wheel(*text, over, -5 * WHEEL_DELTA);
+    EXPECT_EQ(text->Position().y, -1);
+    Wheel(*text, over, -WHEEL_DELTA);
+    EXPECT_EQ(text->Position().y, 0);
+    EXPECT_TRUE(window_->ScrollbackViewOn());
+    Wheel(*text, over, -WHEEL_DELTA);
+    EXPECT_FALSE(window_->ScrollbackViewOn());
+    EXPECT_EQ(text->RangeMin().y, 0);
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "terminal/text_buffer.h"
 
 namespace {
@@ -147,6 +150,55 @@ TEST(TextBuffer, RegionScrollMovesRowsAndDirtiesRegion) {
     EXPECT_EQ(b.GetLineText(0), "");
     EXPECT_EQ(b.GetLineText(1), "0");
     EXPECT_EQ(b.GetLineText(2), "2");
+}
+
+// Scrolls of random regions, up and down, against rows kept as plain text; the rows that
+// scroll off the top of the whole screen go to the scrollback in their order, and the
+// field markers are still found across rows that the scrolls moved.
+TEST(TextBuffer, ScrollsKeepEveryRowInItsPlace) {
+    TTextBuffer b(80, 24, 100);
+    std::vector<std::string> model(24), saved;
+    for (int r = 0; r < 24; ++r) {
+        model[size_t(r)] = "row " + std::to_string(r);
+        b.PutText(0, r, model[size_t(r)], 7);
+    }
+    uint32_t seed = 5;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int step = 0; step < 500; ++step) {
+        int first = next(24), end = first + 1 + next(24 - first);
+        bool whole = next(3) == 0;
+        if (whole)
+            first = 0, end = 24;
+        std::string fresh = "new " + std::to_string(step);
+        if (next(2)) {
+            if (whole) {
+                b.SaveLine(0);
+                saved.push_back(model[0]);
+            }
+            b.ScrollRegionUp(first, end, 7);
+            model.erase(model.begin() + first);
+            model.insert(model.begin() + end - 1, fresh);
+            b.PutText(0, end - 1, fresh, 7);
+        } else {
+            b.ScrollRegionDown(first, end, 7);
+            model.erase(model.begin() + end - 1);
+            model.insert(model.begin() + first, fresh);
+            b.PutText(0, first, fresh, 7);
+        }
+        for (int r = 0; r < 24; ++r)
+            ASSERT_EQ(b.GetLineText(r), model[size_t(r)]) << "step " << step << " row " << r;
+    }
+    ASSERT_GE(saved.size(), 50u);
+    for (int i = 1; i <= 50; ++i)
+        EXPECT_EQ(b.GetLineText(-i), saved[saved.size() - size_t(i)]);
+    b.PutCell(79, 10, 0xFF, 0x1E);
+    b.ApplyFieldAttributes(3, 11);
+    EXPECT_EQ(b.Cell(0, 11).attr, 0x1E);
+    EXPECT_EQ(b.Cell(79, 23).attr, 0x1E);
+    EXPECT_EQ(b.Cell(78, 10).attr, 7);
 }
 
 TEST(TextBuffer, BlinkSpans) {

@@ -1,0 +1,213 @@
+// Bytes to pixels through the terminal window as the program runs: the program started in
+// a scratch start directory with COM1 mapped to a pty, a writer thread putting 1 MiB of
+// typical text (lines of words, log lines, some colour sequences) into the pty's other
+// side, and the Qt event loop running. On every loop iteration in which the line has bytes
+// the pump runs (as the program's notifier on the line makes it do), reading at most its
+// 8192 bytes a run; the timer keeps its 20 ms ticks as well. An iteration ends when the
+// last line is in the cells and the text window has painted after that.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+#include "app/device_binding.h"
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "app/window_position.h"
+#include "app/zevlin_app.h"
+#include "platform/sys/host_files.h"
+#include "platform/sys/profile.h"
+#include "platform/sys/resources.h"
+#include "ports/abstract_port.h"
+#include "terminal/emulation.h"
+#include "terminal/main_window.h"
+#include "terminal/text_window.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/terminal/stream_corpus.h"
+
+extern const TResourceModule gZvwinResources;
+
+namespace {
+
+constexpr size_t kStreamBytes = 1 << 20;
+
+// Lines of words, some with a coloured word, and numbered log lines with coloured tags.
+std::string TypicalText(size_t bytes) {
+    static const char* words[] = {"the",  "modem", "answered", "at",     "2400",   "baud",
+                                  "and",  "the",   "board",    "sent",   "its",    "welcome",
+                                  "menu", "files", "messages", "upload", "to-day", "sysop"};
+    zv_corpus::TLcg r(7);
+    std::string s;
+    char buf[128];
+    for (unsigned n = 0; s.size() < bytes; ++n) {
+        if (r.Next(3) == 0) {
+            std::snprintf(buf, sizeof buf, "%s%06u %s block %u of %u, %u bytes\x1b[0m",
+                          r.Next(4) == 0 ? "\x1b[1;33m" : "", n,
+                          r.Next(5) == 0 ? "\x1b[31mresent\x1b[0m" : "received", r.Next(999),
+                          999 + r.Next(9), r.Next(1024));
+            s += buf;
+        } else {
+            size_t col = 0, width = 20 + r.Next(58);
+            while (col < width) {
+                std::string w = words[r.Next(18)];
+                if (r.Next(12) == 0)
+                    w = "\x1b[1;3" + std::to_string(1 + r.Next(7)) + "m" + w + "\x1b[0m";
+                s += w;
+                s += ' ';
+                col += w.size() + 1;
+            }
+        }
+        s += "\r\n";
+    }
+    return s;
+}
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    long paints = 0;
+};
+
+class TProgram {
+public:
+    TProgram() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        SetResourceModule(&gZvwinResources);
+        if (openpty(&master_, &slave_, name_, nullptr, nullptr) != 0)
+            return;
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        saved_ = hostfs::CurrentDirectory();
+        hostfs::ChangeDirectory(dir_.Path());
+        ResetSettings();
+        SetStartDir(dir_.Path());
+        SetDefaultConfig();
+        Settings().Devices[0].IgnoreCarrier = 1;
+        SaveConfig();
+        WritePrivateProfileString("Ports", "COM1", name_, ProgramIniPath().c_str());
+        app_ = std::make_unique<TZevlin>(0, nullptr);
+        app_->InitApplication();
+        app_->InitInstance();
+        terminal_ = MainWindow();
+        if (terminal_ && terminal_->TextWindow())
+            terminal_->TextWindow()->HostWidget()->installEventFilter(&counter_);
+    }
+    ~TProgram() {
+        if (app_) {
+            if (app_->GetMainWindow())
+                app_->GetMainWindow()->Destroy();
+            app_->TermInstance(0);
+            app_.reset();
+        }
+        close(master_);
+        close(slave_);
+        hostfs::ChangeDirectory(saved_);
+    }
+    bool Ready() const {
+        return terminal_ && terminal_->Emulation() && terminal_->TextWindow() && CurrentPort();
+    }
+
+    // Sends the bytes from a writer thread and runs the program until the last line is
+    // shown and painted; false when that does not happen within a minute.
+    bool Show(const std::string& bytes, const std::string& lastLine) {
+        std::atomic<bool> written{false};
+        std::thread writer([&] {
+            size_t at = 0;
+            while (at < bytes.size()) {
+                pollfd p{master_, POLLOUT, 0};
+                poll(&p, 1, 100);
+                ssize_t n = write(master_, bytes.data() + at, bytes.size() - at);
+                if (n > 0)
+                    at += size_t(n);
+                else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                    break;
+            }
+            written = true;
+        });
+        TAbstractPort* port = CurrentPort().get();
+        bool shown = false;
+        long paintsWhenShown = 0;
+        const long deadline = long(time(nullptr)) + 60;
+        bool ok = false;
+        for (;;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            int waiting = 0;
+            ioctl(slave_, FIONREAD, &waiting);
+            if (waiting > 0 || port->ByteReady())
+                terminal_->EvTimer(TMainWindow::kPumpTimer);
+            DrainFarEnd();
+            TEmulation* e = terminal_->Emulation();
+            if (!shown && written && e->GetLineText(e->GetCursorRow()) == lastLine) {
+                shown = true;
+                paintsWhenShown = counter_.paints;
+            }
+            if (shown && counter_.paints > paintsWhenShown) {
+                ok = true;
+                break;
+            }
+            if (long(time(nullptr)) > deadline)
+                break;
+        }
+        writer.join();
+        return ok;
+    }
+
+private:
+    // What the program sends (the modem initialisation) is read and dropped.
+    void DrainFarEnd() {
+        char buf[512];
+        while (read(master_, buf, sizeof buf) > 0) {
+        }
+    }
+
+    int master_ = -1, slave_ = -1;
+    char name_[256] = {};
+    TScratchDir dir_;
+    std::string saved_;
+    std::unique_ptr<TZevlin> app_;
+    TMainWindow* terminal_ = nullptr;
+    TPaintCounter counter_;
+};
+
+void ScreenThroughput(benchmark::State& state) {
+    TProgram program;
+    if (!program.Ready()) {
+        state.SkipWithError("the program did not start on the pty");
+        return;
+    }
+    const std::string text = TypicalText(kStreamBytes);
+    long n = 0;
+    for (auto _ : state) {
+        const std::string last = "end of stream " + std::to_string(++n);
+        if (!program.Show(text + last, last)) {
+            state.SkipWithError("the last line was not shown");
+            return;
+        }
+    }
+    const double bytes = double(state.iterations()) * double(text.size());
+    state.SetBytesProcessed(int64_t(bytes));
+    state.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(ScreenThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
