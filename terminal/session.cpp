@@ -120,6 +120,7 @@ TSession::~TSession() {
     transfer_.reset();
     if (TransferHost() == this)
         SetTransferHost(nullptr);
+    SetPortActivityNotify(nullptr);
     if (watchedPort_ && CurrentPort().get() == watchedPort_)
         watchedPort_->SetActivityNotify(nullptr);
     emulation_.reset();
@@ -429,6 +430,8 @@ void TSession::OnLineActivity() {
 }
 
 void TSession::WatchLine() {
+    // Every port the device binding opens from now on calls back here too.
+    SetPortActivityNotify([this] { OnLineActivity(); });
     TAbstractPort* port = Port();
     watchedPort_ = port;
     if (port)
@@ -465,8 +468,7 @@ void TSession::CheckLine() {
 bool TSession::ReopenPort() {
     if (transfer_)
         return false;
-    OpenDevicePort(CurrentPort(), Settings().CurrentDevice, false);
-    if (!CurrentPort() || CurrentPort()->PortType() == kPortNull || CurrentPort()->LineLost())
+    if (!ReopenCurrentPort())
         return false;
     PortChanged();
     UpdateDeviceStatus();
