@@ -639,6 +639,8 @@ bool TDialog::Create() {
 
 int TDialog::Execute() {
     modal_ = true;
+    // The keys go back where they were when the dialog ends, whoever owns it.
+    TFocusKeeper keeper(ParentWidget());
     if (!Create())
         return -1;
     auto* host = static_cast<QDialog*>(HostWidget());
