@@ -26,7 +26,10 @@ constexpr int kFragments = 8;
 
 constexpr TColorRef kBlack = RGB(0, 0, 0);
 constexpr TColorRef kWhite = RGB(255, 255, 255);
-constexpr TColorRef kWalkerClear = RGB(128, 128, 128);
+// Grey is the clear colour of the sprite pictures: outside their shapes the masks stay
+// white and the images black, so the picture behind shows there.
+constexpr TColorRef kSpriteClear = RGB(128, 128, 128);
+constexpr int kClearIndex = 8; // grey among the 16 colours
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -90,12 +93,14 @@ TAboutGroupBox::TAboutGroupBox(TWindow* parent, int id, const TBitmap& picture)
     const TBitmap ball = TBitmap::FromResource(kBallResource);
     const TBitmap map = TBitmap::FromResource(kFragmentMapResource);
     ballPixels_.assign(kBallSize * kBallSize, kBlack);
+    ballShape_.assign(kBallSize * kBallSize, 0);
     fragmentMap_.assign(kBallSize * kBallSize, 0);
     if (ball.Width() == kBallSize && ball.Height() == kBallSize) {
         const std::vector<TColorRef> px = ball.Pixels();
         for (size_t i = 0; i < px.size(); ++i) {
             const int c = ColourIndex(px[i]);
             ballPixels_[i] = DefaultPaletteColor(c < 8 ? c : c + 4);
+            ballShape_[i] = c != kClearIndex;
         }
     }
     if (map.Width() == kBallSize && map.Height() == kBallSize) {
@@ -118,7 +123,7 @@ TAboutGroupBox::TAboutGroupBox(TWindow* parent, int id, const TBitmap& picture)
         for (int f = 1; f <= kFragments; ++f) {
             for (int y = 0; y < kBallSize; ++y) {
                 for (int x = 0; x < kBallSize; ++x) {
-                    if (fragmentMap_[y * kBallSize + x] != f)
+                    if (fragmentMap_[y * kBallSize + x] != f || !ballShape_[y * kBallSize + x])
                         continue;
                     dc.SetPixel(32 * (f - 1) + x, y, kBlack);
                     dc.SetPixel(32 * (f - 1) + x, 32 + y, ballPixels_[y * kBallSize + x]);
@@ -127,7 +132,6 @@ TAboutGroupBox::TAboutGroupBox(TWindow* parent, int id, const TBitmap& picture)
         }
     }
     {
-        // Grey is the walker's background: clear in the image, white in the mask.
         const TBitmap strip = TBitmap::FromResource(kWalkerResource);
         TMemoryDC dc(walker_);
         dc.FillRect(TRect(0, 0, walker_.Width(), 32), kBlack);
@@ -137,7 +141,7 @@ TAboutGroupBox::TAboutGroupBox(TWindow* parent, int id, const TBitmap& picture)
             for (int y = 0; y < 32; ++y) {
                 for (int x = 0; x < strip.Width(); ++x) {
                     const TColorRef c = px[size_t(y) * strip.Width() + x];
-                    if (c == kWalkerClear)
+                    if (c == kSpriteClear)
                         continue;
                     dc.SetPixel(x, y, c);
                     dc.SetPixel(x, 32 + y, kBlack);
@@ -185,6 +189,8 @@ void TAboutGroupBox::PrepareSpinFrame(int n) {
                 continue;
             const int px = kSpinSize * n + j + 23;
             const size_t at = size_t(y) * kBallSize + size_t(x);
+            if (!ballShape_[at])
+                continue;
             dc.SetPixel(px, i + 23, kBlack);
             dc.SetPixel(px, i + 69, ballPixels_[at]);
             if (fragmentMap_[at] == 0)

@@ -69,6 +69,7 @@ private:
 
     const TBitmap& picture_;
     std::vector<TColorRef> ballPixels_; // resource 153, 32 by 32
+    std::vector<uint8_t> ballShape_;    // 1 where the ball picture is not clear grey
     std::vector<uint8_t> fragmentMap_;  // resource 154, 32 by 32, values 0 to 8
     TBitmap walker_;                    // 9 frames: images in rows 0-31, masks in 32-63
     TBitmap spin_;                      // 36 frames of 46 by 46: masks, images, crack masks

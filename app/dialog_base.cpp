@@ -1,5 +1,6 @@
 #include "app/dialog_base.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/res_strings.h"
@@ -85,6 +86,34 @@ void TMessageBox::SetupWindow() {
         const TRect t = GetChildRect(text), i = GetChildRect(icon);
         ::MoveWindow(text, i.left, t.top, t.right - i.left, t.Height(), false);
     }
+    FitText();
+}
+
+void TMessageBox::FitText() {
+    HWND text = GetDlgItem(100);
+    if (!text)
+        return;
+    // Wider first, up to lines of about 60 characters and the screen's width; then taller,
+    // up to the screen's height. Growth goes in whole dialog units, as the templates do.
+    const TRect t = GetChildRect(text), box = GetWindowRect();
+    const int screenW = GetSystemMetricsScreenWidth(), screenH = GetSystemMetricsScreenHeight();
+    const int maxW = std::max(t.Width(), std::min(DialogUnitsToPixels(kMaxTextWidthDu, 0).cx,
+                                                  t.Width() + screenW - box.Width()));
+    const int stepDu = 8;
+    int dxDu = 0;
+    while (TextHeightForWidth(100, t.Width() + DialogUnitsToPixels(dxDu, 0).cx) > t.Height() &&
+           t.Width() + DialogUnitsToPixels(dxDu + stepDu, 0).cx <= maxW)
+        dxDu += stepDu;
+    const int dx = DialogUnitsToPixels(dxDu, 0).cx;
+    const int need = TextHeightForWidth(100, t.Width() + dx);
+    int dyDu = 0;
+    while (t.Height() + DialogUnitsToPixels(0, dyDu).cy < need &&
+           box.Height() + DialogUnitsToPixels(0, dyDu + 1).cy <= screenH)
+        ++dyDu;
+    if (dx == 0 && dyDu == 0)
+        return;
+    GrowAround(100, dx, DialogUnitsToPixels(0, dyDu).cy);
+    CenterOverParent(*this);
 }
 
 uint16_t MessageBoxTemplate(uint16_t style) {

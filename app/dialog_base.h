@@ -46,8 +46,12 @@ public:
     void CmYes() { CloseWindow(IDYES); }
     void CmYesToAll() { CloseWindow(900); }
     void CmNo() { CloseWindow(IDNO); }
+    // The widest a message's lines grow to, in dialog units.
+    static constexpr int kMaxTextWidthDu = 280;
 
 private:
+    // Grows the box until the static shows the whole message.
+    void FitText();
     const char* caption_;
     const char* message_;
     HICON icon_;

@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 #include "platform/sys/resources.h"
 #include "platform/ui/host_widget.h"
 
@@ -481,6 +483,39 @@ TSize TDialog::DialogUnitsToPixels(int x, int y) const {
     return {x * baseX_ / 4, y * baseY_ / 8};
 }
 
+int TDialog::TextHeightForWidth(int id, int width) const {
+    QWidget* c = reinterpret_cast<QWidget*>(GetDlgItem(id));
+    if (auto* label = qobject_cast<QLabel*>(c))
+        return label->heightForWidth(width) >= 0 ? label->heightForWidth(width)
+                                                 : label->sizeHint().height();
+    return c ? c->sizeHint().height() : 0;
+}
+
+void TDialog::GrowAround(int id, int dx, int dy) {
+    QWidget* host = HostWidget();
+    QWidget* target = reinterpret_cast<QWidget*>(GetDlgItem(id));
+    if (!host || !target || (dx <= 0 && dy <= 0))
+        return;
+    dx = std::max(dx, 0), dy = std::max(dy, 0);
+    const QRect t = target->geometry();
+    for (QWidget* c : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QRect r = c->geometry();
+        if (c == target || (r.contains(t) && r != t)) {
+            r.setSize(r.size() + QSize(dx, dy));
+        } else if (r.top() >= t.bottom()) {
+            r.translate(0, dy);
+            if (r.left() <= t.left() && r.right() >= t.right())
+                r.setWidth(r.width() + dx);
+            else
+                r.translate(dx / 2, 0);
+        } else {
+            continue; // beside it (the icon of a message box)
+        }
+        c->setGeometry(r);
+    }
+    host->setFixedSize(host->size() + QSize(dx, dy));
+}
+
 void TDialog::BuildControls(QWidget* host, const TResDialog& tpl) {
     QWidget* firstFocus = nullptr;
     int radioGroup = 0;
@@ -639,6 +674,8 @@ bool TDialog::Create() {
 
 int TDialog::Execute() {
     modal_ = true;
+    // The keys go back where they were when the dialog ends, whoever owns it.
+    TFocusKeeper keeper(ParentWidget());
     if (!Create())
         return -1;
     auto* host = static_cast<QDialog*>(HostWidget());

@@ -52,6 +52,12 @@ public:
 
     // Dialog units of this dialog's font to pixels.
     TSize DialogUnitsToPixels(int x, int y) const;
+    // The height (pixels) control id needs to show its whole text wrapped at that width.
+    int TextHeightForWidth(int id, int width) const;
+    // Makes the dialog dx, dy pixels larger around control id, which grows by as much: a
+    // control that surrounds it grows too; one below it moves down, growing as wide when it
+    // spans its width and moving by half of dx otherwise (a row of buttons stays centred).
+    void GrowAround(int id, int dx, int dy);
 
     const char* GetClassName() override { return "TDialog"; }
     void CmOk();

@@ -29,6 +29,7 @@ QString HostFilter(const std::string& filter) {
 
 bool ChooseExistingFile(TWindow* parent, const std::string& title, const std::string& filter,
                         std::string& path) {
+    TFocusKeeper keeper(Owner(parent));
     QFileDialog dlg(Owner(parent), AnsiToQString(title), AnsiToQString(path), HostFilter(filter));
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -39,6 +40,7 @@ bool ChooseExistingFile(TWindow* parent, const std::string& title, const std::st
 }
 
 bool ChooseDirectory(TWindow* parent, const std::string& title, std::string& dir) {
+    TFocusKeeper keeper(Owner(parent));
     QFileDialog dlg(Owner(parent), AnsiToQString(title), AnsiToQString(dir));
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);

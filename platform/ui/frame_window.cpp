@@ -8,8 +8,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "platform/sys/resources.h"
 #include "platform/ui/application.h"
@@ -158,6 +160,9 @@ void TFrameWindow::BuildMenu(uint16_t menuId) {
     layout_->setMenuBar(menuBar_);
     std::vector<QMenu*> stack; // popup of each level
     auto* watch = new TMenuKeyWatch(this, menuBar_);
+    // Who had the keys when the menu opened: they go back there when it closes, also after
+    // a message box that ran while it was open.
+    auto keys = std::make_shared<QPointer<QWidget>>();
     for (uint16_t i = 0; i < menu->count; ++i) {
         const TResMenuItem& it = menu->items[i];
         stack.resize(it.level);
@@ -166,13 +171,21 @@ void TFrameWindow::BuildMenu(uint16_t menuId) {
         if (it.kind == RES_MENU_POPUP) {
             QMenu* m = parentMenu ? parentMenu->addMenu(text) : menuBar_->addMenu(text);
             m->installEventFilter(watch);
-            QObject::connect(m, &QMenu::aboutToShow, [this] { UpdateMenuItems(); });
+            QObject::connect(m, &QMenu::aboutToShow, [this, keys] {
+                if (!QApplication::activePopupWidget())
+                    *keys = QApplication::focusWidget();
+                UpdateMenuItems();
+            });
             QObject::connect(m, &QMenu::hovered, [this](QAction* a) { OnMenuHovered(a); });
-            QObject::connect(m, &QMenu::aboutToHide, [this] {
+            QObject::connect(m, &QMenu::aboutToHide, [this, keys] {
                 // The menu closes when no popup of it is left open.
-                QTimer::singleShot(0, menuBar_, [this] {
-                    if (!QApplication::activePopupWidget())
-                        SendMessage(WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+                QTimer::singleShot(0, menuBar_, [this, keys] {
+                    if (QApplication::activePopupWidget())
+                        return;
+                    SendMessage(WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+                    if (HostWidget())
+                        RestoreFocus(*keys, HostWidget());
+                    *keys = nullptr;
                 });
             });
             stack.push_back(m);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QEvent>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -44,6 +45,26 @@ protected:
 
 private:
     TWindow* window_;
+};
+
+// A press in the widget: its window becomes the active one and the widget, when it takes
+// the focus from clicks, gets it.
+void TakeFocusOnClick(QWidget* widget);
+// Gives the keys back after a modal dialog or a menu: to the widget that had them, or else
+// to the child of fallback's window that had the focus last (or that window itself).
+void RestoreFocus(QWidget* previous, QWidget* fallback);
+
+// Around a modal loop: remembers who has the keys and gives them back at the end, to the
+// owner's window (the main window's when there is no owner) when that one has gone.
+class TFocusKeeper {
+public:
+    explicit TFocusKeeper(QWidget* owner);
+    ~TFocusKeeper();
+    TFocusKeeper(const TFocusKeeper&) = delete;
+    TFocusKeeper& operator=(const TFocusKeeper&) = delete;
+
+private:
+    QPointer<QWidget> previous_, owner_;
 };
 
 // Windows' virtual-key code and key data of a host key event.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -86,6 +87,27 @@ std::FILE* OpenPrinterDevice() {
     }
     Jobs()[f] = pid;
     return f;
+}
+
+bool PrintCommandAvailable() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        if (access(hostfs::JoinPath(dir, "lp").c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+const char* PrintCommandMissingText() {
+    return "The print command lp was not found: install the package cups-client, or print "
+           "to a PDF file.";
 }
 
 bool ClosePrinterDevice(std::FILE* f) {

@@ -11,6 +11,10 @@ std::FILE* OpenPrinterDevice();
 // Ends the job: closes the stream and waits for lp. False when a write failed or lp
 // reported a failure.
 bool ClosePrinterDevice(std::FILE* stream);
+// Whether lp can be started: found in PATH and executable.
+bool PrintCommandAvailable();
+// Says what is missing when it cannot: the command and the Debian package that brings it.
+const char* PrintCommandMissingText();
 
 // Starts a program (looked up in PATH) without a shell and without waiting for it; false
 // with errno set when it cannot be started.

@@ -2,8 +2,10 @@
 // describes on the host's print system (or into a PDF file) and shows an abort box while
 // the pages print.
 #pragma once
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dc.h"
@@ -99,3 +101,29 @@ private:
     bool aborted_ = false;
     int error_ = 0;
 };
+
+// Plain text (code page 437, as the terminal holds it) on pages: lines end at LF, CR LF or
+// CR, a form feed starts a new page, tabs stop every 8 columns; a fixed-pitch font.
+class TTextPrintout : public TPrintout {
+public:
+    TTextPrintout(const char* title, const std::string& oemText);
+    void SetPrintParams(TPrintDC* dc, TSize pageSize) override;
+    bool HasPage(int pageNumber) override;
+    void PrintPage(int page, TRect& rect, unsigned flags) override;
+    int PageCount() const { return int(pages_.size()); }
+
+private:
+    std::vector<std::vector<std::string>> paragraphs_; // lines of each form-feed part
+    std::vector<std::vector<std::string>> pages_;      // laid out for the page size
+    int lineHeight_ = 1, margin_ = 0;
+};
+
+// The printer device for the terminal (printer echo, screen and scrollback to the printer).
+// With lp: a stream into a job of the default printer (raw text). Without lp and with a
+// printer object: its print dialog now (there the user chooses a printer or a PDF file),
+// then a stream whose text prints through it when the stream is closed. nullptr when
+// neither can be had: reason says what is missing; empty reason when the dialog was
+// cancelled.
+std::FILE* OpenPrinterStream(TWindow* parent, TPrinter* printer, std::string& reason);
+// Ends the job of a stream of OpenPrinterStream; false (with reason) when it failed.
+bool ClosePrinterStream(std::FILE* stream, std::string& reason);

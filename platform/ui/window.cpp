@@ -15,6 +15,7 @@
 #include "platform/sys/codepage.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/host_widget.h"
 
 // ---------------------------------------------------------------------------------------
@@ -368,6 +369,50 @@ bool Deliver(TWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
 
 } // namespace
 
+void TakeFocusOnClick(QWidget* widget) {
+    // Without a window manager nobody else activates the window that was clicked.
+    if (!widget->isActiveWindow() && !QApplication::activePopupWidget() &&
+        (!QApplication::activeModalWidget() ||
+         QApplication::activeModalWidget() == widget->window()))
+        widget->activateWindow();
+    // A press a child did not take travels on to its parents: those leave the focus where
+    // the child put it.
+    QWidget* focus = QApplication::focusWidget();
+    if ((widget->focusPolicy() & Qt::ClickFocus) && !(focus && widget->isAncestorOf(focus)))
+        widget->setFocus(Qt::MouseFocusReason);
+}
+
+void RestoreFocus(QWidget* previous, QWidget* fallback) {
+    QWidget* target =
+        previous && previous->isVisible() && previous->isEnabled() ? previous : nullptr;
+    if (!target && fallback && fallback->isVisible()) {
+        // The owner's window and the child of it that had the focus last.
+        QWidget* top = fallback->window();
+        target = top->focusWidget() ? top->focusWidget() : top;
+    }
+    if (!target)
+        return;
+    QWidget* top = target->window();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != top)
+        return; // an outer modal dialog keeps the keys
+    if (!top->isActiveWindow())
+        top->activateWindow();
+    if (QApplication::focusWidget() != target)
+        target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+TFocusKeeper::TFocusKeeper(QWidget* owner) : previous_(QApplication::focusWidget()), owner_(owner) {
+    if (!owner_) {
+        TApplication* app = TApplication::Current();
+        TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+        owner_ = main ? main->HostWidget() : nullptr;
+    }
+}
+
+TFocusKeeper::~TFocusKeeper() {
+    RestoreFocus(previous_, owner_);
+}
+
 bool THostBridge::Event(TWindow* w, QWidget* widget, QEvent* e) {
     switch (e->type()) {
     case QEvent::Paint:
@@ -433,6 +478,8 @@ bool THostBridge::Event(TWindow* w, QWidget* widget, QEvent* e) {
             default:
                 return false;
             }
+            if (press || dbl)
+                TakeFocusOnClick(widget);
         }
         return Deliver(w, msg, MouseKeys(me->buttons(), me->modifiers()),
                        PointParam(me->position().toPoint()));
@@ -556,6 +603,10 @@ QWidget* TWindow::CreateHost(QWidget* parentWidget) {
     h->hasBackground = wc.hasBackground;
     h->background = wc.background;
     h->setAttribute(Qt::WA_OpaquePaintEvent, !wc.hasBackground);
+    // Windows that take the focus get it from a click, as the window system gives it. (For
+    // a top-level window the bit of WS_TABSTOP is WS_MAXIMIZEBOX.)
+    if (((Attr.Style & WS_CHILD) && (Attr.Style & WS_TABSTOP)) || HandlesKeys())
+        h->setFocusPolicy(Qt::ClickFocus);
     if (wc.cursor == 1)
         h->setCursor(Qt::WaitCursor);
     else if (wc.cursor == 2)
@@ -717,6 +768,12 @@ void TWindow::Show(int cmd) {
             host_->show();
         break;
     }
+    // Showing a top-level window activates it unless the command says not to (without a
+    // window manager nothing else would).
+    if (host_->isWindow() && cmd != SW_HIDE && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA &&
+        cmd != SW_SHOWMINNOACTIVE && cmd != SW_SHOWMINIMIZED && cmd != SW_MINIMIZE &&
+        !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+        host_->activateWindow();
 }
 
 bool TWindow::IsWindowVisible() const {
@@ -794,12 +851,26 @@ void TWindow::UpdateWindow() {
 }
 
 void TWindow::SetFocus() {
-    if (host_)
-        host_->setFocus(Qt::OtherFocusReason);
+    if (!host_)
+        return;
+    // The focus of an inactive window's child activates that window, as the window system
+    // does it.
+    QWidget* top = host_->window();
+    if (top->isVisible() && !top->isActiveWindow() && !QApplication::activePopupWidget() &&
+        (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == top))
+        top->activateWindow();
+    host_->setFocus(Qt::OtherFocusReason);
 }
 
 bool TWindow::HasFocus() const {
     return host_ && host_->hasFocus();
+}
+
+bool TWindow::HandlesKeys() const {
+    for (UINT m : {WM_KEYDOWN, WM_CHAR, WM_SYSKEYDOWN, WM_SYSCHAR})
+        if (FindEntry(m, 0, 0))
+            return true;
+    return false;
 }
 
 bool TWindow::SetTimer(UINT id, UINT ms) {

@@ -117,6 +117,9 @@ public:
     void UpdateWindow();
     void SetFocus();
     bool HasFocus() const;
+    // Whether the window's table answers key messages (a click then gives it the focus,
+    // as it does to a window created with WS_TABSTOP).
+    bool HandlesKeys() const;
 
     // Timers: WM_TIMER with the id, also inside nested message loops.
     bool SetTimer(UINT id, UINT milliseconds);

@@ -2,6 +2,7 @@
 // balls' flight, cracking and bursting, the credits and the walker, and closing the box.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "app/about_dialog.h"
@@ -132,6 +133,47 @@ TEST_F(AboutPanelTest, PreparationBuildsTheStripsAndTheBallsStartInsideThePictur
         for (int y = 0; y < 32; ++y)
             opaque += px[size_t(32 + y) * walker.Width() + x] == 0;
     EXPECT_GT(opaque, 30);
+}
+
+TEST_F(AboutPanelTest, SpritesLeaveThePictureOutsideTheirShapes) {
+    ASSERT_EQ(panel_->Frame().Width(), 256);
+    // The still picture behind, then one step of the show: around each ball, outside its
+    // disc, the picture shows unchanged; inside, the ball.
+    const TBitmap still = panel_->Frame();
+    const TPoint places[3] = {{60, 60}, {190, 80}, {120, 190}};
+    for (int i = 0; i < 3; ++i) {
+        panel_->Ball(i).x = int16_t(places[i].x);
+        panel_->Ball(i).y = int16_t(places[i].y);
+    }
+    panel_->Start();
+    Tick(*panel_);
+    const std::vector<TColorRef> before = still.Pixels(), after = panel_->Frame().Pixels();
+    int outside = 0, kept = 0, inside = 0, ball = 0;
+    for (const TPoint c : places) {
+        for (int y = c.y - 23; y < c.y + 23; ++y) {
+            for (int x = c.x - 23; x < c.x + 23; ++x) {
+                const size_t at = size_t(y) * 256 + size_t(x);
+                // The disc (radius 15.2 about 15.5) turns about 16 with truncation.
+                const double r = std::hypot(x - c.x, y - c.y);
+                if (r > 18.5) {
+                    ++outside;
+                    kept += after[at] == before[at];
+                } else if (r < 13) {
+                    ++inside;
+                    ball += after[at] != before[at];
+                }
+            }
+        }
+    }
+    EXPECT_GT(outside, 0);
+    EXPECT_EQ(kept, outside);
+    EXPECT_GT(ball, inside / 2);
+    // The pieces are clear outside the ball too: the corner of each piece's frame.
+    const TBitmap& pieces = panel_->FragmentStrip();
+    for (int f = 0; f < 8; ++f) {
+        EXPECT_EQ(PixelAt(pieces, 32 * f, 0), RGB(255, 255, 255)) << f;
+        EXPECT_EQ(PixelAt(pieces, 32 * f, 32), 0u) << f;
+    }
 }
 
 TEST_F(AboutPanelTest, WithoutAltIOnlyTheStillPictureShows) {

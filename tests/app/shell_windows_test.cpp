@@ -127,6 +127,68 @@ TEST_F(ShellTest, WithoutAnIconTheTextTakesTheIconsRoom) {
     EXPECT_EQ(without.textRect.right, with.textRect.right);
 }
 
+// What a box showing a long message looks like inside.
+struct TLongBoxSeen {
+    TRect client, text, shade, button;
+    int textNeeds = 0;
+    bool fitsScreen = false;
+};
+
+void InspectLongBox(void* p) {
+    auto* seen = static_cast<TLongBoxSeen*>(p);
+    HWND box = ActiveModalDialog();
+    auto* dlg = dynamic_cast<TDialog*>(TWindow::FromHandle(box));
+    seen->client = GetClientRect(box);
+    seen->text = GetChildRect(GetDlgItem(box, 100));
+    seen->button = GetChildRect(GetDlgItem(box, IDOK));
+    seen->textNeeds = dlg ? dlg->TextHeightForWidth(100, seen->text.Width()) : -1;
+    const TRect outer = GetWindowRect(box);
+    seen->fitsScreen = outer.Width() <= GetSystemMetricsScreenWidth() &&
+                       outer.Height() <= GetSystemMetricsScreenHeight();
+    SendMessage(box, WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
+}
+
+TEST_F(ShellTest, MessageBoxesGrowToShowTheirWholeText) {
+    char settings[600], notWritten[600], unreadable[600];
+    const std::string path = "/home/someone/a rather long folder name/zevlin/zvwin.cnf";
+    std::snprintf(settings, sizeof settings, LoadResString(9002), path.c_str(), "1234");
+    std::snprintf(notWritten, sizeof notWritten, LoadResString(9003), path.c_str(),
+                  "Permission denied");
+    std::snprintf(unreadable, sizeof unreadable, LoadResString(9004), path.c_str(),
+                  "Input/output error");
+    std::string huge;
+    for (int i = 0; i < 60; ++i)
+        huge += "Every word of this long message must be seen. ";
+    struct Case {
+        const char* text;
+        uint16_t style;
+    } cases[] = {{settings, 0x30}, {notWritten, 0x10}, {unreadable, 0x00}, {huge.c_str(), 0x40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TLongBoxSeen seen;
+        WhenModal(InspectLongBox, &seen);
+        ShowMessageBox(nullptr, c.text, "Error", c.style);
+        EXPECT_GT(seen.textNeeds, 0);
+        EXPECT_LE(seen.textNeeds, seen.text.Height());
+        // The text, then the button row below it, all inside the box, the box on the screen.
+        EXPECT_LE(seen.text.bottom, seen.button.top);
+        EXPECT_LE(seen.button.bottom, seen.client.bottom);
+        EXPECT_LE(seen.text.right, seen.client.right);
+        EXPECT_TRUE(seen.fitsScreen);
+        // The OK button stays in the middle.
+        EXPECT_NEAR(seen.button.left + seen.button.Width() / 2, seen.client.Width() / 2, 2);
+    }
+    // A short message keeps the template's size.
+    TLongBoxSeen small;
+    WhenModal(InspectLongBox, &small);
+    TDialog probe(nullptr, 169);
+    ASSERT_TRUE(probe.Create());
+    const TRect templateSize = probe.GetClientRect();
+    probe.Destroy();
+    ShowMessageBox(nullptr, "Short.", "Info", 0x40);
+    EXPECT_EQ(small.client, templateSize);
+}
+
 TEST(Centring, ADialogStaysOnTheScreenWhenItFits) {
     const TRect screen(0, 0, 1000, 800);
     struct Case {

@@ -2,7 +2,7 @@
 # Regenerates the About box pictures (run by hand after a change); not part of the build.
 """Draws about256.xpm (many colours) and about16.xpm (the 16 classic colours): an evening
 sky over a line of hills, a modem on a desk sending rings of signal into the sky. Also the
-sprites of the animation: ball.xpm (a 32 by 32 ball in the 16 colours), fragments.xpm (the
+sprites of the animation: ball.xpm (a 32 by 32 ball in the 16 colours on transparent grey), fragments.xpm (the
 ball's pieces: colour index 1 to 8 per piece, 0 the cracks) and walker.xpm (9 frames of a
 small figure walking left, 32 by 32 each, on grey 128,128,128 that stays transparent).
 
@@ -85,9 +85,8 @@ def write(path, name, img, palette):
 
 
 def ball():
-    """A shaded sphere with a band round it, on the sky's dark blue (the corners show as the
-    sprite turns)."""
-    img = [[VGA16[4]] * 32 for _ in range(32)]
+    """A shaded sphere with a band round it, on grey 128,128,128 that stays transparent."""
+    img = [[VGA16[8]] * 32 for _ in range(32)]
     for y in range(32):
         for x in range(32):
             dx, dy = x - 15.5, y - 15.5

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -494,3 +496,151 @@ TEST(Gadgets, StatusBarPanesAreAsWideAsTheirCharacters) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Focus
+
+namespace {
+
+// A terminal-like client: takes the focus (WS_TABSTOP) and records the characters it gets.
+class TTypingWin : public TWindow {
+public:
+    explicit TTypingWin(TWindow* parent = nullptr, uint32_t style = WS_TABSTOP) : TWindow(parent) {
+        Attr.Style |= style;
+    }
+    std::string typed;
+    LRESULT EvChar(WPARAM ch, LPARAM) {
+        typed += char(ch);
+        return 0;
+    }
+    DECLARE_RESPONSE_TABLE(TTypingWin);
+};
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TTypingWin, TWindow)
+    EV_MESSAGE(WM_CHAR, EvChar),
+END_RESPONSE_TABLE;
+// clang-format on
+
+// A frame whose F1 on an open menu says, in a message box, that there is no help.
+class THelpFrame : public TFrameWindow {
+public:
+    explicit THelpFrame(TWindow* client) : TFrameWindow(nullptr, "focus", client) {
+        AssignMenu(100);
+        Attr.W = 500, Attr.H = 300;
+    }
+    int boxes = 0;
+    LRESULT EvEnterIdle(WPARAM source, LPARAM) {
+        if (source == MSGF_MENU && GetKeyState(VK_F1) < 0) {
+            ++boxes;
+            WhenModal([](void*) { ::PostMessage(ActiveModalDialog(), WM_COMMAND, IDOK, 0); },
+                      nullptr);
+            TDialog(this, 169).Execute();
+        }
+        return 0;
+    }
+    DECLARE_RESPONSE_TABLE(THelpFrame);
+};
+// clang-format off
+DEFINE_RESPONSE_TABLE1(THelpFrame, TFrameWindow)
+    EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
+END_RESPONSE_TABLE;
+// clang-format on
+
+// Types a character as the host delivers it: to the window, which hands it to its focus.
+void TypeInto(TWindow& topLevel, char ch) {
+    QTest::keyClick(topLevel.HostWidget()->windowHandle(), Qt::Key(Qt::Key_A + (ch - 'a')),
+                    Qt::NoModifier);
+}
+
+QMenu* PopupOf(TFrameWindow& frame, UINT id) {
+    for (QObject* o : frame.MenuItem(id)->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o))
+            return m;
+    return nullptr;
+}
+
+void CloseByOk(void*) {
+    PostMessage(ActiveModalDialog(), WM_COMMAND, IDOK, 0);
+}
+
+// A shown frame whose client has the keys.
+class FocusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(frame.Create());
+        frame.Show(SW_SHOW);
+        client->SetFocus();
+        Settle();
+        ASSERT_TRUE(client->HasFocus());
+    }
+    void TearDown() override { frame.Destroy(); }
+    TTypingWin* client = new TTypingWin;
+    THelpFrame frame{client};
+};
+
+} // namespace
+
+TEST_F(FocusTest, EveryDialogGivesTheFocusBackWhenItCloses) {
+    enum Owner { None, Client, Frame };
+    for (Owner owner : {None, Client, Frame}) {
+        SCOPED_TRACE(int(owner));
+        client->typed.clear();
+        TWindow* parent = owner == None ? nullptr : owner == Client ? (TWindow*)client : &frame;
+        WhenModal(CloseByOk, nullptr);
+        EXPECT_EQ(TDialog(parent, 169).Execute(), IDOK);
+        Settle();
+        EXPECT_TRUE(client->HasFocus());
+        TypeInto(frame, 'k');
+        EXPECT_EQ(client->typed, "k");
+    }
+}
+
+TEST_F(FocusTest, F1OnAnOpenMenuThenAMessageBoxLeavesTheKeysWithTheClient) {
+    QMenu* file = PopupOf(frame, 101);
+    ASSERT_NE(file, nullptr);
+    file->popup(frame.HostWidget()->mapToGlobal(QPoint(10, 10)));
+    Settle();
+    file->setActiveAction(frame.MenuItem(101));
+    QTest::keyClick(file, Qt::Key_F1);
+    Settle();
+    EXPECT_EQ(frame.boxes, 1);
+    if (file->isVisible())
+        QTest::keyClick(file, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(file->isVisible());
+    EXPECT_TRUE(client->HasFocus());
+    TypeInto(frame, 'x');
+    EXPECT_EQ(client->typed, "x");
+}
+
+TEST(Focus, AClickGivesTheFocusToAWindowThatTakesIt) {
+    auto* client = new TWindow(nullptr);
+    auto* terminal = new TTypingWin(client);
+    terminal->Attr.X = 0, terminal->Attr.Y = 0, terminal->Attr.W = 200, terminal->Attr.H = 100;
+    auto* keys = new TTypingWin(client, 0); // no WS_TABSTOP, but it handles keys
+    keys->Attr.X = 0, keys->Attr.Y = 120, keys->Attr.W = 200, keys->Attr.H = 50;
+    auto* plain = new TWindow(client); // neither: a click leaves the focus where it is
+    plain->Attr.X = 250, plain->Attr.Y = 0, plain->Attr.W = 100, plain->Attr.H = 100;
+    THelpFrame frame(client);
+    ASSERT_TRUE(frame.Create());
+    frame.Show(SW_SHOW);
+    Settle();
+    Click(*terminal, TPoint(20, 20));
+    EXPECT_TRUE(terminal->HasFocus());
+    Click(*plain, TPoint(20, 20));
+    EXPECT_TRUE(terminal->HasFocus());
+    Click(*keys, TPoint(20, 20));
+    EXPECT_TRUE(keys->HasFocus());
+    TypeInto(frame, 'q');
+    EXPECT_EQ(keys->typed, "q");
+    // After a dialog that took the focus away, a click still brings it back.
+    WhenModal(CloseByOk, nullptr);
+    TDialog(&frame, 169).Execute();
+    Settle();
+    EXPECT_TRUE(keys->HasFocus());
+    Click(*terminal, TPoint(20, 20));
+    EXPECT_TRUE(terminal->HasFocus());
+    TypeInto(frame, 'w');
+    EXPECT_EQ(terminal->typed, "w");
+    frame.Destroy();
+}
