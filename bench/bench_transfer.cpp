@@ -1,32 +1,49 @@
-// Throughput of our Xmodem-1K and Ymodem receivers against the standard Unix programs,
-// compared with those programs talking to each other over the same kind of relayed pty
-// line, unlimited and limited to 115200 bit/s. The counter "ratio" is ours / theirs.
+// Throughput of our Xmodem-1K and Ymodem, sending and receiving, driven as the program
+// drives them: the session's pump woken by the line's notifier and by its 20 ms round,
+// against the standard Unix programs; compared with those programs talking to each other
+// over the same relay. The relay runs in a thread of its own, unlimited or paced at
+// 115200 bit/s with 16550-style delivery (each byte arrives after its transmission time;
+// the receiving UART hands them on 14 at a time, or after four character times of
+// silence). Counters: ours_Bps, peer_Bps and ratio (ours / theirs; above 1 we are faster).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <random>
-#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
+#include "app/device_binding.h"
+#include "app/settings.h"
+#include "platform/comm/comm_driver.h"
+#include "platform/sys/io_watch.h"
+#include "platform/sys/profile.h"
+#include "ports/abstract_port.h"
+#include "terminal/emulation_numbers.h"
+#include "terminal/session.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
-#include "transfer/xmodem.h"
-#include "transfer/ymodem.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr size_t kFileSize = 1u << 20;
+constexpr uint32_t kPaced = 11520; // 115200 bit/s, 10 bits a character
+
 struct TKind {
     const char* sender;
     const char* receiver;
+    int16_t protocol;
     bool batch;
 };
-const TKind kXmodem1K = {"sx", "rx", false};
-const TKind kYmodem = {"sb", "rb", true};
+const TKind kXmodem1K = {"sx", "rx", kProtoXmodem1K, false};
+const TKind kYmodem = {"sb", "rb", kProtoYmodem, true};
 
 std::string Data(size_t n) {
     std::mt19937 gen(5);
@@ -36,123 +53,247 @@ std::string Data(size_t n) {
     return s;
 }
 
-// Seconds for the peer's sender to reach the peer's receiver through a relay.
-double PeerToPeer(const TKind& k, size_t size, uint32_t bytesPerSecond) {
+// One direction of the line: what the source wrote, on its way, and the receiving UART.
+struct TWire {
+    int from = -1, to = -1;
+    std::deque<std::pair<double, char>> onLine; // arrival time (s) and byte
+    std::string fifo;                           // arrived, not yet handed on
+    std::string out;                            // handed on, not yet taken by the far end
+    double lineFree = 0;                        // when the line has sent what it holds
+    double lastArrival = 0;
+};
+
+// Relays two directions between file descriptors in a thread of its own.
+class TRelay {
+public:
+    TRelay(int aFrom, int aTo, int bFrom, int bTo, uint32_t bytesPerSecond) : bps_(bytesPerSecond) {
+        wires_[0].from = aFrom;
+        wires_[0].to = aTo;
+        wires_[1].from = bFrom;
+        wires_[1].to = bTo;
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~TRelay() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    static double Now() {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+    void Move(TWire& w, double now) {
+        const double charTime = bps_ ? 1.0 / bps_ : 0;
+        // Take from the source while the line's buffer is not full (a tty holds about 4 KB).
+        char buf[4096];
+        while (w.onLine.size() + w.fifo.size() + w.out.size() < 4096) {
+            size_t room = 4096 - (w.onLine.size() + w.fifo.size() + w.out.size());
+            ssize_t n = ::read(w.from, buf, std::min(room, sizeof buf));
+            if (n <= 0)
+                break;
+            for (ssize_t i = 0; i < n; ++i) {
+                w.lineFree = std::max(w.lineFree, now) + charTime;
+                w.onLine.emplace_back(w.lineFree, buf[i]);
+            }
+        }
+        if (!bps_) {
+            for (auto& b : w.onLine)
+                w.out.push_back(b.second);
+            w.onLine.clear();
+        } else {
+            while (!w.onLine.empty() && w.onLine.front().first <= now) {
+                w.fifo.push_back(w.onLine.front().second);
+                w.lastArrival = w.onLine.front().first;
+                w.onLine.pop_front();
+                if (w.fifo.size() >= 14) {
+                    w.out += w.fifo;
+                    w.fifo.clear();
+                }
+            }
+            if (!w.fifo.empty() && now - w.lastArrival >= 4 * charTime) {
+                w.out += w.fifo;
+                w.fifo.clear();
+            }
+        }
+        while (!w.out.empty()) {
+            ssize_t n = ::write(w.to, w.out.data(), w.out.size());
+            if (n <= 0)
+                break;
+            w.out.erase(0, size_t(n));
+        }
+    }
+    void Loop() {
+        while (!stop_) {
+            const double now = Now();
+            Move(wires_[0], now);
+            Move(wires_[1], now);
+            bool pending = false;
+            for (TWire& w : wires_)
+                pending = pending || !w.onLine.empty() || !w.fifo.empty() || !w.out.empty();
+            pollfd p[2] = {{wires_[0].from, POLLIN, 0}, {wires_[1].from, POLLIN, 0}};
+            if (pending) {
+                // Paced delivery wants a fine clock: a short sleep, not a poll's millisecond.
+                ::poll(p, 2, 0);
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            } else {
+                ::poll(p, 2, 2);
+            }
+        }
+    }
+
+    uint32_t bps_;
+    TWire wires_[2];
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct TPty {
+    TPty() {
+        char name[256] = {};
+        openpty(&master, &slave, name, nullptr, nullptr);
+        path = name;
+        MakeRaw(master);
+        MakeRaw(slave);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~TPty() {
+        ::close(master);
+        ::close(slave);
+    }
+    int master = -1, slave = -1;
+    std::string path;
+};
+
+std::vector<std::string> SenderArgs(const TKind& k) {
+    return {k.sender, "-q", "-k", "f.bin"};
+}
+std::vector<std::string> ReceiverArgs(const TKind& k) {
+    if (k.batch)
+        return {k.receiver, "-q"};
+    return {k.receiver, "-q", "-c", "f.bin"};
+}
+
+// Seconds for the standard sender to reach the standard receiver through the relay.
+double PeerToPeer(const TKind& k, uint32_t bps) {
     TScratchDir dir;
     fs::create_directories(dir.File("a"));
     fs::create_directories(dir.File("b"));
-    WriteFile(dir.File("a/f.bin"), Data(size));
-    int ma, sa, mb, sb;
-    openpty(&ma, &sa, nullptr, nullptr, nullptr);
-    openpty(&mb, &sb, nullptr, nullptr, nullptr);
-    for (int fd : {ma, sa, mb, sb}) {
-        termios t{};
-        tcgetattr(fd, &t);
-        cfmakeraw(&t);
-        tcsetattr(fd, TCSANOW, &t);
+    WriteFile(dir.File("a/f.bin"), Data(kFileSize));
+    TPty a, b, bOut;
+    auto start = std::chrono::steady_clock::now();
+    TPeerProcess tx(SenderArgs(k), a.slave, dir.File("a"), dir.File("a.log"));
+    TPeerProcess rx(ReceiverArgs(k), b.slave, dir.File("b"), dir.File("b.log"), bOut.slave);
+    {
+        TRelay relay(a.master, b.master, bOut.master, a.master, bps);
+        rx.Wait(600000);
     }
-    fcntl(ma, F_SETFL, O_NONBLOCK);
-    fcntl(mb, F_SETFL, O_NONBLOCK);
-    uint64_t start = MonotonicMs();
-    std::vector<std::string> send = {k.sender, "-q", "-k", "f.bin"};
-    std::vector<std::string> recv = {k.receiver, "-q"};
-    if (!k.batch) {
-        recv.push_back("-c");
-        recv.push_back("f.bin");
-    }
-    TPeerProcess tx(send, sa, dir.File("a"), dir.File("a.log"));
-    TPeerProcess rx(recv, sb, dir.File("b"), dir.File("b.log"));
-    std::string ab, ba;
-    double budgetAb = 0, budgetBa = 0;
-    uint64_t last = MonotonicMs();
-    auto move = [&](int from, int to, std::string& pending, double& budget) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(from, buf, sizeof buf)) > 0)
-            pending.append(buf, size_t(n));
-        size_t allow = bytesPerSecond ? std::min(pending.size(), size_t(budget)) : pending.size();
-        if (allow) {
-            ssize_t w = ::write(to, pending.data(), allow);
-            if (w > 0) {
-                pending.erase(0, size_t(w));
-                budget -= double(w);
-            }
-        }
-    };
-    while (rx.Running() && MonotonicMs() - start < 300000) {
-        uint64_t now = MonotonicMs();
-        if (bytesPerSecond) {
-            double add = double(now - last) * bytesPerSecond / 1000.0;
-            double cap = bytesPerSecond / 50.0 + 64;
-            budgetAb = std::min(budgetAb + add, cap);
-            budgetBa = std::min(budgetBa + add, cap);
-        }
-        last = now;
-        move(ma, mb, ab, budgetAb);
-        move(mb, ma, ba, budgetBa);
-        pollfd p[2] = {{ma, POLLIN, 0}, {mb, POLLIN, 0}};
-        ::poll(p, 2, ab.empty() && ba.empty() ? 2 : 1);
-    }
-    double seconds = double(MonotonicMs() - start) / 1000.0;
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     tx.Wait(2000);
-    for (int fd : {ma, sa, mb, sb})
-        ::close(fd);
+    if (fs::file_size(dir.File("b/f.bin")) < kFileSize)
+        return -1;
     return seconds;
 }
 
-// Seconds for the peer's sender to reach our receiver.
-double PeerToUs(const TKind& k, size_t size, uint32_t bytesPerSecond) {
+// The program's side: the session on COM1, run as the program's loop runs it.
+class TBenchHost : public TSessionHost {
+public:
+    void RequestPump() override { ++requests; }
+    int requests = 0;
+};
+
+double Ours(const TKind& k, bool sending, uint32_t bps) {
     TScratchDir dir;
-    fs::create_directories(dir.File("a"));
-    fs::create_directories(dir.File("b"));
-    WriteFile(dir.File("a/f.bin"), Data(size));
-    TLineFaults line;
-    line.bytesPerSecond = bytesPerSecond;
-    TPtyLink link(dir.Path(), line);
-    uint64_t start = MonotonicMs();
-    TPeerProcess tx({k.sender, "-q", "-k", "f.bin"}, link.PeerSlave(), dir.File("a"),
-                    dir.File("a.log"));
-    std::unique_ptr<TXmodem> p;
-    if (k.batch) {
-        p = std::make_unique<TYmodem>(&link.Port(), true, false, 0);
-        p->SetDownloadDirectory(dir.File("b"));
-    } else {
-        p = std::make_unique<TXmodem>(&link.Port(), true, false, 0);
-        p->SetFileName(dir.File("b/f.bin"));
+    fs::create_directories(dir.File("peer"));
+    fs::create_directories(dir.File("down"));
+    const std::string data = Data(kFileSize);
+    WriteFile(dir.File(sending ? "f.bin" : "peer/f.bin"), data);
+    TPty ours, peer, peerOut;
+    ResetSettings();
+    SetStartDir(dir.Path());
+    SetDefaultConfig();
+    Settings().Devices[0].IgnoreCarrier = 1;
+    Settings().Devices[0].BaudIndex = 10;
+    std::snprintf(Settings().Config.DownloadDir, sizeof Settings().Config.DownloadDir, "%s",
+                  dir.File("down").c_str());
+    SetCommProfilePath(dir.File("zvwin.ini"));
+    WritePrivateProfileString("Ports", "COM1", ours.path.c_str(), dir.File("zvwin.ini").c_str());
+    SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, false);
+    TBenchHost host;
+    double seconds = -1;
+    {
+        TSession session(&host);
+        session.PortChanged();
+        session.SetEmulation(kEmulationTty);
+        TRelay relay(ours.master, peer.master, peerOut.master, ours.master, bps);
+        auto start = std::chrono::steady_clock::now();
+        TPeerProcess proc(sending ? ReceiverArgs(k) : SenderArgs(k), peer.slave, dir.File("peer"),
+                          dir.File("peer.log"), peerOut.slave);
+        TStartResult r = sending ? StartUpload(k.protocol, {dir.File("f.bin")})
+                                 : StartDownload(k.protocol, k.batch ? dir.File("down")
+                                                                     : dir.File("down/f.bin"));
+        if (r != kStartRunning)
+            return -1;
+        int handled = 0;
+        auto nextTick = std::chrono::steady_clock::now();
+        while (session.Transfer() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(600)) {
+            auto now = std::chrono::steady_clock::now();
+            int wait =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count());
+            PollIoWatches(std::max(wait, 0));
+            if (host.requests > handled) {
+                handled = host.requests;
+                session.PumpOnLine();
+            }
+            if (std::chrono::steady_clock::now() >= nextTick) {
+                nextTick += std::chrono::milliseconds(TSession::kPumpInterval);
+                session.PumpOnTimer();
+            }
+        }
+        if (sending)
+            proc.Wait(10000);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (session.Transfer())
+            seconds = -1;
     }
-    p->SetReceiveMode(2);
-    p->StartProtocol(kDirectionReceive);
-    RunTransfer(*p, link, 300);
-    return double(MonotonicMs() - start) / 1000.0;
+    CurrentPort().reset();
+    const std::string got = ReadFile(dir.File(sending ? "peer/f.bin" : "down/f.bin"));
+    if (got.size() < data.size() || got.compare(0, data.size(), data) != 0)
+        return -1;
+    return seconds;
 }
 
-void Compare(benchmark::State& state, const TKind& k, size_t size, uint32_t bytesPerSecond) {
+void Compare(benchmark::State& state, const TKind& k, bool sending, uint32_t bps) {
     double ours = 0, theirs = 0;
     for (auto _ : state) {
-        theirs = PeerToPeer(k, size, bytesPerSecond);
-        ours = PeerToUs(k, size, bytesPerSecond);
+        theirs = PeerToPeer(k, bps);
+        ours = Ours(k, sending, bps);
+        if (ours <= 0 || theirs <= 0) {
+            state.SkipWithError("a transfer did not complete");
+            return;
+        }
         state.SetIterationTime(ours);
     }
-    state.counters["ours_Bps"] = double(size) / ours;
-    state.counters["peer_Bps"] = double(size) / theirs;
+    state.counters["ours_Bps"] = double(kFileSize) / ours;
+    state.counters["peer_Bps"] = double(kFileSize) / theirs;
     state.counters["ratio"] = theirs / ours;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(Compare, Xmodem1K_unlimited, kXmodem1K, 4u << 20, 0u)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Compare, Ymodem_unlimited, kYmodem, 4u << 20, 0u)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Compare, Xmodem1K_115200, kXmodem1K, 96u << 10, 11520u)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Compare, Ymodem_115200, kYmodem, 96u << 10, 11520u)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+#define ZV_TRANSFER_BENCH(name, kind, sending, bps)                                                \
+    BENCHMARK_CAPTURE(Compare, name, kind, sending, bps)                                           \
+        ->Iterations(1)                                                                            \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)
+
+ZV_TRANSFER_BENCH(Xmodem1K_receive_unlimited, kXmodem1K, false, 0u);
+ZV_TRANSFER_BENCH(Xmodem1K_send_unlimited, kXmodem1K, true, 0u);
+ZV_TRANSFER_BENCH(Ymodem_receive_unlimited, kYmodem, false, 0u);
+ZV_TRANSFER_BENCH(Ymodem_send_unlimited, kYmodem, true, 0u);
+ZV_TRANSFER_BENCH(Xmodem1K_receive_115200, kXmodem1K, false, kPaced);
+ZV_TRANSFER_BENCH(Xmodem1K_send_115200, kXmodem1K, true, kPaced);
+ZV_TRANSFER_BENCH(Ymodem_receive_115200, kYmodem, false, kPaced);
+ZV_TRANSFER_BENCH(Ymodem_send_115200, kYmodem, true, kPaced);

@@ -40,10 +40,14 @@ private:
     DECLARE_RESPONSE_TABLE(TDiagonalButton);
 };
 
-class TMainWindow : public TWindow, public TSessionHost, public TPaletteHost, public TShellClient {
+class TMainWindow : public TWindow,
+                    public TSessionHost,
+                    public TPaletteHost,
+                    public TShellClient,
+                    public TPrinterDevice {
 public:
     static constexpr UINT kPumpTimer = 1;
-    static constexpr UINT kPumpInterval = 20;
+    static constexpr UINT kPumpInterval = TSession::kPumpInterval;
     static constexpr int kReceiveBlock = TSession::kReceiveBlock;
     static constexpr int kEchoBufferSize = TSession::kEchoBufferSize;
     // Posted to the window: the line moved, or the session has notices.
@@ -156,6 +160,10 @@ public:
     uint8_t KeyModifiers() override;
     void Pause(uint32_t ms) override;
     void AskTrapScreen() override;
+    TPrinterDevice* Printer() override { return this; }
+    // TPrinterDevice: a print job through the print dialog where lp is missing.
+    std::FILE* OpenPrinter(std::string& reason) override;
+    bool ClosePrinter(std::FILE* stream, std::string& reason) override;
     // The session's notices, each in a message box.
     void ShowNotices();
 
@@ -232,6 +240,8 @@ private:
     TTextWindow* NewTextWindow(TEmulation& emulation);
     TLogFontRecord TerminalFont();
     void RunTrapScreenDialog();
+    // Screen and scrollback to the printer file of the settings.
+    void PrintText(const std::string& text, const char* mode);
 
     TSession session_;
     bool scrollbackRecord_ = true;

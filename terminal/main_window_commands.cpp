@@ -6,6 +6,7 @@
 
 #include "app/activity_log.h"
 #include "app/bor_common_dialogs.h"
+#include "app/bor_printer.h"
 #include "app/device_binding.h"
 #include "app/device_select_dialog.h"
 #include "app/dialog_base.h"
@@ -18,6 +19,7 @@
 #include "platform/sys/codepage.h"
 #include "platform/sys/host_files.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/printing.h"
 #include "ports/abstract_port.h"
 #include "terminal/ansi_emulation.h"
 #include "terminal/key_names.h"
@@ -94,13 +96,31 @@ void TMainWindow::CmScreenToFile() {
 void TMainWindow::CmScreenToPrinter() {
     if (!Emulation())
         return;
+    PrintText(Emulation()->GetScreenText("\r\n"), "wb");
+}
+
+void TMainWindow::PrintText(const std::string& text, const char* mode) {
+    const std::string name = FieldString(Settings().Config.PrintFile);
     TEchoOutput out;
-    if (!out.Open(Settings().Config.PrintFile, "wb"))
+    if (!out.Open(name, mode, this)) {
+        session_.ReportPrinterProblem(out);
         return;
-    std::string text = Emulation()->GetScreenText("\r\n");
+    }
     out.Write(text.data(), text.size());
-    if (!out.Close())
-        session_.ReportWriteError(Settings().Config.PrintFile);
+    if (!out.Close()) {
+        if (out.Reason().empty())
+            session_.ReportWriteError(name);
+        else
+            session_.ReportPrinterProblem(out);
+    }
+}
+
+std::FILE* TMainWindow::OpenPrinter(std::string& reason) {
+    return OpenPrinterStream(this, ::Printer(), reason);
+}
+
+bool TMainWindow::ClosePrinter(std::FILE* stream, std::string& reason) {
+    return ClosePrinterStream(stream, reason);
 }
 
 void TMainWindow::CmScrollbackToClipboard() {
@@ -142,15 +162,7 @@ void TMainWindow::CmScrollbackToFile() {
 void TMainWindow::CmScrollbackToPrinter() {
     if (!Emulation())
         return;
-    TEchoOutput out;
-    if (!out.Open(Settings().Config.PrintFile, "r+b")) {
-        session_.Notify({LoadResString(kStrErrorPrinter), LoadResString(kStrError), MB_OK});
-        return;
-    }
-    std::string text = Emulation()->GetScrollbackText("\r\n");
-    out.Write(text.data(), text.size());
-    if (!out.Close())
-        session_.ReportWriteError(Settings().Config.PrintFile);
+    PrintText(Emulation()->GetScrollbackText("\r\n"), "r+b");
 }
 
 void TMainWindow::AskTrapScreen() {

@@ -12,6 +12,7 @@
 #include "app/sound_events.h"
 #include "app/tick_timer.h"
 #include "platform/sys/clock.h"
+#include "platform/ui/printer_device.h"
 #include "ports/abstract_port.h"
 #include "terminal/emulation_database.h"
 #include "terminal/emulation_factory.h"
@@ -680,16 +681,31 @@ bool TSession::SetPrinter(bool on) {
     if (!on && printer_.IsOpen()) {
         ReleaseEchoBuffer();
         std::string n = printer_.Name();
-        if (printer_.IsOpen() && !printer_.Close())
-            ReportWriteError(n);
+        if (printer_.IsOpen() && !printer_.Close()) {
+            if (printer_.Reason().empty())
+                ReportWriteError(n);
+            else
+                ReportPrinterProblem(printer_);
+        }
     } else if (on && !printer_.IsOpen()) {
-        if (!printer_.Open(Settings().Config.PrintFile, "wb")) {
-            Notify({LoadResString(kStrErrorPrinter), LoadResString(kStrError), 0});
+        if (!printer_.Open(FieldString(Settings().Config.PrintFile), "wb", host_->Printer())) {
+            ReportPrinterProblem(printer_);
             return false;
         }
         AcquireEchoBuffer();
     }
     return true;
+}
+
+void TSession::ReportPrinterProblem(const TEchoOutput& out) {
+    if (!IsPrinterDevice(out.Name())) {
+        TrapScreenFailed(out.Name());
+        return;
+    }
+    if (out.Reason().empty())
+        return; // the user cancelled the print dialog
+    Notify({std::string(LoadResString(kStrErrorPrinter)) + "\n" + out.Reason(),
+            LoadResString(kStrError), kBoxExclamation});
 }
 
 void TSession::TrapScreenFailed(const std::string& name) {

@@ -73,6 +73,8 @@ public:
     virtual void Delay(uint32_t /*milliseconds*/) {}
     // After a timer run of the pump: the program's idle work.
     virtual void AfterTick() {}
+    // The window system's printer device; null: the print command's raw job.
+    virtual TPrinterDevice* Printer() { return nullptr; }
 };
 
 // The default host: shows nothing.
@@ -83,6 +85,8 @@ public:
     static constexpr int kReceiveBlock = 8192;
     static constexpr int kEchoBufferSize = 1024;
     static constexpr uint32_t kReopenInterval = 1000;
+    // The timer round of the pump, in milliseconds.
+    static constexpr unsigned kPumpInterval = 20;
 
     explicit TSession(TSessionHost* host = nullptr);
     ~TSession() override;
@@ -167,6 +171,8 @@ public:
     void FlushEchoBuffer();
     // A write to name failed: the user is told (after the step).
     void ReportWriteError(const std::string& name);
+    // A print job did not open or end: the user is told why (nothing when they cancelled).
+    void ReportPrinterProblem(const TEchoOutput& out);
 
     // --- Device commands -------------------------------------------------------------------
     void Hangup();

@@ -342,6 +342,26 @@ TEST_F(TerminalWindowTest, CaptureWriteErrorIsReported) {
     EXPECT_EQ(during.shown, "still here");
 }
 
+TEST_F(TerminalWindowTest, PrintingWithoutAPrintSystemNamesWhatIsMissing) {
+    // No lp on the path and no printer object: the printer echo and Screen To > Printer say
+    // which package brings the print command.
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", dir_.Path().c_str(), 1);
+    std::snprintf(Settings().Config.PrintFile, sizeof Settings().Config.PrintFile, "prn");
+    WhenModal(CloseBox, nullptr);
+    window_->SendMessage(WM_COMMAND, 109, 0);
+    Settle();
+    EXPECT_FALSE(window_->Printing());
+    WhenModal(CloseBox, nullptr);
+    window_->SendMessage(WM_COMMAND, 906, 0);
+    Settle();
+    setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_EQ(gBoxes.size(), 2u);
+    for (const std::string& box : gBoxes)
+        EXPECT_NE(box.find("cups-client"), std::string::npos) << box;
+}
+
 // A transfer whose step runs a message loop of its own: the pump comes back meanwhile.
 class TNestingProtocol : public TAbstractProtocol {
 public:
