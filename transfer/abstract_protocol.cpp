@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/transfer_status.h"
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "ports/abstract_port.h"
 #include "transfer/block_check.h"
-#include "app/transfer_status.h"
 
 namespace fs = std::filesystem;
 

@@ -21,6 +21,13 @@ class TAbstractProtocol;
 // Results of a step.
 enum : int16_t { kStepAgain = 0, kStepWaiting = 1, kStepFinished = 2 };
 
+// The result of a step that ends in a waiting state: a machine that moved on has more to
+// do at once (the new state may be able to go on), one that stayed waits for the line or
+// a timer. So a step does all the work it can and never loops on a wait.
+inline int16_t WaitingUnlessMoved(int16_t entryState, int16_t state) {
+    return state == entryState ? kStepWaiting : kStepAgain;
+}
+
 // Transfer events raised through the event callback.
 enum : int16_t {
     kEventReceiveStart = 0,

@@ -6,10 +6,10 @@
 #include "app/activity_log.h"
 #include "app/main_frame.h"
 #include "app/res_strings.h"
+#include "app/transfer_status.h"
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "transfer/transfer_front_end.h"
-#include "app/transfer_status.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "app/activity_log.h"
 #include "app/settings.h"
 #include "app/sound_events.h"
+#include "app/transfer_status.h"
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "transfer/ascii.h"
-#include "app/transfer_status.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/transfer_status.h"
 #include "platform/sys/host_files.h"
 #include "ports/abstract_port.h"
-#include "app/transfer_status.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,16 @@ enum : int16_t {
     kBatchReceiveData = 19,
     kBatchReceiveEnd = 20,
     kBatchReceiveDone = 21,
+    kBatchAbortQuiet = 22,
+    kBatchEndDrain = 23,
+    kBatchEndAnswer = 24,
 };
+
+// Tries of the end-of-batch block, also when streaming (its answer is a handshake).
+constexpr uint8_t kEndBlockTries = 5;
+// Streaming: quiet after the start character that ends a batch whose end block was lost
+// (the sender flushed its line as it left).
+constexpr int32_t kStreamingBatchEndTicks = 55;
 
 constexpr size_t kHeaderBufferSize = 1029;
 
@@ -100,6 +109,7 @@ void TYmodem::BeginSend() {
 
 void TYmodem::BeginReceive() {
     TXmodem::BeginReceive();
+    filesReceived_ = 0;
     ResetCounters();
     BeginProgress();
     batchState_ = kBatchNextHeader;
@@ -108,7 +118,8 @@ void TYmodem::BeginReceive() {
 // --- Batch send ---------------------------------------------------------------------------
 
 int16_t TYmodem::StepSend() {
-    if (batchState_ != kBatchData && batchState_ < kBatchEnd && CheckUserAbort()) {
+    const int16_t entry = batchState_;
+    if (batchState_ != kBatchData && batchState_ < kBatchEnd && CheckCancel()) {
         endStatus_ = StatusCode();
         batchState_ = kBatchEnd;
     }
@@ -252,23 +263,60 @@ int16_t TYmodem::StepSend() {
         break;
     }
 
-    case kBatchEnd: {
-        uint16_t status = endStatus_;
+    case kBatchEnd:
         CloseSendFile();
+        if (cancelled_) {
+            StartAbortRepeat();
+            batchState_ = kBatchAbortQuiet;
+            break;
+        }
         // The end block follows a finished file only: after a failure the receiver is
         // inside a file and takes it for noise at best.
-        if (headerSent_ && status == kStatusOk) {
+        if (headerSent_ && endStatus_ == kStatusOk) {
             blockErrors_ = 0;
-            std::vector<uint8_t> empty(128, 0);
-            SetOneK(false);
-            blockNumber_ = 0;
-            blockOffset_ = 0;
-            checkType_ = kCheckCrc16;
-            SendBlock(empty.data());
+            cansSeen_ = 0;
+            SendEndBlock();
+            break;
         }
-        SetStatusCode(status);
+        SetStatusCode(endStatus_);
         waitTimer_.Start(streamingEotWait_);
         batchState_ = kBatchFinish;
+        break;
+
+    case kBatchAbortQuiet:
+        if (AbortRepeatDone()) {
+            waitTimer_.Start(streamingEotWait_);
+            batchState_ = kBatchFinish;
+        }
+        break;
+
+    case kBatchEndDrain:
+        if (port_->OutCount() <= 1 || waitTimer_.Expired()) {
+            waitTimer_.Start(answerWait_);
+            batchState_ = kBatchEndAnswer;
+        }
+        break;
+
+    case kBatchEndAnswer: {
+        // The batch is sent only when the receiver has taken its end.
+        uint8_t c = 0;
+        if (port_->ByteReady() && port_->GetByte(&c)) {
+            if (c == kACK) {
+                endStatus_ = kStatusOk;
+                waitTimer_.Start(streamingEotWait_);
+                batchState_ = kBatchFinish;
+            } else if (c == kCAN && ++cansSeen_ >= 2) {
+                fail(kStatusCancelRequested);
+                waitTimer_.Start(streamingEotWait_);
+                batchState_ = kBatchFinish;
+            } else if (c != kCAN) {
+                TKeepStatus keep;
+                port_->FlushInput(); // repeated start characters ask for one block
+                EndBlockError();
+            }
+        } else if (waitTimer_.Expired()) {
+            EndBlockError();
+        }
         break;
     }
 
@@ -291,15 +339,54 @@ int16_t TYmodem::StepSend() {
     case kBatchDrain:
     case kBatchHeaderAnswer:
     case kBatchFinish:
-        return kStepWaiting;
+    case kBatchAbortQuiet:
+    case kBatchEndDrain:
+    case kBatchEndAnswer:
+        return WaitingUnlessMoved(entry, batchState_);
     case kBatchSendHeader:
-        return port_->OutFree() <= blockSize_ + 5 ? kStepWaiting : kStepAgain;
+        if (port_->OutFree() <= blockSize_ + 5)
+            return WaitingUnlessMoved(entry, batchState_);
+        return kStepAgain;
     case kBatchSendDone:
         SetStatusCode(endStatus_);
         return kStepFinished;
     default:
         return kStepAgain;
     }
+}
+
+void TYmodem::SendEndBlock() {
+    std::vector<uint8_t> empty(128, 0);
+    SetOneK(false);
+    protocolNumber_ = g_ ? 6 : 5;
+    blockNumber_ = 0;
+    blockOffset_ = 0;
+    checkType_ = kCheckCrc16;
+    uint16_t limit = errorLimit_;
+    errorLimit_ = kEndBlockTries; // SendBlock gives up on its own beyond the limit
+    SendBlock(empty.data());
+    errorLimit_ = uint8_t(limit);
+    if (StatusCode() != kStatusOk) {
+        endStatus_ = StatusCode();
+        waitTimer_.Start(streamingEotWait_);
+        batchState_ = kBatchFinish;
+        return;
+    }
+    waitTimer_.Start(longWait_);
+    batchState_ = kBatchEndDrain;
+}
+
+void TYmodem::EndBlockError() {
+    ++blockErrors_;
+    ++totalErrors_;
+    if (blockErrors_ >= kEndBlockTries) {
+        endStatus_ = kStatusTooManyErrors;
+        SetStatusCode(endStatus_);
+        waitTimer_.Start(streamingEotWait_);
+        batchState_ = kBatchFinish;
+        return;
+    }
+    SendEndBlock();
 }
 
 // --- Batch receive ------------------------------------------------------------------------
@@ -354,7 +441,8 @@ void TYmodem::CompleteReceivedFile() {
 }
 
 int16_t TYmodem::StepReceive() {
-    if (batchState_ != kBatchReceiveData && batchState_ < kBatchReceiveEnd && CheckUserAbort()) {
+    const int16_t entry = batchState_;
+    if (batchState_ != kBatchReceiveData && batchState_ < kBatchReceiveEnd && CheckCancel()) {
         endStatus_ = StatusCode();
         batchState_ = kBatchReceiveEnd;
     }
@@ -400,7 +488,9 @@ int16_t TYmodem::StepReceive() {
             answerChar_ = HandshakeChar();
             SendResponse(answerChar_);
             eotsSeen_ = cansSeen_ = 0;
-            waitTimer_.Start(handshakeWait_);
+            // A streaming sender answers at once; silence after a file means that the
+            // end block was lost as the sender left.
+            waitTimer_.Start(g_ && filesReceived_ > 0 ? kStreamingBatchEndTicks : handshakeWait_);
             firstBlock_ = 1;
             batchState_ = kBatchWait;
         }
@@ -410,7 +500,9 @@ int16_t TYmodem::StepReceive() {
         if (port_->ByteReady()) {
             batchState_ = kBatchBlockStart;
         } else if (waitTimer_.Expired()) {
-            if (!timeoutError()) {
+            if (g_ && filesReceived_ > 0 && blockErrors_ == 0) {
+                fail(kStatusOk);
+            } else if (!timeoutError()) {
                 SendResponse(answerChar_);
                 waitTimer_.Start(handshakeWait_);
             }
@@ -480,6 +572,13 @@ int16_t TYmodem::StepReceive() {
             fail(status);
             break;
         }
+        // An empty name ends the batch (peers fill the rest of the block as they like);
+        // it is acknowledged also when streaming, so that the sender knows it arrived.
+        if (status == kStatusOk && headerBuffer_[0] == 0) {
+            AckEot();
+            fail(kStatusOk);
+            break;
+        }
         SendResponse(answer);
         if (status != kStatusOk) {
             if (g_) {
@@ -491,11 +590,6 @@ int16_t TYmodem::StepReceive() {
                 waitTimer_.Start(handshakeWait_);
                 batchState_ = kBatchWait;
             }
-            break;
-        }
-        // An empty name ends the batch (peers fill the rest of the block as they like).
-        if (headerBuffer_[0] == 0) {
-            fail(kStatusOk);
             break;
         }
         if (!TakeHeaderApart()) {
@@ -522,6 +616,7 @@ int16_t TYmodem::StepReceive() {
             break;
         }
         CompleteReceivedFile();
+        ++filesReceived_;
         SetStatusCode(kStatusOk);
         refreshNow_ = 1;
         batchState_ = kBatchNextHeader;
@@ -529,10 +624,20 @@ int16_t TYmodem::StepReceive() {
     }
 
     case kBatchReceiveEnd:
+        if (cancelled_) {
+            StartAbortRepeat();
+            batchState_ = kBatchAbortQuiet;
+            break;
+        }
         SetStatusCode(endStatus_);
         EndProgress();
         SetStatusCode(endStatus_);
         batchState_ = kBatchReceiveDone;
+        break;
+
+    case kBatchAbortQuiet:
+        if (AbortRepeatDone())
+            batchState_ = kBatchReceiveEnd;
         break;
 
     case kBatchReceiveDone:
@@ -542,11 +647,14 @@ int16_t TYmodem::StepReceive() {
     }
 
     switch (batchState_) {
+    case kBatchAbortQuiet:
     case kBatchPause:
     case kBatchWait:
     case kBatchBlockStart:
     case kBatchCollect:
-        return kStepWaiting;
+        if (batchState_ == kBatchBlockStart && port_->ByteReady())
+            return kStepAgain;
+        return WaitingUnlessMoved(entry, batchState_);
     case kBatchReceiveDone:
         return kStepFinished;
     default:

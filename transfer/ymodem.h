@@ -30,6 +30,10 @@ public:
 private:
     // Takes a received header apart into the file fields; false refuses the batch.
     bool TakeHeaderApart();
+    // Sends the end-of-batch block (block 0, empty) and waits for its answer.
+    void SendEndBlock();
+    // An end block not acknowledged: sent again, or the batch fails beyond the tries.
+    void EndBlockError();
     // Cuts the padding of a received file and gives it the sender's date.
     void CompleteReceivedFile();
 
@@ -41,4 +45,5 @@ private:
     int16_t headerSent_ = 0;
     std::vector<uint8_t> headerBuffer_;
     uint16_t innerResult_ = 0;
+    int filesReceived_ = 0;
 };

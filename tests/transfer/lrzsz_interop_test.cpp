@@ -6,9 +6,9 @@
 #include <random>
 #include <sys/stat.h>
 
+#include "app/transfer_status.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
-#include "app/transfer_status.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
 

@@ -47,6 +47,9 @@ TEST(StatusWindow, ShowsRunningTransferAndCancelEndsIt) {
     SendMessage(window->GetHandle(), WM_COMMAND, IDCANCEL, MakeCommandLParam(nullptr, 0));
     Settle();
     EXPECT_TRUE(window->IsCancelled());
+    EXPECT_FALSE(Steps(x));
+    EXPECT_EQ(port.TakeSent(), kAbortSequence);
+    clock.AdvanceTicks(TXmodem::kAbortQuietTicks + 1);
     EXPECT_TRUE(Steps(x));
     EXPECT_EQ(port.TakeSent(), kAbortSequence);
     EXPECT_EQ(StatusCode(), kStatusCancelRequested);
