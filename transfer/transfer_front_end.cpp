@@ -187,7 +187,7 @@ TStartResult StartBPlusTransfer(bool) {
 
 std::string CleanIncomingName(std::string_view source) {
     // The last component first: a separator must not turn into part of a name.
-    std::string name = CleanFileName(source);
+    std::string name = CleanRemoteName(source);
     for (char& ch : name) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == ' ')

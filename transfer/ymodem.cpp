@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "app/transfer_status.h"
 #include "platform/sys/host_files.h"
 #include "ports/abstract_port.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -82,7 +79,7 @@ size_t TYmodem::BuildHeader(uint8_t* header, size_t size, std::string_view name,
 TYmodem::THeader TYmodem::SplitHeader(const uint8_t* header, size_t size) {
     THeader h;
     size_t i = 0;
-    while (i < size && header[i] && h.name.size() < 255)
+    while (i < size && header[i])
         h.name += char(header[i++]);
     while (i < size && header[i])
         ++i;
@@ -421,6 +418,9 @@ bool TYmodem::TakeHeaderApart() {
             headerDate_ = CurrentUnixTime();
         }
     }
+    stampTime_ = headerDate_;
+    // The padding of the last block never reaches the file when the size is known.
+    receiveLimit_ = headerHasSize_ ? size : -1;
     position_ = 0;
     elapsedTicks_ = 0;
     checkType_ = kCheckCrc16;
@@ -428,16 +428,6 @@ bool TYmodem::TakeHeaderApart() {
     protocolNumber_ = g_ ? 6 : 5;
     headerSize_ = fileSize_;
     return true;
-}
-
-void TYmodem::CompleteReceivedFile() {
-    std::error_code ec;
-    uintmax_t length = fs::file_size(fileName_, ec);
-    if (!ec && headerHasSize_ && length > uintmax_t(headerSize_) &&
-        length - uintmax_t(headerSize_) < 1024)
-        fs::resize_file(fileName_, uintmax_t(headerSize_), ec);
-    if (headerDate_ != 0)
-        SetFileUnixTime(fileName_, headerDate_);
 }
 
 int16_t TYmodem::StepReceive() {
@@ -615,7 +605,6 @@ int16_t TYmodem::StepReceive() {
             fail(endStatus_);
             break;
         }
-        CompleteReceivedFile();
         ++filesReceived_;
         SetStatusCode(kStatusOk);
         refreshNow_ = 1;

@@ -34,8 +34,6 @@ private:
     void SendEndBlock();
     // An end block not acknowledged: sent again, or the batch fails beyond the tries.
     void EndBlockError();
-    // Cuts the padding of a received file and gives it the sender's date.
-    void CompleteReceivedFile();
 
     int16_t batchState_ = 0;
     char nameBuffer_[kProtoPathSize] = {};
