@@ -134,7 +134,8 @@ TAbstractProtocol::TAbstractProtocol(TAbstractPort* port, uint16_t options)
 }
 
 TAbstractProtocol::~TAbstractProtocol() {
-    delete statusWindow_;
+    if (statusWindow_)
+        statusWindow_->Release();
     if (file_)
         std::fclose(file_);
     // A picture view lives on as an ordinary viewer; it only forgets the protocol.
@@ -143,7 +144,8 @@ TAbstractProtocol::~TAbstractProtocol() {
 }
 
 void TAbstractProtocol::SetStatusWindow(TProtocolStatusView* view) {
-    delete statusWindow_;
+    if (statusWindow_)
+        statusWindow_->Release();
     statusWindow_ = view;
 }
 

@@ -86,6 +86,8 @@ public:
     virtual ~TProtocolStatusView() = default;
     virtual void UpdateStatusWindow(TAbstractProtocol& protocol, bool show, bool hide) = 0;
     virtual bool IsCancelled() const = 0;
+    // The protocol is done with the view (it is going): by default the view goes too.
+    virtual void Release() { delete this; }
 };
 
 // A live view of a picture being received. It outlives the transfer; when it is closed
