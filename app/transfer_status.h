@@ -20,6 +20,8 @@ enum : uint16_t {
     kStatusShortWrite = 101,  // a write stored fewer bytes than asked (no text of its own)
     kStatusFileNotOpen = 103, // a write with no open file (no text of its own)
     kStatusWriteProtected = 150,
+    kStatusWriteError = 160, // "Device write error"
+    kStatusReadError = 161,  // "Device read error"
     kStatusGeneralFailure = 162,
     // The port API's.
     kStatusBlockShort = 2920,

@@ -7,47 +7,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/transfer_status.h"
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "ports/abstract_port.h"
 #include "transfer/block_check.h"
-#include "app/transfer_status.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TPictureFeedFactory gPictureFactory = nullptr;
-
-// The run-time library's error number of a failed file call, as the status word holds it.
-uint16_t FileErrorStatus(int err, bool writing) {
-    switch (err) {
-    case ENOENT:
-        return kStatusFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return kStatusPathNotFound;
-    case EMFILE:
-    case ENFILE:
-        return kStatusTooManyFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EEXIST:
-        return kStatusAccessDenied;
-    case EBADF:
-        return kStatusBadHandle;
-    case ENOMEM:
-        return kStatusNoMemory;
-    case EROFS:
-        return kStatusWriteProtected;
-    case ENOSPC:
-    case EIO:
-        return writing ? 159 : 160; // device write error, device read error
-    default:
-        return kStatusGeneralFailure;
-    }
-}
 
 void CopyField(char* dest, size_t size, std::string_view text) {
     size_t n = std::min(text.size(), size - 1);
@@ -115,6 +85,37 @@ int32_t BaudOfRate(uint32_t rate) {
 
 } // namespace
 
+uint16_t FileErrorStatus(int err, bool writing) {
+    switch (err) {
+    case ENOENT:
+        return kStatusFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return kStatusPathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return kStatusTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case ELOOP: // a symbolic link where a file was to be written
+        return kStatusAccessDenied;
+    case EBADF:
+        return kStatusBadHandle;
+    case ENOMEM:
+        return kStatusNoMemory;
+    case EROFS:
+        return kStatusWriteProtected;
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+        return writing ? kStatusWriteError : kStatusReadError;
+    default:
+        return kStatusGeneralFailure;
+    }
+}
+
 void SetPictureFeedFactory(TPictureFeedFactory factory) {
     gPictureFactory = factory;
 }
@@ -133,7 +134,8 @@ TAbstractProtocol::TAbstractProtocol(TAbstractPort* port, uint16_t options)
 }
 
 TAbstractProtocol::~TAbstractProtocol() {
-    delete statusWindow_;
+    if (statusWindow_)
+        statusWindow_->Release();
     if (file_)
         std::fclose(file_);
     // A picture view lives on as an ordinary viewer; it only forgets the protocol.
@@ -142,7 +144,8 @@ TAbstractProtocol::~TAbstractProtocol() {
 }
 
 void TAbstractProtocol::SetStatusWindow(TProtocolStatusView* view) {
-    delete statusWindow_;
+    if (statusWindow_)
+        statusWindow_->Release();
     statusWindow_ = view;
 }
 
@@ -200,28 +203,12 @@ bool TAbstractProtocol::SetReceiveFileName(std::string_view name) {
 }
 
 bool TAbstractProtocol::SetIncomingFileName(std::string_view remoteName) {
-    std::string name = CleanFileName(remoteName);
     std::string dir =
         downloadDir_.empty() ? std::string() : hostfs::WithTrailingSlash(downloadDir_);
-    if (dir.size() + name.size() >= kProtoPathSize) {
-        std::string ext = hostfs::ExtensionPart(name);
-        size_t keepExt = ext.empty() || ext.size() > 16 ? 0 : ext.size() + 1;
-        size_t room = kProtoPathSize - 1 - dir.size();
-        if (room < keepExt + 1)
-            return false;
-        std::string stem = name.substr(0, name.size() - keepExt);
-        stem.resize(std::min(stem.size(), room - keepExt));
-        // Cut on a character boundary of UTF-8 names.
-        while (!stem.empty() && (uint8_t(stem.back()) & 0xC0) == 0x80)
-            stem.pop_back();
-        if (!stem.empty() && uint8_t(stem.back()) >= 0xC0)
-            stem.pop_back();
-        if (stem.empty())
-            stem = "_";
-        std::string extension = name.substr(name.size() - keepExt);
-        name = std::move(stem);
-        name.append(extension);
-    }
+    if (dir.size() + 2 > kProtoPathSize)
+        return false;
+    std::string name =
+        ShortenKeepingExtension(CleanRemoteName(remoteName), kProtoPathSize - 1 - dir.size());
     SetFileName(dir + name);
     return true;
 }
@@ -232,6 +219,39 @@ void TAbstractProtocol::SetFileName(std::string_view name) {
 
 std::string TAbstractProtocol::GetFileName() const {
     return hostfs::FileNamePart(fileName_);
+}
+
+std::string ShortenKeepingExtension(std::string name, size_t limit) {
+    if (name.size() <= limit)
+        return name;
+    size_t dot = name.rfind('.');
+    size_t keepExt = dot == std::string::npos || dot == 0 ? 0 : name.size() - dot;
+    if (keepExt > 16 || keepExt + 1 > limit)
+        keepExt = 0;
+    std::string stem = name.substr(0, name.size() - keepExt);
+    stem.resize(std::min(stem.size(), limit - keepExt));
+    // Cut on a character boundary of UTF-8 names.
+    while (!stem.empty() && (uint8_t(stem.back()) & 0xC0) == 0x80)
+        stem.pop_back();
+    if (!stem.empty() && uint8_t(stem.back()) >= 0xC0)
+        stem.pop_back();
+    if (stem.empty())
+        stem = "_";
+    return stem + name.substr(name.size() - keepExt);
+}
+
+std::string CleanRemoteName(std::string_view remoteName) {
+    size_t cut = remoteName.find_last_of("/\\");
+    if (cut != std::string_view::npos)
+        remoteName.remove_prefix(cut + 1);
+    std::string name;
+    for (char ch : remoteName) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7F)
+            name += ch;
+    }
+    // Cleaned first, then shortened: the extension survives a long name.
+    return CleanFileName(ShortenKeepingExtension(std::move(name), kMaxNameLength));
 }
 
 // --- Counters ---------------------------------------------------------------------------
@@ -364,7 +384,7 @@ void TAbstractProtocol::OpenSendFile() {
         SetStatusCode(kStatusAccessDenied);
         return;
     }
-    file_ = std::fopen(fileName_, "rb");
+    file_ = hostfs::OpenFile(fileName_, hostfs::TOpenFor::kRead);
     if (!file_) {
         SetStatusCode(FileErrorStatus(errno, false));
         fileBuffer_.clear();
@@ -489,7 +509,8 @@ void TAbstractProtocol::OpenReceiveFile() {
     }
     fileBuffer_.assign(kFileBufferSize, 0);
     errno = 0;
-    file_ = std::fopen(partialPath_.c_str(), "wb");
+    // Created new, never through a link planted under the name.
+    file_ = hostfs::OpenFile(partialPath_, hostfs::TOpenFor::kCreateNew);
     if (!file_) {
         SetStatusCode(FileErrorStatus(errno, true));
         fileBuffer_.clear();
@@ -510,7 +531,8 @@ void TAbstractProtocol::OpenReceiveFile() {
 }
 
 bool TAbstractProtocol::FlushReceiveBuffer() {
-    size_t n = size_t(std::max<int64_t>(filePosition_ - windowStart_, 0));
+    int64_t end = receiveLimit_ >= 0 ? std::min(filePosition_, receiveLimit_) : filePosition_;
+    size_t n = size_t(std::max<int64_t>(end - windowStart_, 0));
     n = std::min(n, fileBuffer_.size());
     if (n == 0)
         return true;
@@ -567,6 +589,8 @@ void TAbstractProtocol::CloseReceiveFile() {
         return;
     if (!FlushReceiveBuffer() && StatusCode() == kStatusOk)
         SetStatusCode(kStatusShortWrite);
+    if (stampTime_ > 0)
+        hostfs::SetStreamTime(file_, stampTime_);
     errno = 0;
     if (std::fclose(file_) != 0 && StatusCode() == kStatusOk)
         SetStatusCode(FileErrorStatus(errno, true));
@@ -618,7 +642,7 @@ uint32_t TAbstractProtocol::ComputeFileCrc(const std::string& path, int64_t limi
     SetStatusCode(kStatusOk);
     if (limit <= 0)
         limit = INT64_MAX;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = hostfs::OpenFile(path, hostfs::TOpenFor::kRead);
     if (!f) {
         SetStatusCode(FileErrorStatus(errno, false));
         return 0;

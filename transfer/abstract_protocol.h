@@ -21,6 +21,13 @@ class TAbstractProtocol;
 // Results of a step.
 enum : int16_t { kStepAgain = 0, kStepWaiting = 1, kStepFinished = 2 };
 
+// The result of a step that ends in a waiting state: a machine that moved on has more to
+// do at once (the new state may be able to go on), one that stayed waits for the line or
+// a timer. So a step does all the work it can and never loops on a wait.
+inline int16_t WaitingUnlessMoved(int16_t entryState, int16_t state) {
+    return state == entryState ? kStepWaiting : kStepAgain;
+}
+
 // Transfer events raised through the event callback.
 enum : int16_t {
     kEventReceiveStart = 0,
@@ -79,6 +86,8 @@ public:
     virtual ~TProtocolStatusView() = default;
     virtual void UpdateStatusWindow(TAbstractProtocol& protocol, bool show, bool hide) = 0;
     virtual bool IsCancelled() const = 0;
+    // The protocol is done with the view (it is going): by default the view goes too.
+    virtual void Release() { delete this; }
 };
 
 // A live view of a picture being received. It outlives the transfer; when it is closed
@@ -286,6 +295,11 @@ protected:
     // the file has arrived whole; partialPath_ is what this transfer wrote.
     std::string partialPath_;
     std::string targetPath_;
+    // The modification time a received file is given as it is closed (0: the time of
+    // writing).
+    int64_t stampTime_ = 0;
+    // Received data from this offset on is padding and not written (-1: none).
+    int64_t receiveLimit_ = -1;
 
 private:
     // The buffered bytes from the window start up to the file position to the file.
@@ -336,6 +350,18 @@ std::string TrimNumberText(std::string_view source);
 // The octal value of the trimmed text; 0 for more than 11 digits, a character outside
 // '0'-'7' or a value above 32 bits.
 uint32_t ParseOctal(std::string_view text);
+
+// The status word's error number of a failed file call from its errno.
+uint16_t FileErrorStatus(int err, bool writing);
+
+// The longest name of a file on this host.
+inline constexpr size_t kMaxNameLength = 255;
+// The name cut to limit bytes, its extension (up to 16 characters) kept, never inside a
+// UTF-8 character.
+std::string ShortenKeepingExtension(std::string name, size_t limit);
+// A name the remote gave made a name here: its last component without control characters,
+// shortened to the host's limit keeping the extension; never empty, "." or "..".
+std::string CleanRemoteName(std::string_view remoteName);
 
 // Reads and writes whole files for the header fields of received files.
 bool SetFileUnixTime(const std::string& path, int64_t unixSeconds);

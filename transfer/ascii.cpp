@@ -1,7 +1,7 @@
 #include "transfer/ascii.h"
 
-#include "ports/abstract_port.h"
 #include "app/transfer_status.h"
+#include "ports/abstract_port.h"
 
 namespace {
 
@@ -114,6 +114,7 @@ bool TAscii::AssembleLine() {
 }
 
 int16_t TAscii::StepSend() {
+    const int16_t entry = state_;
     SetStatusCode(savedStatus_);
     if (state_ < kSendEnd && StatusCode() != kStatusCancelRequested && CheckUserAbort())
         state_ = kSendEnd;
@@ -212,13 +213,14 @@ int16_t TAscii::StepSend() {
         break;
     }
 
+    // A pause of N ticks ends N ticks after it started.
     case kSendCharPause:
-        if (waitTimer_.Expired())
+        if (waitTimer_.RemainingTicks() == 0)
             state_ = kSendLine;
         break;
 
     case kSendLinePause:
-        if (waitTimer_.Expired()) {
+        if (waitTimer_.RemainingTicks() == 0) {
             waitTimer_.Start(longWait_);
             state_ = kSendPace;
         }
@@ -279,7 +281,7 @@ int16_t TAscii::StepSend() {
     case kSendCharPause:
     case kSendLinePause:
     case kSendPace:
-        return kStepWaiting;
+        return WaitingUnlessMoved(entry, state_);
     case kSendDone:
         return kStepFinished;
     default:
@@ -332,6 +334,7 @@ void TAscii::ConvertAndWrite() {
 }
 
 int16_t TAscii::StepReceive() {
+    const int16_t entry = state_;
     SetStatusCode(savedStatus_);
     if (state_ < kRecvEnd && StatusCode() != kStatusCancelRequested && CheckUserAbort())
         state_ = kRecvEnd;
@@ -427,7 +430,7 @@ int16_t TAscii::StepReceive() {
     savedStatus_ = StatusCode();
     switch (state_) {
     case kRecvWait:
-        return kStepWaiting;
+        return WaitingUnlessMoved(entry, state_);
     case kRecvDone:
         return kStepFinished;
     default:

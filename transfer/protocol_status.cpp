@@ -1,15 +1,16 @@
 #include "transfer/protocol_status.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "app/activity_log.h"
 #include "app/main_frame.h"
 #include "app/res_strings.h"
+#include "app/transfer_status.h"
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "transfer/transfer_front_end.h"
-#include "app/transfer_status.h"
 
 namespace {
 
@@ -17,12 +18,35 @@ constexpr UINT kScreenSave = 0xF140; // SC_SCREENSAVE
 constexpr unsigned kFieldLength = 64;
 
 TWindow* gStatusParent = nullptr;
+TProtocolStatus* gKept = nullptr; // the window of a failed transfer, kept open
+
+// The progress bar alone: the percentage is written beside it.
+class TStatusMeter : public TMeterControl {
+public:
+    using TMeterControl::TMeterControl;
+    void Paint(TDC& dc, bool, TRect&) override {
+        const TRect r = GetClientRect();
+        const int filled = r.left + (r.Width() * Value()) / 100;
+        dc.FillRect(TRect(r.left, r.top, filled, r.bottom), RGB(0, 0, 128));
+        dc.FillRect(TRect(filled, r.top, r.right, r.bottom), RGB(255, 255, 255));
+        dc.FrameRect(r, RGB(0, 0, 0));
+    }
+};
+
+void DeleteKeptWindow() {
+    if (TProtocolStatus* w = gKept) {
+        gKept = nullptr;
+        w->Destroy();
+        delete w;
+    }
+}
 
 std::string Hms(int64_t seconds) {
     return FormatSeconds("hh:mm:ss", seconds < 0 ? 0 : seconds);
 }
 
 TProtocolStatusView* MakeStatusWindow(TAbstractProtocol& protocol, int16_t direction) {
+    DeleteKeptWindow(); // a new transfer replaces the old reason
     auto* w = new TProtocolStatus(gStatusParent, &protocol, direction);
     w->Create();
     return w;
@@ -34,7 +58,7 @@ DEFINE_RESPONSE_TABLE1(TProtoStatus, TCenterDialog)
 EV_COMMAND(IDCANCEL, CmCancel), END_RESPONSE_TABLE;
 
 DEFINE_RESPONSE_TABLE1(TProtocolStatus, TProtoStatus)
-EV_WM_SYSCOMMAND, END_RESPONSE_TABLE;
+EV_WM_SYSCOMMAND, EV_COMMAND(IDCANCEL, CmCancelOrClose), END_RESPONSE_TABLE;
 
 TProtocolStatus::TProtocolStatus(TWindow* parent, TAbstractProtocol* protocol, int16_t direction)
     : TProtoStatus(parent, 108), direction_(direction), protocol_(protocol) {
@@ -42,7 +66,35 @@ TProtocolStatus::TProtocolStatus(TWindow* parent, TAbstractProtocol* protocol, i
         fields_[i] = new TSmartStatic(this, kFirstField + i, kFieldLength);
     percent_ = new TSmartStatic(this, kPercentField, kFieldLength);
     RegisterControlClasses();
-    meter_ = new TMeterControl(this, kMeter);
+    meter_ = new TStatusMeter(this, kMeter);
+}
+
+TProtocolStatus::~TProtocolStatus() {
+    if (gKept == this)
+        gKept = nullptr;
+}
+
+TProtocolStatus* TProtocolStatus::Kept() {
+    return gKept;
+}
+
+void TProtocolStatus::Release() {
+    protocol_ = nullptr;
+    if (!keep_) {
+        delete this;
+        return;
+    }
+    if (gKept != this)
+        DeleteKeptWindow();
+    gKept = this;
+}
+
+void TProtocolStatus::CmCancelOrClose() {
+    if (keep_ && !protocol_) {
+        Show(SW_HIDE);
+        return;
+    }
+    CmCancel();
 }
 
 void TProtocolStatus::SetupWindow() {
@@ -109,7 +161,9 @@ void TProtocolStatus::UpdateStatusWindow(TAbstractProtocol& p, bool show, bool h
     if (hide) {
         if (TMainFrame* frame = MainFrame())
             frame->RestoreCaption();
-        Show(SW_HIDE);
+        // A failure the user did not ask for stays on screen with its reason.
+        keep_ = StatusCode() != kStatusOk && !IsCancelled();
+        Show(keep_ ? SW_SHOW : SW_HIDE);
     }
 }
 
@@ -126,11 +180,26 @@ void TProtocolStatus::ShowStatusCode(uint16_t code) {
 
 void TProtocolListBox::SetupWindow() {
     TListBox::SetupWindow();
-    for (int n = 0; n < kProtocolCount; ++n) {
+    rows_.clear();
+    for (int16_t n = 0; n < kProtocolCount; ++n) {
+        if (!ProtocolAvailable(n))
+            continue;
         char name[128];
         GetProtocolDisplayName(name, sizeof name, n);
         AddString(name);
+        rows_.push_back(n);
     }
+}
+
+int16_t TProtocolListBox::ProtocolOfRow(int row) const {
+    return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)] : int16_t(-1);
+}
+
+int TProtocolListBox::RowOfProtocol(int16_t protocol) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i] == protocol)
+            return int(i);
+    return -1;
 }
 
 DEFINE_RESPONSE_TABLE1(TGetProtocolDialog, THelpDialog)
@@ -144,17 +213,21 @@ TGetProtocolDialog::TGetProtocolDialog(TWindow* parent, int16_t* protocol, int16
 void TGetProtocolDialog::SetupWindow() {
     THelpDialog::SetupWindow();
     int16_t n = default_ >= 0 && default_ < kProtocolCount ? default_ : int16_t(kProtoZmodem);
-    list_->SetSelIndex(n);
+    int row = list_->RowOfProtocol(n);
+    if (row < 0)
+        row = std::max(list_->RowOfProtocol(kProtoYmodem), 0);
+    list_->SetSelIndex(row);
 }
 
 void TGetProtocolDialog::CmOk() {
-    int row = list_->GetSelIndex();
-    if (row >= 0 && protocol_)
-        *protocol_ = int16_t(row);
+    int16_t protocol = list_->ProtocolOfRow(list_->GetSelIndex());
+    if (protocol >= 0 && protocol_)
+        *protocol_ = protocol;
     CloseWindow(IDOK);
 }
 
 void InstallProtocolStatusWindows(TWindow* parent) {
+    DeleteKeptWindow();
     gStatusParent = parent;
     SetStatusWindowFactory(parent ? MakeStatusWindow : nullptr);
 }

@@ -2,6 +2,7 @@
 // with its Cancel button, and the chooser of the download protocol.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "app/dialog_base.h"
 #include "app/dialog_controls.h"
@@ -23,10 +24,18 @@ private:
 };
 
 // Dialog 108 "Protocol Status".
+// A transfer that fails leaves its window open with the reason in the Status field until
+// the user closes it (Cancel) or the next transfer starts.
 class TProtocolStatus : public TProtoStatus {
 public:
     TProtocolStatus(TWindow* parent, TAbstractProtocol* protocol, int16_t direction);
+    ~TProtocolStatus() override;
     void SetupWindow() override;
+    void Release() override;
+    // Cancel while the transfer runs; Close once it has ended with its reason shown.
+    void CmCancelOrClose();
+    // The window of the last failed transfer while it is kept open (null: none).
+    static TProtocolStatus* Kept();
     void UpdateStatusWindow(TAbstractProtocol& protocol, bool show, bool hide) override;
     // Puts the text of the code into the status field and logs it, once per change.
     void ShowStatusCode(uint16_t code);
@@ -40,6 +49,7 @@ public:
 private:
     int16_t direction_;
     int16_t lastStatus_ = -1;
+    bool keep_ = false; // the transfer failed: the window stays with the reason
     TAbstractProtocol* protocol_;
     TSmartStatic* fields_[kFieldCount] = {};
     TSmartStatic* percent_;
@@ -47,17 +57,25 @@ private:
     DECLARE_RESPONSE_TABLE(TProtocolStatus);
 };
 
-// The list of the ten protocols, a row per protocol number.
+// The list of the protocols that can run, in protocol-number order (a protocol without
+// an engine is not offered).
 class TProtocolListBox : public TListBox {
 public:
     TProtocolListBox(TWindow* parent, int id) : TListBox(parent, id) {}
     void SetupWindow() override;
+    // The protocol number of a row (-1 for none), and the row of a number (-1 when absent).
+    int16_t ProtocolOfRow(int row) const;
+    int RowOfProtocol(int16_t protocol) const;
+
+private:
+    std::vector<int16_t> rows_;
 };
 
 // Dialog 110 "Select Download Protocol".
 class TGetProtocolDialog : public THelpDialog {
 public:
-    // defaultProtocol: the current phonebook entry's protocol, or -1 without one (Zmodem).
+    // defaultProtocol: the current phonebook entry's protocol, or -1 without one (Zmodem);
+    // one that cannot run gives way to Ymodem.
     TGetProtocolDialog(TWindow* parent, int16_t* protocol, int16_t defaultProtocol = -1);
     void SetupWindow() override;
     void CmOk();

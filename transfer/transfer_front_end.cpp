@@ -7,10 +7,10 @@
 #include "app/activity_log.h"
 #include "app/settings.h"
 #include "app/sound_events.h"
+#include "app/transfer_status.h"
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "transfer/ascii.h"
-#include "app/transfer_status.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
 
@@ -85,8 +85,19 @@ const char* ProtocolShortName(int16_t number) {
     return number >= 0 && number < kProtocolCount ? kShortNames[number] : "";
 }
 
-bool ProtocolAvailable(int16_t number) {
-    return number >= kProtoAscii && number <= kProtoYmodemG;
+bool ProtocolAvailable(int protocol) {
+    return protocol >= kProtoAscii && protocol <= kProtoYmodemG;
+}
+
+std::string DownloadFolder() {
+    std::string dir = Settings().Config.DownloadDir;
+    if (dir.empty())
+        return StartDir();
+    if (dir.front() != '/')
+        dir = hostfs::JoinPath(StartDir(), dir);
+    if (!hostfs::DirectoryExists(dir))
+        hostfs::MakeDirectory(dir); // made on first use, as the settings name it
+    return dir;
 }
 
 void SetTransferHost(TTransferHost* host) {
@@ -149,9 +160,14 @@ TStartResult StartDownload(int16_t number, std::string_view name) {
     TAbstractProtocol* p = CreateProtocol(gHost ? gHost->Port() : nullptr, number, false);
     if (!p)
         return kStartNotBuilt;
+    // A name that is not a full path is one inside the download folder.
+    std::string folder = DownloadFolder();
+    std::string place = !name.empty() && name.front() == '/' ? std::string(name)
+                        : name.empty()                       ? folder
+                                                             : hostfs::JoinPath(folder, name);
     if (number >= kProtoYmodem && number <= kProtoKermit)
-        p->SetDownloadDirectory(name);
-    else if (number <= kProtoXmodem1KG && !p->SetReceiveFileName(name)) {
+        p->SetDownloadDirectory(place);
+    else if (number <= kProtoXmodem1KG && !p->SetReceiveFileName(place)) {
         delete p;
         SetStatusCode(kStatusPathNotFound);
         return kStartRefused;
@@ -187,7 +203,7 @@ TStartResult StartBPlusTransfer(bool) {
 
 std::string CleanIncomingName(std::string_view source) {
     // The last component first: a separator must not turn into part of a name.
-    std::string name = CleanFileName(source);
+    std::string name = CleanRemoteName(source);
     for (char& ch : name) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == ' ')

@@ -32,8 +32,11 @@ enum : int16_t { kStatusUpload = 0, kStatusDownload = 1, kStatusBPlus = 2 };
 
 // The short names of the protocols ("Ascii", "Xmodem", "XmodemCRC" ...), by number.
 const char* ProtocolShortName(int16_t number);
-// Whether a protocol number has an engine in this build.
-bool ProtocolAvailable(int16_t number);
+// Whether a protocol number has an engine in this build (the chooser offers only these).
+bool ProtocolAvailable(int protocol);
+// The download folder of the settings, relative to the start directory when relative;
+// made when it does not exist yet (the file choosers start in it).
+std::string DownloadFolder();
 
 // What the session gives the front end.
 class TTransferHost {
@@ -71,7 +74,8 @@ enum TStartResult : int16_t {
 // Builds the protocol of a number with the options of the settings; null for a number
 // above 9 or a protocol without an engine.
 TAbstractProtocol* CreateProtocol(TAbstractPort* port, int16_t number, bool sending);
-// Numbers 5 to 8 take name as the download folder, 0 to 4 as the file to receive.
+// Numbers 5 to 8 take name as the download folder, 0 to 4 as the file to receive; a
+// relative or bare name, or an empty one, is taken inside the download folder.
 TStartResult StartDownload(int16_t number, std::string_view name);
 TStartResult StartUpload(int16_t number, std::vector<std::string> sendList);
 TStartResult StartBPlusTransfer(bool hostStarted);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/transfer_status.h"
 #include "ports/abstract_port.h"
 #include "transfer/block_check.h"
-#include "app/transfer_status.h"
 
 namespace {
 
@@ -34,6 +34,7 @@ enum : int16_t {
     kRecvCleanup = 20,
     kRecvDone = 21,
     kRecvPurge = 22,
+    kAbortQuiet = 23,
 };
 
 constexpr size_t kSendBufferSize = 1024;
@@ -333,6 +334,35 @@ void TXmodem::CheckReceivedBlock(uint8_t* buffer, uint16_t& count, uint8_t& answ
     SetStatusCode(kStatusOk);
 }
 
+// --- Cancel -----------------------------------------------------------------------------
+
+bool TXmodem::CheckCancel() {
+    if (!CheckUserAbort())
+        return false;
+    cancelled_ = true;
+    return true;
+}
+
+void TXmodem::StartAbortRepeat() {
+    cancelled_ = false;
+    purgeTimer_.Start(kAbortQuietTicks);
+    purgeLimit_.Start(kAbortLimitTicks);
+}
+
+bool TXmodem::AbortRepeatDone() {
+    TKeepStatus keep;
+    uint8_t junk[256];
+    while (port_->ByteReady()) {
+        if (port_->ReadBlock(junk, int16_t(sizeof junk)) <= 0)
+            break;
+        purgeTimer_.Start(kAbortQuietTicks);
+    }
+    if (!purgeTimer_.Expired() && !purgeLimit_.Expired())
+        return false;
+    SendAbortSequence();
+    return true;
+}
+
 // --- Send machine -------------------------------------------------------------------------
 
 void TXmodem::EndSend() {
@@ -341,7 +371,8 @@ void TXmodem::EndSend() {
 }
 
 int16_t TXmodem::StepSend() {
-    if (state_ < kSendEnd && CheckUserAbort())
+    const int16_t entry = state_;
+    if (state_ < kSendEnd && CheckCancel())
         EndSend();
     if (state_ < kSendEnd)
         RefreshIfDue();
@@ -508,7 +539,18 @@ int16_t TXmodem::StepSend() {
         }
         break;
 
+    case kAbortQuiet:
+        if (AbortRepeatDone())
+            state_ = abortReturn_;
+        break;
+
     case kSendEnd: {
+        if (cancelled_) {
+            StartAbortRepeat();
+            abortReturn_ = kSendEnd;
+            state_ = kAbortQuiet;
+            break;
+        }
         SetStatusCode(endStatus_);
         if (endStatus_ == kStatusCancelRequested) {
             TKeepStatus keep;
@@ -544,7 +586,8 @@ int16_t TXmodem::StepSend() {
     case kSendAnswer:
     case kSendFlush:
     case kSendEotAnswer:
-        return kStepWaiting;
+    case kAbortQuiet:
+        return WaitingUnlessMoved(entry, state_);
     case kSendDone:
         return kStepFinished;
     default:
@@ -593,8 +636,9 @@ TXmodem::TBlockStart TXmodem::ScanBlockStart() {
 }
 
 int16_t TXmodem::StepReceive() {
+    const int16_t entry = state_;
     if (state_ < kRecvRefused || state_ == kRecvPurge) {
-        if (CheckUserAbort())
+        if (CheckCancel())
             EndReceive();
     }
 
@@ -826,7 +870,18 @@ int16_t TXmodem::StepReceive() {
         state_ = kRecvCleanup;
         break;
 
+    case kAbortQuiet:
+        if (AbortRepeatDone())
+            state_ = abortReturn_;
+        break;
+
     case kRecvEnd: {
+        if (cancelled_) {
+            StartAbortRepeat();
+            abortReturn_ = kRecvEnd;
+            state_ = kAbortQuiet;
+            break;
+        }
         SetStatusCode(kStatusOk);
         CloseReceiveFile();
         uint16_t closeStatus = StatusCode();
@@ -866,7 +921,11 @@ int16_t TXmodem::StepReceive() {
     case kRecvBlockStart:
     case kRecvCollect:
     case kRecvPurge:
-        return kStepWaiting;
+    case kAbortQuiet:
+        // Bytes still waiting after a control byte are for this step too.
+        if (state_ == kRecvBlockStart && port_->ByteReady())
+            return kStepAgain;
+        return WaitingUnlessMoved(entry, state_);
     case kRecvDone:
         return kStepFinished;
     default:

@@ -51,6 +51,10 @@ public:
     // Ticks of quiet that end the purge of a damaged block, and the longest purge.
     static constexpr int32_t kPurgeQuietTicks = 9;
     static constexpr int32_t kPurgeLimitTicks = 1092;
+    // After a Cancel: the quiet that lets the abort sequence go out again, and the longest
+    // wait for it.
+    static constexpr int32_t kAbortQuietTicks = 18;
+    static constexpr int32_t kAbortLimitTicks = 91;
 
 protected:
     // The sender's EOT answer: true when the transfer has ended (9908 or 9902 set).
@@ -67,6 +71,13 @@ protected:
     // header byte (SOH or STX) was found; sets the block size.
     enum TBlockStart { kStartNone, kStartBlock, kStartEot, kStartCancel, kStartGarbage };
     TBlockStart ScanBlockStart();
+    // A Cancel pressed: the abort sequence is sent again once the line is quiet, since a
+    // peer that throws its input away after a block never saw the first one.
+    bool CheckCancel();
+    void StartAbortRepeat();
+    // Reads and drops input; true once the line was quiet (or the wait ran out) and the
+    // abort sequence went out again.
+    bool AbortRepeatDone();
     // Size of the block being received with its trailer.
     uint16_t FrameLength() const { return uint16_t(blockSize_ + trailer_); }
 
@@ -97,4 +108,6 @@ protected:
     TTickTimer purgeTimer_;
     TTickTimer purgeLimit_;
     int16_t purgeReturn_ = 14;
+    bool cancelled_ = false;  // the user pressed Cancel: the abort goes out twice
+    int16_t abortReturn_ = 0; // the end state after the repeated abort
 };

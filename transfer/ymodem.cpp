@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
+#include "app/transfer_status.h"
 #include "platform/sys/host_files.h"
 #include "ports/abstract_port.h"
-#include "app/transfer_status.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -35,7 +32,16 @@ enum : int16_t {
     kBatchReceiveData = 19,
     kBatchReceiveEnd = 20,
     kBatchReceiveDone = 21,
+    kBatchAbortQuiet = 22,
+    kBatchEndDrain = 23,
+    kBatchEndAnswer = 24,
 };
+
+// Tries of the end-of-batch block, also when streaming (its answer is a handshake).
+constexpr uint8_t kEndBlockTries = 5;
+// Streaming: quiet after the start character that ends a batch whose end block was lost
+// (the sender flushed its line as it left).
+constexpr int32_t kStreamingBatchEndTicks = 55;
 
 constexpr size_t kHeaderBufferSize = 1029;
 
@@ -73,7 +79,7 @@ size_t TYmodem::BuildHeader(uint8_t* header, size_t size, std::string_view name,
 TYmodem::THeader TYmodem::SplitHeader(const uint8_t* header, size_t size) {
     THeader h;
     size_t i = 0;
-    while (i < size && header[i] && h.name.size() < 255)
+    while (i < size && header[i])
         h.name += char(header[i++]);
     while (i < size && header[i])
         ++i;
@@ -100,6 +106,7 @@ void TYmodem::BeginSend() {
 
 void TYmodem::BeginReceive() {
     TXmodem::BeginReceive();
+    filesReceived_ = 0;
     ResetCounters();
     BeginProgress();
     batchState_ = kBatchNextHeader;
@@ -108,7 +115,8 @@ void TYmodem::BeginReceive() {
 // --- Batch send ---------------------------------------------------------------------------
 
 int16_t TYmodem::StepSend() {
-    if (batchState_ != kBatchData && batchState_ < kBatchEnd && CheckUserAbort()) {
+    const int16_t entry = batchState_;
+    if (batchState_ != kBatchData && batchState_ < kBatchEnd && CheckCancel()) {
         endStatus_ = StatusCode();
         batchState_ = kBatchEnd;
     }
@@ -252,23 +260,60 @@ int16_t TYmodem::StepSend() {
         break;
     }
 
-    case kBatchEnd: {
-        uint16_t status = endStatus_;
+    case kBatchEnd:
         CloseSendFile();
+        if (cancelled_) {
+            StartAbortRepeat();
+            batchState_ = kBatchAbortQuiet;
+            break;
+        }
         // The end block follows a finished file only: after a failure the receiver is
         // inside a file and takes it for noise at best.
-        if (headerSent_ && status == kStatusOk) {
+        if (headerSent_ && endStatus_ == kStatusOk) {
             blockErrors_ = 0;
-            std::vector<uint8_t> empty(128, 0);
-            SetOneK(false);
-            blockNumber_ = 0;
-            blockOffset_ = 0;
-            checkType_ = kCheckCrc16;
-            SendBlock(empty.data());
+            cansSeen_ = 0;
+            SendEndBlock();
+            break;
         }
-        SetStatusCode(status);
+        SetStatusCode(endStatus_);
         waitTimer_.Start(streamingEotWait_);
         batchState_ = kBatchFinish;
+        break;
+
+    case kBatchAbortQuiet:
+        if (AbortRepeatDone()) {
+            waitTimer_.Start(streamingEotWait_);
+            batchState_ = kBatchFinish;
+        }
+        break;
+
+    case kBatchEndDrain:
+        if (port_->OutCount() <= 1 || waitTimer_.Expired()) {
+            waitTimer_.Start(answerWait_);
+            batchState_ = kBatchEndAnswer;
+        }
+        break;
+
+    case kBatchEndAnswer: {
+        // The batch is sent only when the receiver has taken its end.
+        uint8_t c = 0;
+        if (port_->ByteReady() && port_->GetByte(&c)) {
+            if (c == kACK) {
+                endStatus_ = kStatusOk;
+                waitTimer_.Start(streamingEotWait_);
+                batchState_ = kBatchFinish;
+            } else if (c == kCAN && ++cansSeen_ >= 2) {
+                fail(kStatusCancelRequested);
+                waitTimer_.Start(streamingEotWait_);
+                batchState_ = kBatchFinish;
+            } else if (c != kCAN) {
+                TKeepStatus keep;
+                port_->FlushInput(); // repeated start characters ask for one block
+                EndBlockError();
+            }
+        } else if (waitTimer_.Expired()) {
+            EndBlockError();
+        }
         break;
     }
 
@@ -291,15 +336,54 @@ int16_t TYmodem::StepSend() {
     case kBatchDrain:
     case kBatchHeaderAnswer:
     case kBatchFinish:
-        return kStepWaiting;
+    case kBatchAbortQuiet:
+    case kBatchEndDrain:
+    case kBatchEndAnswer:
+        return WaitingUnlessMoved(entry, batchState_);
     case kBatchSendHeader:
-        return port_->OutFree() <= blockSize_ + 5 ? kStepWaiting : kStepAgain;
+        if (port_->OutFree() <= blockSize_ + 5)
+            return WaitingUnlessMoved(entry, batchState_);
+        return kStepAgain;
     case kBatchSendDone:
         SetStatusCode(endStatus_);
         return kStepFinished;
     default:
         return kStepAgain;
     }
+}
+
+void TYmodem::SendEndBlock() {
+    std::vector<uint8_t> empty(128, 0);
+    SetOneK(false);
+    protocolNumber_ = g_ ? 6 : 5;
+    blockNumber_ = 0;
+    blockOffset_ = 0;
+    checkType_ = kCheckCrc16;
+    uint16_t limit = errorLimit_;
+    errorLimit_ = kEndBlockTries; // SendBlock gives up on its own beyond the limit
+    SendBlock(empty.data());
+    errorLimit_ = uint8_t(limit);
+    if (StatusCode() != kStatusOk) {
+        endStatus_ = StatusCode();
+        waitTimer_.Start(streamingEotWait_);
+        batchState_ = kBatchFinish;
+        return;
+    }
+    waitTimer_.Start(longWait_);
+    batchState_ = kBatchEndDrain;
+}
+
+void TYmodem::EndBlockError() {
+    ++blockErrors_;
+    ++totalErrors_;
+    if (blockErrors_ >= kEndBlockTries) {
+        endStatus_ = kStatusTooManyErrors;
+        SetStatusCode(endStatus_);
+        waitTimer_.Start(streamingEotWait_);
+        batchState_ = kBatchFinish;
+        return;
+    }
+    SendEndBlock();
 }
 
 // --- Batch receive ------------------------------------------------------------------------
@@ -334,6 +418,9 @@ bool TYmodem::TakeHeaderApart() {
             headerDate_ = CurrentUnixTime();
         }
     }
+    stampTime_ = headerDate_;
+    // The padding of the last block never reaches the file when the size is known.
+    receiveLimit_ = headerHasSize_ ? size : -1;
     position_ = 0;
     elapsedTicks_ = 0;
     checkType_ = kCheckCrc16;
@@ -343,18 +430,9 @@ bool TYmodem::TakeHeaderApart() {
     return true;
 }
 
-void TYmodem::CompleteReceivedFile() {
-    std::error_code ec;
-    uintmax_t length = fs::file_size(fileName_, ec);
-    if (!ec && headerHasSize_ && length > uintmax_t(headerSize_) &&
-        length - uintmax_t(headerSize_) < 1024)
-        fs::resize_file(fileName_, uintmax_t(headerSize_), ec);
-    if (headerDate_ != 0)
-        SetFileUnixTime(fileName_, headerDate_);
-}
-
 int16_t TYmodem::StepReceive() {
-    if (batchState_ != kBatchReceiveData && batchState_ < kBatchReceiveEnd && CheckUserAbort()) {
+    const int16_t entry = batchState_;
+    if (batchState_ != kBatchReceiveData && batchState_ < kBatchReceiveEnd && CheckCancel()) {
         endStatus_ = StatusCode();
         batchState_ = kBatchReceiveEnd;
     }
@@ -400,7 +478,9 @@ int16_t TYmodem::StepReceive() {
             answerChar_ = HandshakeChar();
             SendResponse(answerChar_);
             eotsSeen_ = cansSeen_ = 0;
-            waitTimer_.Start(handshakeWait_);
+            // A streaming sender answers at once; silence after a file means that the
+            // end block was lost as the sender left.
+            waitTimer_.Start(g_ && filesReceived_ > 0 ? kStreamingBatchEndTicks : handshakeWait_);
             firstBlock_ = 1;
             batchState_ = kBatchWait;
         }
@@ -410,7 +490,9 @@ int16_t TYmodem::StepReceive() {
         if (port_->ByteReady()) {
             batchState_ = kBatchBlockStart;
         } else if (waitTimer_.Expired()) {
-            if (!timeoutError()) {
+            if (g_ && filesReceived_ > 0 && blockErrors_ == 0) {
+                fail(kStatusOk);
+            } else if (!timeoutError()) {
                 SendResponse(answerChar_);
                 waitTimer_.Start(handshakeWait_);
             }
@@ -480,6 +562,13 @@ int16_t TYmodem::StepReceive() {
             fail(status);
             break;
         }
+        // An empty name ends the batch (peers fill the rest of the block as they like);
+        // it is acknowledged also when streaming, so that the sender knows it arrived.
+        if (status == kStatusOk && headerBuffer_[0] == 0) {
+            AckEot();
+            fail(kStatusOk);
+            break;
+        }
         SendResponse(answer);
         if (status != kStatusOk) {
             if (g_) {
@@ -491,11 +580,6 @@ int16_t TYmodem::StepReceive() {
                 waitTimer_.Start(handshakeWait_);
                 batchState_ = kBatchWait;
             }
-            break;
-        }
-        // An empty name ends the batch (peers fill the rest of the block as they like).
-        if (headerBuffer_[0] == 0) {
-            fail(kStatusOk);
             break;
         }
         if (!TakeHeaderApart()) {
@@ -521,7 +605,7 @@ int16_t TYmodem::StepReceive() {
             fail(endStatus_);
             break;
         }
-        CompleteReceivedFile();
+        ++filesReceived_;
         SetStatusCode(kStatusOk);
         refreshNow_ = 1;
         batchState_ = kBatchNextHeader;
@@ -529,10 +613,20 @@ int16_t TYmodem::StepReceive() {
     }
 
     case kBatchReceiveEnd:
+        if (cancelled_) {
+            StartAbortRepeat();
+            batchState_ = kBatchAbortQuiet;
+            break;
+        }
         SetStatusCode(endStatus_);
         EndProgress();
         SetStatusCode(endStatus_);
         batchState_ = kBatchReceiveDone;
+        break;
+
+    case kBatchAbortQuiet:
+        if (AbortRepeatDone())
+            batchState_ = kBatchReceiveEnd;
         break;
 
     case kBatchReceiveDone:
@@ -542,11 +636,14 @@ int16_t TYmodem::StepReceive() {
     }
 
     switch (batchState_) {
+    case kBatchAbortQuiet:
     case kBatchPause:
     case kBatchWait:
     case kBatchBlockStart:
     case kBatchCollect:
-        return kStepWaiting;
+        if (batchState_ == kBatchBlockStart && port_->ByteReady())
+            return kStepAgain;
+        return WaitingUnlessMoved(entry, batchState_);
     case kBatchReceiveDone:
         return kStepFinished;
     default:

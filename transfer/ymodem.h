@@ -30,8 +30,10 @@ public:
 private:
     // Takes a received header apart into the file fields; false refuses the batch.
     bool TakeHeaderApart();
-    // Cuts the padding of a received file and gives it the sender's date.
-    void CompleteReceivedFile();
+    // Sends the end-of-batch block (block 0, empty) and waits for its answer.
+    void SendEndBlock();
+    // An end block not acknowledged: sent again, or the batch fails beyond the tries.
+    void EndBlockError();
 
     int16_t batchState_ = 0;
     char nameBuffer_[kProtoPathSize] = {};
@@ -41,4 +43,5 @@ private:
     int16_t headerSent_ = 0;
     std::vector<uint8_t> headerBuffer_;
     uint16_t innerResult_ = 0;
+    int filesReceived_ = 0;
 };

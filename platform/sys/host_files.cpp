@@ -244,4 +244,26 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     return true;
 }
 
+std::FILE* OpenFile(const std::string& path, TOpenFor how) {
+    int fd = how == TOpenFor::kRead
+                 ? open(path.c_str(), O_RDONLY | O_CLOEXEC)
+                 : open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = fdopen(fd, how == TOpenFor::kRead ? "rb" : "wb");
+    if (!f) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+    }
+    return f;
+}
+
+bool SetStreamTime(std::FILE* file, int64_t unixSeconds) {
+    if (std::fflush(file) != 0)
+        return false;
+    struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(unixSeconds), 0}};
+    return futimens(fileno(file), times) == 0;
+}
+
 } // namespace hostfs

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,13 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
 inline bool WriteFileAtomically(const std::string& path, std::string_view data) {
     return WriteFileAtomically(path, data.data(), data.size());
 }
+
+// A file of the transfer code as a stream that is closed on exec. kCreateNew makes a new
+// file for writing and fails when anything has the name, a symbolic link included, so
+// nothing planted there can redirect the write. Null (errno set) on failure.
+enum class TOpenFor { kRead, kCreateNew };
+std::FILE* OpenFile(const std::string& path, TOpenFor how);
+// Sets the modification time of a stream's file (its buffered data written first).
+bool SetStreamTime(std::FILE* file, int64_t unixSeconds);
 
 } // namespace hostfs

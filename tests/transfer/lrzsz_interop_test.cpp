@@ -6,9 +6,9 @@
 #include <random>
 #include <sys/stat.h>
 
+#include "app/transfer_status.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
-#include "app/transfer_status.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
 
@@ -234,6 +234,75 @@ TEST_P(YmodemInterop, SendsBatchToPeer) {
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, YmodemInterop, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "YmodemG" : "Ymodem"; });
+
+// --- Ends of transfers --------------------------------------------------------------------
+
+class TCancelView : public TProtocolStatusView {
+public:
+    void UpdateStatusWindow(TAbstractProtocol&, bool, bool) override {}
+    bool IsCancelled() const override { return cancel; }
+    bool cancel = false;
+};
+
+// Cancel right behind a full block: the receiver throws its input away after its answer,
+// so the abort goes out again once the line is quiet, and the receiver gives up.
+TEST_F(InteropTest, CancelBehindAFullBlockReachesTheReceiver) {
+    WriteFile(Ours() + "/out.bin", RandomBytes(200000, 41));
+    TLineFaults line;
+    line.bytesPerSecond = 20000;
+    TPtyLink link(dir_.Path(), line);
+    TPeerProcess peer({"rx", "-q", "-c", "got.bin"}, link, Peer(), Log());
+    TXmodem x(&link.Port(), true, false, 0);
+    x.SetSendMask(Ours() + "/out.bin");
+    auto* view = new TCancelView;
+    x.SetStatusWindow(view);
+    ASSERT_EQ(x.StartProtocol(kDirectionSend), 0);
+    uint64_t end = MonotonicMs() + 30000;
+    bool finished = false;
+    while (!finished && MonotonicMs() < end) {
+        link.Relay();
+        link.Port().Poll();
+        // Cancel as soon as a block has been sent behind the acknowledged ones.
+        if (x.Position() >= 8192)
+            view->cancel = true;
+        finished = x.RunProtocolStep();
+        link.Relay();
+        link.Wait(1);
+    }
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(StatusCode(), kStatusCancelRequested);
+    for (int i = 0; i < 200 && peer.Running(); ++i) {
+        link.Relay();
+        link.Wait(10);
+    }
+    int exit = peer.Wait(3000);
+    EXPECT_NE(exit, -1) << "the receiver never saw the abort\n" << ReadFile(Log()) << link.Trace();
+    EXPECT_NE(exit, 0);
+}
+
+// Ymodem-G from a sender whose terminal flush may drop its end block as it leaves: the
+// batch ends within seconds, not after rounds of start characters.
+TEST_F(InteropTest, StreamingBatchEndsPromptly) {
+    auto files = BatchFiles();
+    files.erase(files.begin() + 2); // the big file is not needed here
+    WriteBatch(Peer(), files);
+    TPtyLink link(dir_.Path());
+    std::vector<std::string> args = {"sb", "-q", "-k"};
+    for (const TBatchFile& f : files)
+        args.push_back(f.name);
+    // The peer writes to the pty it reads from, as on a real line.
+    TPeerProcess peer(args, link.PeerSlave(), Peer(), Log());
+    TYmodem y(&link.Port(), true, true, 0);
+    y.SetAnswerWait(182);
+    y.SetDownloadDirectory(Ours());
+    y.SetReceiveMode(2);
+    ASSERT_EQ(y.StartProtocol(kDirectionReceive), 0);
+    uint64_t start = MonotonicMs();
+    EXPECT_EQ(RunTransfer(y, link, 60), 0) << ReadFile(Log()) << link.Trace();
+    EXPECT_LT(MonotonicMs() - start, 8000u) << link.Trace();
+    peer.Wait(5000);
+    ExpectBatch(Ours(), files);
+}
 
 // --- A bad line ---------------------------------------------------------------------------
 

@@ -309,6 +309,43 @@ TEST(FrontEnd, ProtocolsWithoutEnginesAreRefusedClearly) {
     delete x;
 }
 
+// Bare and relative names, and no folder at all, land in the download folder of the
+// settings (itself relative to the start directory when relative); full paths stay.
+TEST(FrontEnd, DownloadsLandInTheDownloadFolder) {
+    TScratchDir dir;
+    TFakePort port;
+    ResetSettings();
+    const std::string oldStart = StartDir();
+    SetStartDir(dir.Path());
+    struct {
+        const char* setting;
+        int16_t protocol;
+        std::string name;
+        std::string where; // file name (0-4) or download directory (5-6)
+    } cases[] = {
+        {"down", kProtoXmodem, "got.bin", dir.File("down/got.bin")},
+        {"down", kProtoXmodem1K, "sub/got.bin", dir.File("down/sub/got.bin")},
+        {"down", kProtoYmodem, "", dir.File("down")},
+        {"down", kProtoYmodemG, "batch", dir.File("down/batch")},
+        {"", kProtoYmodem, "", dir.Path()},
+        {"", kProtoXmodemCrc, dir.File("abs.bin"), dir.File("abs.bin")},
+        {"/elsewhere", kProtoYmodem, dir.File("chosen"), dir.File("chosen")},
+    };
+    for (auto& c : cases) {
+        std::snprintf(Settings().Config.DownloadDir, sizeof Settings().Config.DownloadDir, "%s",
+                      c.setting);
+        TTestHost host(&port);
+        ASSERT_EQ(StartDownload(c.protocol, c.name), kStartRunning) << c.name;
+        const std::string got = c.protocol <= kProtoXmodem1KG
+                                    ? std::string(host.protocol->FileName())
+                                    : host.protocol->DownloadDirectory();
+        EXPECT_EQ(got, c.where) << c.setting << " " << c.name;
+    }
+    EXPECT_TRUE(fs::is_directory(dir.File("down")));
+    SetStartDir(oldStart);
+    ResetSettings();
+}
+
 // --- Ymodem -------------------------------------------------------------------------------
 
 TEST(YmodemHeader, BuildsAndSplits) {

@@ -15,10 +15,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "app/transfer_status.h"
 #include "platform/comm/comm_driver.h"
 #include "platform/sys/profile.h"
 #include "transfer/abstract_protocol.h"
-#include "app/transfer_status.h"
 
 uint64_t MonotonicMs() {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(

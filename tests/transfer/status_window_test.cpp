@@ -2,6 +2,8 @@
 // the transfer, Cancel ends it, and the protocol chooser.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/ui/application.h"
 #include "platform/ui/frame_window.h"
 #include "tests/support/scratch_dir.h"
@@ -47,6 +49,9 @@ TEST(StatusWindow, ShowsRunningTransferAndCancelEndsIt) {
     SendMessage(window->GetHandle(), WM_COMMAND, IDCANCEL, MakeCommandLParam(nullptr, 0));
     Settle();
     EXPECT_TRUE(window->IsCancelled());
+    EXPECT_FALSE(Steps(x));
+    EXPECT_EQ(port.TakeSent(), kAbortSequence);
+    clock.AdvanceTicks(TXmodem::kAbortQuietTicks + 1);
     EXPECT_TRUE(Steps(x));
     EXPECT_EQ(port.TakeSent(), kAbortSequence);
     EXPECT_EQ(StatusCode(), kStatusCancelRequested);
@@ -76,13 +81,118 @@ void PressOk(void*) {
     SendMessage(box, WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
 }
 
-TEST(ProtocolChooser, PreselectsTheEntryProtocolOrZmodem) {
-    for (TChoice c : {TChoice{-1, 7}, TChoice{5, 5}}) {
+// Only protocols that can run are offered; without an entry (Zmodem) or with one that
+// cannot run, Ymodem is preselected.
+TEST(ProtocolChooser, OffersWhatCanRunAndPreselectsIt) {
+    for (TChoice c : {TChoice{-1, 5}, TChoice{7, 5}, TChoice{9, 5}, TChoice{1, 1}}) {
         int16_t chosen = -1;
         WhenModal(PressOk, nullptr);
         EXPECT_EQ(ExecDialog(new TGetProtocolDialog(nullptr, &chosen, c.defaultProtocol)), IDOK);
         EXPECT_EQ(chosen, c.expected);
     }
+}
+
+TEST(ProtocolChooser, ListsOnlyAvailableProtocols) {
+    struct TRead {
+        std::vector<std::string> rows;
+    } read;
+    WhenModal(
+        [](void* p) {
+            auto* r = static_cast<TRead*>(p);
+            HWND box = ActiveModalDialog();
+            HWND list = GetDlgItem(box, 101);
+            int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i) {
+                char text[128] = {};
+                SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+                r->rows.push_back(text);
+            }
+            SendMessage(box, WM_COMMAND, IDCANCEL, MakeCommandLParam(nullptr, 0));
+        },
+        &read);
+    int16_t chosen = -1;
+    ExecDialog(new TGetProtocolDialog(nullptr, &chosen));
+    EXPECT_EQ(read.rows, (std::vector<std::string>{"Ascii", "Xmodem", "Xmodem/Crc", "1K Xmodem",
+                                                   "1K Xmodem/G", "Ymodem", "Ymodem/G"}));
+    for (int n = 0; n < kProtocolCount; ++n)
+        EXPECT_EQ(ProtocolAvailable(n), n <= kProtoYmodemG) << n;
+}
+
+// A failed transfer leaves its window with the reason until Cancel (now Close) or the
+// next transfer; a good one or a cancelled one hides it.
+TEST(StatusWindow, FailureStaysOnScreenWithItsReason) {
+    TFakePort port;
+    TTestHost host(&port);
+    TFrameWindow parent(nullptr, "parent");
+    ASSERT_TRUE(parent.Create());
+    InstallProtocolStatusWindows(&parent);
+    {
+        TManualClock clock(1000);
+        TScratchDir dir;
+        ASSERT_EQ(StartDownload(kProtoXmodemCrc, dir.File("x.bin")), kStartRunning);
+        TAbstractProtocol* p = host.protocol;
+        // No block ever comes: the receiver gives up.
+        for (int i = 0; i < 20 && !p->RunProtocolStep(); ++i)
+            clock.AdvanceTicks(183);
+        EXPECT_EQ(StatusCode(), kStatusTimeout);
+        delete host.protocol;
+        host.protocol = nullptr;
+    }
+    TProtocolStatus* kept = TProtocolStatus::Kept();
+    ASSERT_NE(kept, nullptr);
+    Settle();
+    EXPECT_TRUE(kept->IsWindowVisible());
+    EXPECT_EQ(Field(*kept, 118), "Timed out waiting for something");
+    SendMessage(kept->GetHandle(), WM_COMMAND, IDCANCEL, MakeCommandLParam(nullptr, 0));
+    Settle();
+    EXPECT_FALSE(kept->IsWindowVisible());
+    InstallProtocolStatusWindows(nullptr);
+    EXPECT_EQ(TProtocolStatus::Kept(), nullptr);
+}
+
+// Efficiency against the connection's speed, the percentage once beside the bar.
+TEST(StatusWindow, EfficiencyAndPercent) {
+    TScratchDir dir;
+    TManualClock clock(1000);
+    TFakePort port;
+    TTestHost host(&port);
+    host.connectSpeed = 2400;
+    TXmodem x(&port, true, false, 0);
+    x.SetFileName(dir.File("e.bin"));
+    auto* window = new TProtocolStatus(nullptr, &x, kStatusDownload);
+    ASSERT_TRUE(window->Create());
+    x.SetStatusWindow(window);
+    x.StartProtocol(kDirectionReceive);
+    PlayScript(x, port, clock, {{0, "", "C"}});
+    // 2048 bytes in 91 ticks: 2048 x 91 / (91 x 5 + 5) = 405 cps; 405 x 1000 / 2400 = 168.
+    PlayScript(x, port, clock,
+               {{91,
+                 Frame(1, std::string(1024, 'a'), true, 1024) +
+                     Frame(2, std::string(1024, 'b'), true, 1024),
+                 "*"},
+                {92, "", "*"}});
+    Settle();
+    int64_t cps = std::stoll(Field(*window, 116));
+    EXPECT_GT(cps, 0);
+    EXPECT_EQ(Field(*window, 117), std::to_string(cps * 1000 / 2400) + "%");
+    EXPECT_EQ(Field(*window, 144), "0%"); // no size known
+}
+
+TEST(StatusCodes, FileErrorsShowTheirOwnTexts) {
+    struct {
+        int err;
+        bool writing;
+        const char* text;
+    } cases[] = {
+        {ENOENT, false, "File not found"},     {ENOTDIR, true, "Path not found"},
+        {EMFILE, true, "Too many open files"}, {EACCES, true, "File access denied"},
+        {ELOOP, true, "File access denied"},   {EBADF, false, "Invalid file handle"},
+        {ENOMEM, true, "Insufficient memory"}, {EROFS, true, "Disk is write-protected"},
+        {ENOSPC, true, "Device write error"},  {EIO, false, "Device read error"},
+        {EFBIG, true, "General failure"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(StatusText(FileErrorStatus(c.err, c.writing)), c.text) << c.err;
 }
 
 } // namespace

@@ -202,7 +202,11 @@ TEST(XmodemReceive, CancelEndsAtOnceWithAbortSequence) {
     x.StartProtocol(kDirectionReceive);
     EXPECT_FALSE(PlayScript(x, port, clock, {{0, "", "C"}, {1, Frame(1, kA), kAck}}));
     cancel = true;
-    EXPECT_TRUE(Steps(x)); // the next pump tick ends it
+    // The next pump tick sends the abort; once the line is quiet it goes again and ends.
+    EXPECT_FALSE(Steps(x));
+    EXPECT_EQ(port.TakeSent(), kAbortSequence);
+    clock.AdvanceTicks(TXmodem::kAbortQuietTicks + 1);
+    EXPECT_TRUE(Steps(x));
     EXPECT_EQ(port.TakeSent(), kAbortSequence);
     EXPECT_EQ(StatusCode(), kStatusCancelRequested);
     EXPECT_EQ(TEventLog::Events().back(), kEventReceiveFailed);
@@ -326,6 +330,17 @@ TEST_F(XmodemSend, CancelSendsAbortSequence) {
     Start(x);
     PlayScript(x, port_, clock_, {{1, "C", Frame(1, kA)}});
     cancel = true;
+    EXPECT_FALSE(Steps(x));
+    EXPECT_EQ(port_.TakeSent(), kAbortSequence);
+    // A receiver that throws its input away after a block acknowledges it and then waits:
+    // the abort goes out again only once its answers have stopped.
+    for (int i = 0; i < 3; ++i) {
+        clock_.AdvanceTicks(TXmodem::kAbortQuietTicks - 2);
+        port_.PeerSends(kAck);
+        EXPECT_FALSE(Steps(x));
+        EXPECT_EQ(port_.TakeSent(), "");
+    }
+    clock_.AdvanceTicks(TXmodem::kAbortQuietTicks + 1);
     EXPECT_TRUE(Steps(x));
     EXPECT_EQ(port_.TakeSent(), kAbortSequence);
     EXPECT_EQ(StatusCode(), kStatusCancelRequested);
