@@ -422,7 +422,8 @@ void TMainWindow::CmDownload() {
     TOpenSaveDialog::TData data(OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_NOCHANGEDIR |
                                     OFN_HIDEREADONLY,
                                 LoadResString(kStrAllFiles));
-    data.InitialDir = Settings().Config.DownloadDir;
+    // The download folder (made if it is missing), so that the chooser starts there.
+    data.InitialDir = DownloadFolder();
     // No phonebook entry is current in this program yet: the chooser presets the first
     // protocol this build can run.
     int16_t protocol = kProtoXmodem;

@@ -332,7 +332,8 @@ void TSession::ProcessReceivedBlock(uint8_t* bytes, int count) {
     if (!emulation_)
         return;
     emulation_->Receive(bytes, size_t(std::max(count, 0)));
-    if (Settings().Config.ZmodemAutostart) {
+    // The automatic starts need their engines; without one the bytes are only shown.
+    if (Settings().Config.ZmodemAutostart && ProtocolAvailable(kProtoZmodem)) {
         for (int i = 0; i < count; ++i) {
             if (autoDownload_.Match(char(bytes[i]))) {
                 if (emulation_)
@@ -342,7 +343,8 @@ void TSession::ProcessReceivedBlock(uint8_t* bytes, int count) {
             }
         }
     }
-    if (s.EnquiryMode == kEnquiryCisBPlus && count > 0 && bytes[count - 1] == 0x05 && emulation_) {
+    if (s.EnquiryMode == kEnquiryCisBPlus && count > 0 && bytes[count - 1] == 0x05 && emulation_ &&
+        ProtocolAvailable(kProtoBPlus)) {
         SetTransferLineFormat(kProtoBPlus);
         if (TAbstractPort* port = Port())
             port->WriteString("\x10++\x10"
