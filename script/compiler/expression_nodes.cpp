@@ -1,5 +1,6 @@
 #include "script/compiler/expression_nodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -122,6 +123,7 @@ void TConstStringExpressionNode::Generate(TCodeGenerator& gen, const TType*, TSt
 TVariableExpressionNode::TVariableExpressionNode(std::unique_ptr<TVariableReference> ref_)
     : TExpressionNode(ref_->type, false), ref(std::move(ref_)) {
     variable = true;
+    height = ref->height + 1;
 }
 
 void TVariableExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
@@ -138,8 +140,10 @@ void TVariableExpressionNode::GenerateAddress(TCodeGenerator& gen, TStatementBlo
 TFunctionExpressionNode::TFunctionExpressionNode(TFunction* routine_, TArgList args_)
     : TExpressionNode(routine_->resultType, false), routine(routine_), args(std::move(args_)) {
     bool c = routine->pure;
-    for (const auto& a : args)
+    for (const auto& a : args) {
         c = c && a->constant;
+        height = std::max(height, a->height + 1);
+    }
     constant = c;
 }
 
@@ -154,7 +158,9 @@ int TFunctionExpressionNode::Depth() const {
 }
 
 TAnotherExpressionNode::TAnotherExpressionNode(TExpressionNode* other_)
-    : TExpressionNode(other_->type, other_->constant), other(other_) {}
+    : TExpressionNode(other_->type, other_->constant), other(other_) {
+    height = other->height + 1;
+}
 
 void TAnotherExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
                                       TStatementBlock* block) {
@@ -162,7 +168,9 @@ void TAnotherExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
 }
 
 TDialogBoxExpressionNode::TDialogBoxExpressionNode(std::unique_ptr<TExpressionNode> dialog_)
-    : TExpressionNode(&Basic().integerT, false), dialog(std::move(dialog_)) {}
+    : TExpressionNode(&Basic().integerT, false), dialog(std::move(dialog_)) {
+    height = dialog->height + 1;
+}
 
 void TDialogBoxExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
                                         TStatementBlock* block) {
@@ -174,7 +182,9 @@ void TDialogBoxExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted
 TUnaryOpExpressionNode::TUnaryOpExpressionNode(uint8_t op_,
                                                std::unique_ptr<TExpressionNode> operand_)
     : TExpressionNode(operand_->type->ResultType(op_, nullptr), operand_->constant), op(op_),
-      operand(std::move(operand_)) {}
+      operand(std::move(operand_)) {
+    height = operand->height + 1;
+}
 
 void TUnaryOpExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
                                       TStatementBlock* block) {
@@ -211,7 +221,9 @@ TBinaryOpExpressionNode::TBinaryOpExpressionNode(uint8_t op_,
                                                  std::unique_ptr<TExpressionNode> right_)
     : TExpressionNode(left_->type->ResultType(op_, right_->type),
                       left_->constant && right_->constant),
-      op(op_), left(std::move(left_)), right(std::move(right_)) {}
+      op(op_), left(std::move(left_)), right(std::move(right_)) {
+    height = std::max(left->height, right->height) + 1;
+}
 
 void TBinaryOpExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
                                        TStatementBlock* block) {

@@ -253,6 +253,9 @@ std::unique_ptr<TExpressionNode> TScriptCompiler::ParseExpression() {
     auto e = ParseOperatorChain();
     if (!e->type)
         Raise(27);
+    // Deep only through constants named in it: later passes walk the tree recursively.
+    if (e->height > kMaxNesting)
+        Raise(101);
     return e;
 }
 

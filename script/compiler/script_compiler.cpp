@@ -433,11 +433,21 @@ void TScriptCompiler::AppendStatement(TStatementNode* statement) {
 void TScriptCompiler::PushControl(TCompoundControl* control) {
     control->enclosing = controlTop;
     controlTop = control;
+    nesting += control->levels;
+    if (nesting > kMaxNesting)
+        Raise(101);
+}
+
+void TScriptCompiler::NestDeeper(TCompoundControl& control) {
+    ++control.levels;
+    if (++nesting > kMaxNesting)
+        Raise(101);
 }
 
 void TScriptCompiler::PopControl() {
     TCompoundControl* c = controlTop;
     controlTop = c->enclosing;
+    nesting -= c->levels;
     delete c;
 }
 

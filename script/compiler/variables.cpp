@@ -1,5 +1,7 @@
 #include "script/compiler/variables.h"
 
+#include <algorithm>
+
 #include "script/compiler/code_generator.h"
 #include "script/compiler/expression_nodes.h"
 #include "script/compiler/script_types.h"
@@ -43,7 +45,9 @@ int TActualVariableReference::AddressDepth() const {
 TArrayVariableReference::TArrayVariableReference(std::unique_ptr<TVariableReference> array_,
                                                  std::unique_ptr<TExpressionNode> index_)
     : TVariableReference(static_cast<const TTypeArray*>(array_->type)->element),
-      array(std::move(array_)), index(std::move(index_)) {}
+      array(std::move(array_)), index(std::move(index_)) {
+    height = std::max(array->height, index->height) + 1;
+}
 TArrayVariableReference::~TArrayVariableReference() = default;
 
 void TArrayVariableReference::EmitAddress(TCodeGenerator& gen, TStatementBlock* block) const {
@@ -79,7 +83,9 @@ int TArrayVariableReference::AddressDepth() const {
 
 TStructVariableReference::TStructVariableReference(std::unique_ptr<TVariableReference> record_,
                                                    const TFieldEntry* field_)
-    : TVariableReference(field_->type), record(std::move(record_)), field(field_) {}
+    : TVariableReference(field_->type), record(std::move(record_)), field(field_) {
+    height = record->height + 1;
+}
 
 void TStructVariableReference::EmitAddress(TCodeGenerator& gen, TStatementBlock* block) const {
     record->EmitAddress(gen, block);

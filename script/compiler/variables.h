@@ -54,6 +54,7 @@ public:
     virtual void EmitAddress(TCodeGenerator& gen, TStatementBlock* block) const = 0;
     virtual int AddressDepth() const = 0;
     const TType* type;
+    int height = 1; // levels down to the leaves, index expressions included
 };
 
 class TActualVariableReference : public TVariableReference {
