@@ -1,6 +1,5 @@
 #include "script/compiler/expression_nodes.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -123,7 +122,7 @@ void TConstStringExpressionNode::Generate(TCodeGenerator& gen, const TType*, TSt
 TVariableExpressionNode::TVariableExpressionNode(std::unique_ptr<TVariableReference> ref_)
     : TExpressionNode(ref_->type, false), ref(std::move(ref_)) {
     variable = true;
-    height = ref->height + 1;
+    tree.Above(ref->tree);
 }
 
 void TVariableExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
@@ -142,7 +141,7 @@ TFunctionExpressionNode::TFunctionExpressionNode(TFunction* routine_, TArgList a
     bool c = routine->pure;
     for (const auto& a : args) {
         c = c && a->constant;
-        height = std::max(height, a->height + 1);
+        tree.Above(a->tree);
     }
     constant = c;
 }
@@ -159,7 +158,7 @@ int TFunctionExpressionNode::Depth() const {
 
 TAnotherExpressionNode::TAnotherExpressionNode(TExpressionNode* other_)
     : TExpressionNode(other_->type, other_->constant), other(other_) {
-    height = other->height + 1;
+    tree.Above(other->tree);
 }
 
 void TAnotherExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
@@ -169,7 +168,7 @@ void TAnotherExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
 
 TDialogBoxExpressionNode::TDialogBoxExpressionNode(std::unique_ptr<TExpressionNode> dialog_)
     : TExpressionNode(&Basic().integerT, false), dialog(std::move(dialog_)) {
-    height = dialog->height + 1;
+    tree.Above(dialog->tree);
 }
 
 void TDialogBoxExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
@@ -183,7 +182,7 @@ TUnaryOpExpressionNode::TUnaryOpExpressionNode(uint8_t op_,
                                                std::unique_ptr<TExpressionNode> operand_)
     : TExpressionNode(operand_->type->ResultType(op_, nullptr), operand_->constant), op(op_),
       operand(std::move(operand_)) {
-    height = operand->height + 1;
+    tree.Above(operand->tree);
 }
 
 void TUnaryOpExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
@@ -222,7 +221,8 @@ TBinaryOpExpressionNode::TBinaryOpExpressionNode(uint8_t op_,
     : TExpressionNode(left_->type->ResultType(op_, right_->type),
                       left_->constant && right_->constant),
       op(op_), left(std::move(left_)), right(std::move(right_)) {
-    height = std::max(left->height, right->height) + 1;
+    tree.Above(left->tree);
+    tree.Above(right->tree);
 }
 
 void TBinaryOpExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,

@@ -31,7 +31,7 @@ public:
     const TType* type;
     bool variable = false;
     bool constant;
-    int height = 1; // levels down to the leaves, through the constants it names
+    TTreeSize tree;
 };
 using TArgList = std::vector<std::unique_ptr<TExpressionNode>>;
 

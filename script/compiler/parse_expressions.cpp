@@ -253,8 +253,8 @@ std::unique_ptr<TExpressionNode> TScriptCompiler::ParseExpression() {
     auto e = ParseOperatorChain();
     if (!e->type)
         Raise(27);
-    // Deep only through constants named in it: later passes walk the tree recursively.
-    if (e->height > kMaxNesting)
+    // Deep or large only through the constants named in it.
+    if (e->tree.height > kMaxNesting || e->tree.nodes > kMaxExpressionNodes)
         Raise(101);
     return e;
 }

@@ -1,7 +1,5 @@
 #include "script/compiler/variables.h"
 
-#include <algorithm>
-
 #include "script/compiler/code_generator.h"
 #include "script/compiler/expression_nodes.h"
 #include "script/compiler/script_types.h"
@@ -46,7 +44,8 @@ TArrayVariableReference::TArrayVariableReference(std::unique_ptr<TVariableRefere
                                                  std::unique_ptr<TExpressionNode> index_)
     : TVariableReference(static_cast<const TTypeArray*>(array_->type)->element),
       array(std::move(array_)), index(std::move(index_)) {
-    height = std::max(array->height, index->height) + 1;
+    tree.Above(array->tree);
+    tree.Above(index->tree);
 }
 TArrayVariableReference::~TArrayVariableReference() = default;
 
@@ -84,7 +83,7 @@ int TArrayVariableReference::AddressDepth() const {
 TStructVariableReference::TStructVariableReference(std::unique_ptr<TVariableReference> record_,
                                                    const TFieldEntry* field_)
     : TVariableReference(field_->type), record(std::move(record_)), field(field_) {
-    height = record->height + 1;
+    tree.Above(record->tree);
 }
 
 void TStructVariableReference::EmitAddress(TCodeGenerator& gen, TStatementBlock* block) const {

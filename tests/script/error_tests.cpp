@@ -382,3 +382,22 @@ TEST(ScriptErrors, PathologicalNestingIsAnErrorNotACrash) {
     EXPECT_EQ(r.record.line, 2);
     EXPECT_EQ(r.record.column, 255);
 }
+
+// A constant built from an earlier one twice doubles the code of each use: past the
+// limit of one expression's nodes that is error 101, long before the doubling hangs.
+TEST(ScriptErrors, ConstantsDoublingTheirCodeAreTooComplex) {
+    const auto doubling = [](int n) {
+        std::string s = "CONST C0 = 1.5\n";
+        for (int i = 1; i < n; ++i)
+            s += "CONST C" + std::to_string(i) + " = C" + std::to_string(i - 1) + " + C" +
+                 std::to_string(i - 1) + "\n";
+        return s + "PRINT C" + std::to_string(n - 1) + "\n";
+    };
+    const TCompileResult fits = CompileText(doubling(10));
+    EXPECT_EQ(fits.error, 0) << fits.record.message;
+    const TCompileResult r = CompileText(doubling(60));
+    EXPECT_EQ(r.error, 101) << r.record.message;
+    EXPECT_STREQ(r.record.message, "Expression too complex");
+    EXPECT_GT(r.record.line, 10);
+    EXPECT_LT(r.record.line, 20);
+}
