@@ -48,8 +48,8 @@ const char* const kMessages[102] = {
     "Type character illegal for SUB",
     "AS expected",
     "Type name expected",
-    "Type speci"
-    "fication illegal", // error 34, the message as it stands
+    ("Type speci"
+     "fication illegal"), // error 34, the message as it stands
     "Parameter list type mismatch",
     "Parameter list has fewer items than declaration",
     "Parameter list has more items than declaration",
