@@ -152,6 +152,7 @@ void TCompoundControlMultiIf::OnElseIf() {
     current->elseList = nested;
     current = nested;
     slot = &nested->thenList;
+    compiler.NestDeeper(*this); // each ELSEIF lies inside the IF before it
     if (nested->Depth() > scriptimage::kValueStackCells)
         compiler.Raise(101);
 }
@@ -232,6 +233,7 @@ void TCompoundControlSelect::OnCase() {
         caseSlot = &(*caseSlot)->next;
     *caseSlot = guard.release();
     slot = &statement->body;
+    compiler.NestDeeper(*this); // each CASE's code is made inside the one before it
 }
 
 void TCompoundControlSelect::OnEnd() {

@@ -33,6 +33,7 @@ public:
     virtual bool IsRoutineBlock() const { return false; }
 
     TCompoundControl* enclosing = nullptr;
+    int levels = 1; // of the compiler's nesting that this object holds
     int closingError;
     bool wholeLine;
     TScriptCompiler& compiler;

@@ -122,6 +122,7 @@ void TConstStringExpressionNode::Generate(TCodeGenerator& gen, const TType*, TSt
 TVariableExpressionNode::TVariableExpressionNode(std::unique_ptr<TVariableReference> ref_)
     : TExpressionNode(ref_->type, false), ref(std::move(ref_)) {
     variable = true;
+    tree.Above(ref->tree);
 }
 
 void TVariableExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
@@ -138,8 +139,10 @@ void TVariableExpressionNode::GenerateAddress(TCodeGenerator& gen, TStatementBlo
 TFunctionExpressionNode::TFunctionExpressionNode(TFunction* routine_, TArgList args_)
     : TExpressionNode(routine_->resultType, false), routine(routine_), args(std::move(args_)) {
     bool c = routine->pure;
-    for (const auto& a : args)
+    for (const auto& a : args) {
         c = c && a->constant;
+        tree.Above(a->tree);
+    }
     constant = c;
 }
 
@@ -154,7 +157,9 @@ int TFunctionExpressionNode::Depth() const {
 }
 
 TAnotherExpressionNode::TAnotherExpressionNode(TExpressionNode* other_)
-    : TExpressionNode(other_->type, other_->constant), other(other_) {}
+    : TExpressionNode(other_->type, other_->constant), other(other_) {
+    tree.Above(other->tree);
+}
 
 void TAnotherExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
                                       TStatementBlock* block) {
@@ -162,7 +167,9 @@ void TAnotherExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
 }
 
 TDialogBoxExpressionNode::TDialogBoxExpressionNode(std::unique_ptr<TExpressionNode> dialog_)
-    : TExpressionNode(&Basic().integerT, false), dialog(std::move(dialog_)) {}
+    : TExpressionNode(&Basic().integerT, false), dialog(std::move(dialog_)) {
+    tree.Above(dialog->tree);
+}
 
 void TDialogBoxExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
                                         TStatementBlock* block) {
@@ -174,7 +181,9 @@ void TDialogBoxExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted
 TUnaryOpExpressionNode::TUnaryOpExpressionNode(uint8_t op_,
                                                std::unique_ptr<TExpressionNode> operand_)
     : TExpressionNode(operand_->type->ResultType(op_, nullptr), operand_->constant), op(op_),
-      operand(std::move(operand_)) {}
+      operand(std::move(operand_)) {
+    tree.Above(operand->tree);
+}
 
 void TUnaryOpExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
                                       TStatementBlock* block) {
@@ -211,7 +220,10 @@ TBinaryOpExpressionNode::TBinaryOpExpressionNode(uint8_t op_,
                                                  std::unique_ptr<TExpressionNode> right_)
     : TExpressionNode(left_->type->ResultType(op_, right_->type),
                       left_->constant && right_->constant),
-      op(op_), left(std::move(left_)), right(std::move(right_)) {}
+      op(op_), left(std::move(left_)), right(std::move(right_)) {
+    tree.Above(left->tree);
+    tree.Above(right->tree);
+}
 
 void TBinaryOpExpressionNode::Generate(TCodeGenerator& gen, const TType* wanted,
                                        TStatementBlock* block) {

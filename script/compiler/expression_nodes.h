@@ -31,6 +31,7 @@ public:
     const TType* type;
     bool variable = false;
     bool constant;
+    TTreeSize tree;
 };
 using TArgList = std::vector<std::unique_ptr<TExpressionNode>>;
 

@@ -315,6 +315,9 @@ void TScriptCompiler::ParseTypeField(TTypeStruct* type) {
         t = MakeArrayType(t, lower, upper);
     if (type->size + t->size > kMaxStorage)
         Raise(46);
+    // Clearing, copying and describing a record recurse through its fields.
+    if (t->nesting >= kMaxNesting)
+        Raise(101);
     type->AddField(name, t);
 }
 

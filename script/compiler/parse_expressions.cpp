@@ -253,6 +253,9 @@ std::unique_ptr<TExpressionNode> TScriptCompiler::ParseExpression() {
     auto e = ParseOperatorChain();
     if (!e->type)
         Raise(27);
+    // Deep or large only through the constants named in it.
+    if (e->tree.height > kMaxNesting || e->tree.nodes > kMaxExpressionNodes)
+        Raise(101);
     return e;
 }
 

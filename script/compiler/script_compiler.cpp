@@ -48,8 +48,8 @@ const char* const kMessages[102] = {
     "Type character illegal for SUB",
     "AS expected",
     "Type name expected",
-    "Type speci"
-    "fication illegal", // error 34, the message as it stands
+    ("Type speci"
+     "fication illegal"), // error 34, the message as it stands
     "Parameter list type mismatch",
     "Parameter list has fewer items than declaration",
     "Parameter list has more items than declaration",
@@ -131,6 +131,15 @@ void CopyBounded(char (&field)[80], const std::string& text, bool keepEnd) {
     std::memcpy(field, s.c_str(), s.size() + 1);
 }
 
+// A source file as DOS editors leave it: a Ctrl-Z ends the text, whatever follows it.
+bool ReadSourceFile(const std::string& path, std::string& content) {
+    if (!hostfs::ReadWholeFile(path, content))
+        return false;
+    if (const size_t eof = content.find('\x1A'); eof != std::string::npos)
+        content.resize(eof);
+    return true;
+}
+
 } // namespace
 
 const char* ErrorMessageText(int number) {
@@ -177,7 +186,7 @@ void TScriptCompiler::InitCompiler(TCompilerProgress* progress, const char* sour
     wantDebug_ = debugPath != nullptr;
     debugPath_ = debugPath ? debugPath : "";
     try {
-        if (!hostfs::ReadWholeFile(mainPath_, sources_.back()->content))
+        if (!ReadSourceFile(mainPath_, sources_.back()->content))
             throw TScriptError{1};
         const auto canCreate = [](const std::string& path) {
             if (path.empty() || hostfs::DirectoryExists(path))
@@ -424,11 +433,21 @@ void TScriptCompiler::AppendStatement(TStatementNode* statement) {
 void TScriptCompiler::PushControl(TCompoundControl* control) {
     control->enclosing = controlTop;
     controlTop = control;
+    nesting += control->levels;
+    if (nesting > kMaxNesting)
+        Raise(101);
+}
+
+void TScriptCompiler::NestDeeper(TCompoundControl& control) {
+    ++control.levels;
+    if (++nesting > kMaxNesting)
+        Raise(101);
 }
 
 void TScriptCompiler::PopControl() {
     TCompoundControl* c = controlTop;
     controlTop = c->enclosing;
+    nesting -= c->levels;
     delete c;
 }
 
@@ -474,7 +493,7 @@ bool TScriptCompiler::HandleInclude(const std::string& raw) {
         if (s->path == path)
             Raise(1);
     auto rec = std::make_unique<TSourceFileRec>();
-    if (!hostfs::FileExists(path) || !hostfs::ReadWholeFile(path, rec->content))
+    if (!hostfs::FileExists(path) || !ReadSourceFile(path, rec->content))
         Raise(1);
     sources_.back()->lineCounter++;
     rec->path = path;

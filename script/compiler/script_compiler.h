@@ -38,6 +38,8 @@ public:
     void AppendStatement(TStatementNode* statement);
     void PushControl(TCompoundControl* control);
     void PopControl();
+    // One more level inside an open construct (ELSEIF, CASE); error 101 past the limit.
+    void NestDeeper(TCompoundControl& control);
     void StampStatement(TStatementNode* statement) const;
     bool AtStatementEnd() const;
     void Expect(int32_t punct, int error);
@@ -121,6 +123,7 @@ public:
     size_t tokenStart = 0;
     bool checkEnd = false;
     int doCount = 0, forCount = 0, whenDepth = 0;
+    int nesting = 0;           // levels held by the open block-nesting objects
     std::vector<int> handlers; // open WHEN handlers, innermost last
     int handlerCounter = 0;
     int CurrentHandler() const { return handlers.empty() ? 0 : handlers.back(); }

@@ -1,5 +1,7 @@
 #include "script/compiler/script_types.h"
 
+#include <algorithm>
+
 #include "script/compiler/code_generator.h"
 
 namespace zvscript {
@@ -249,7 +251,9 @@ int TTypeCompound::EmitLibraryArgument(TCodeGenerator& gen) const {
 
 TTypeArray::TTypeArray(const TType* element, int32_t lower, int32_t upper)
     : TTypeCompound(TYK_ARRAY, (upper - lower + 1) * element->size), element(element), lower(lower),
-      upper(upper) {}
+      upper(upper) {
+    nesting = element->nesting + 1;
+}
 
 void TTypeArray::EmitCleanup(TCodeGenerator& gen, int32_t offset) const {
     const int32_t count = upper - lower + 1;
@@ -269,6 +273,7 @@ void TTypeStruct::AddField(const std::string& name, const TType* type) {
     fields.Add(name, f);
     order.push_back(f);
     size += type->size;
+    nesting = std::max(nesting, type->nesting + 1);
 }
 
 void TTypeStruct::EmitCleanup(TCodeGenerator& gen, int32_t offset) const {

@@ -56,6 +56,7 @@ public:
 
     int16_t kind;
     int32_t size;
+    int nesting = 1; // levels of array and record types down to a simple type
 };
 
 class TTypeNumeric : public TType {

@@ -5,6 +5,9 @@
 namespace zvscript {
 namespace {
 
+// Tables up to this size are searched along their chains, which stay short.
+constexpr size_t kIndexedFrom = 16;
+
 struct TIdentifierPool {
     int refs = 0;
     std::unordered_map<std::string, int32_t> index;
@@ -46,7 +49,7 @@ const std::string& PoolText(int32_t index) {
 }
 
 TAbsSymbolTable::TAbsSymbolTable(int buckets, bool defaultOwns)
-    : buckets_(static_cast<size_t>(buckets), nullptr), defaultOwns_(defaultOwns) {
+    : bucketCount_(static_cast<size_t>(buckets)), defaultOwns_(defaultOwns) {
     PoolAcquire();
 }
 
@@ -74,28 +77,46 @@ uint16_t TAbsSymbolTable::Hash(const std::string& name) {
 }
 
 void TAbsSymbolTable::AddRaw(const std::string& name, void* payload, int owns) {
-    Entry*& head = buckets_[Hash(name) % buckets_.size()];
-    head = new Entry{head, InternString(name), owns < 0 ? defaultOwns_ : owns != 0, payload};
+    if (buckets_.empty())
+        buckets_.assign(bucketCount_, nullptr);
+    Entry*& head = buckets_[Hash(name) % bucketCount_];
+    const int32_t id = InternString(name);
+    head = new Entry{head, id, owns < 0 ? defaultOwns_ : owns != 0, payload};
+    if (++count_ < kIndexedFrom)
+        return;
+    if (count_ == kIndexedFrom) {
+        // Each chain is newest first, so the first entry met of a name is its newest.
+        for (Entry* h : buckets_)
+            for (Entry* e = h; e; e = e->next)
+                newest_.try_emplace(e->name, e);
+        return;
+    }
+    newest_.insert_or_assign(id, head);
 }
 
-void* TAbsSymbolTable::FindRaw(const std::string& name) const {
+TAbsSymbolTable::Entry* TAbsSymbolTable::FindEntry(const std::string& name) const {
+    if (count_ == 0)
+        return nullptr;
     const int32_t id = FindString(name);
     if (id < 0)
         return nullptr;
-    for (Entry* e = buckets_[Hash(name) % buckets_.size()]; e; e = e->next)
-        if (e->name == id)
-            return e->payload;
-    return nullptr;
+    if (count_ < kIndexedFrom) {
+        for (Entry* e = buckets_[Hash(name) % bucketCount_]; e; e = e->next)
+            if (e->name == id)
+                return e;
+        return nullptr;
+    }
+    const auto it = newest_.find(id);
+    return it == newest_.end() ? nullptr : it->second;
+}
+
+void* TAbsSymbolTable::FindRaw(const std::string& name) const {
+    const Entry* e = FindEntry(name);
+    return e ? e->payload : nullptr;
 }
 
 bool TAbsSymbolTable::Contains(const std::string& name) const {
-    const int32_t id = FindString(name);
-    if (id < 0)
-        return false;
-    for (Entry* e = buckets_[Hash(name) % buckets_.size()]; e; e = e->next)
-        if (e->name == id)
-            return true;
-    return false;
+    return FindEntry(name) != nullptr;
 }
 
 const std::string* TAbsSymbolTable::NameOfRaw(const void* payload) const {
@@ -107,6 +128,8 @@ const std::string* TAbsSymbolTable::NameOfRaw(const void* payload) const {
 }
 
 void TAbsSymbolTable::Clear() {
+    newest_.clear();
+    count_ = 0;
     for (Entry*& head : buckets_) {
         while (head) {
             Entry* e = head;

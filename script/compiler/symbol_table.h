@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zvscript {
@@ -52,7 +53,16 @@ protected:
     virtual void DeletePayload(void* payload) = 0;
 
 private:
+    Entry* FindEntry(const std::string& name) const;
+
+    // Allocated by the first Add: most tables of a script's blocks stay empty.
     std::vector<Entry*> buckets_;
+    size_t bucketCount_;
+    size_t count_ = 0;
+    // Past a few entries, the newest entry of each name (by pool index), kept in step
+    // with the chains: a lookup then costs the same however long a chain has grown.
+    // The chains alone keep the order of iteration.
+    std::unordered_map<int32_t, Entry*> newest_;
     bool defaultOwns_;
 };
 

@@ -43,7 +43,10 @@ int TActualVariableReference::AddressDepth() const {
 TArrayVariableReference::TArrayVariableReference(std::unique_ptr<TVariableReference> array_,
                                                  std::unique_ptr<TExpressionNode> index_)
     : TVariableReference(static_cast<const TTypeArray*>(array_->type)->element),
-      array(std::move(array_)), index(std::move(index_)) {}
+      array(std::move(array_)), index(std::move(index_)) {
+    tree.Above(array->tree);
+    tree.Above(index->tree);
+}
 TArrayVariableReference::~TArrayVariableReference() = default;
 
 void TArrayVariableReference::EmitAddress(TCodeGenerator& gen, TStatementBlock* block) const {
@@ -79,7 +82,9 @@ int TArrayVariableReference::AddressDepth() const {
 
 TStructVariableReference::TStructVariableReference(std::unique_ptr<TVariableReference> record_,
                                                    const TFieldEntry* field_)
-    : TVariableReference(field_->type), record(std::move(record_)), field(field_) {}
+    : TVariableReference(field_->type), record(std::move(record_)), field(field_) {
+    tree.Above(record->tree);
+}
 
 void TStructVariableReference::EmitAddress(TCodeGenerator& gen, TStatementBlock* block) const {
     record->EmitAddress(gen, block);

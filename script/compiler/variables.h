@@ -12,6 +12,20 @@ class TExpressionNode;
 class TStatementBlock;
 struct TFieldEntry;
 
+// The extent of an expression tree, counted through the constants it names: later passes
+// walk it recursively (height) and once per node (nodes), aliases included.
+struct TTreeSize {
+    int height = 1;
+    int nodes = 1;
+    void Above(const TTreeSize& child) {
+        if (child.height >= height)
+            height = child.height + 1;
+        const int64_t sum = int64_t{nodes} + child.nodes;
+        nodes = sum < kNodesCap ? static_cast<int>(sum) : kNodesCap;
+    }
+    static constexpr int kNodesCap = 1 << 30;
+};
+
 class TVariable {
 public:
     explicit TVariable(const TType* type) : type(type) {}
@@ -54,6 +68,7 @@ public:
     virtual void EmitAddress(TCodeGenerator& gen, TStatementBlock* block) const = 0;
     virtual int AddressDepth() const = 0;
     const TType* type;
+    TTreeSize tree; // index expressions included
 };
 
 class TActualVariableReference : public TVariableReference {

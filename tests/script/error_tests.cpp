@@ -1,6 +1,9 @@
 // Every compile error number with a script that raises it: message, file, line, column.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "script/compiler/script_error.h"
 #include "tests/script/compiler_driver.h"
 
@@ -286,4 +289,115 @@ TEST(ScriptErrors, AcceptedEdgeCases) {
         const TCompileResult r = CompileText(s);
         EXPECT_EQ(r.error, 0) << s << "\n" << r.record.message << " line " << r.record.line;
     }
+}
+
+// Nesting past the compiler's limit is error 101 on the line that goes too deep, whatever
+// builds the depth: open blocks, ELSEIF and CASE branches, named constants built on one
+// another, records inside records. Up to the limit the script compiles, and every tree
+// is generated and destroyed without running out of stack.
+TEST(ScriptErrors, PathologicalNestingIsAnErrorNotACrash) {
+    using zvscript::kMaxNesting;
+    const auto repeat = [](int n, const std::function<std::string(int)>& line) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += line(i);
+        return s;
+    };
+    // C0 = v, then C1 = C0 + v and so on, then C(n - 1) used.
+    const auto constants = [&](const std::string& v) {
+        return [&repeat, v](int n) {
+            return "CONST C0 = " + v + "\n" +
+                   repeat(n - 1,
+                          [&v](int i) {
+                              return "CONST C" + std::to_string(i + 1) + " = C" +
+                                     std::to_string(i) + " + " + v + "\n";
+                          }) +
+                   "PRINT C" + std::to_string(n - 1) + "\n";
+        };
+    };
+    struct {
+        const char* what;
+        std::function<std::string(int)> source; // of depth n
+        int fits;                               // the deepest n that compiles
+        int errorLine;                          // of the first n too deep
+    } cases[] = {
+        {"block IFs",
+         [&](int n) {
+             return "DIM x\n" + repeat(n, [](int) { return "IF x THEN\n"; }) +
+                    repeat(n, [](int) { return "END IF\n"; });
+         },
+         kMaxNesting - 1, kMaxNesting + 1},
+        {"DO, WHILE and FOR",
+         [&](int n) {
+             static const char* const open[] = {"DO\n", "WHILE x\n", "FOR x = 1 TO 2\n"};
+             static const char* const close[] = {"LOOP\n", "WEND\n", "NEXT\n"};
+             return "DIM x\n" + repeat(n, [](int i) { return open[i % 3]; }) +
+                    repeat(n, [n](int i) { return close[(n - 1 - i) % 3]; });
+         },
+         kMaxNesting - 1, kMaxNesting + 1},
+        {"ELSEIFs",
+         [&](int n) {
+             return "DIM x\nIF x THEN\n" + repeat(n, [](int) { return "ELSEIF x THEN\n"; }) +
+                    "END IF\n";
+         },
+         kMaxNesting - 2, kMaxNesting + 1},
+        {"CASEs",
+         [&](int n) {
+             return "DIM x\nSELECT CASE x\n" +
+                    repeat(n, [](int i) { return "CASE " + std::to_string(i) + "\n"; }) +
+                    "END SELECT\n";
+         },
+         kMaxNesting - 2, kMaxNesting + 1},
+        {"REAL constants", constants("1.5"), kMaxNesting / 2, kMaxNesting / 2 + 1},
+        {"STRING constants", constants("\"b\""), kMaxNesting / 2, kMaxNesting / 2 + 1},
+        {"records",
+         [&](int n) {
+             return "TYPE T0\nX AS INTEGER\nEND TYPE\n" +
+                    repeat(n - 1,
+                           [](int i) {
+                               return "TYPE T" + std::to_string(i + 1) + "\nX AS T" +
+                                      std::to_string(i) + "\nEND TYPE\n";
+                           }) +
+                    "DIM v AS T" + std::to_string(n - 1) + ", w AS T" + std::to_string(n - 1) +
+                    "\nv = w\n";
+         },
+         kMaxNesting - 1, 3 * (kMaxNesting - 1) + 2},
+    };
+    for (const auto& c : cases) {
+        const TCompileResult fits = CompileText(c.source(c.fits));
+        EXPECT_EQ(fits.error, 0) << c.what << ": " << fits.record.message << " line "
+                                 << fits.record.line;
+        EXPECT_FALSE(fits.image.empty()) << c.what;
+        for (const int n : {c.fits + 1, 70000}) {
+            const TCompileResult r = CompileText(c.source(n));
+            EXPECT_EQ(r.error, 101) << c.what << " " << n << ": " << r.record.message;
+            EXPECT_EQ(r.record.line, c.errorLine) << c.what << " " << n;
+        }
+    }
+    // Parentheses cannot nest deeper than a line is long: such a line is refused whole.
+    const std::string parens =
+        "DIM x\nx = " + std::string(200000, '(') + "1" + std::string(200000, ')') + "\n";
+    const TCompileResult r = CompileText(parens);
+    EXPECT_EQ(r.error, 3);
+    EXPECT_EQ(r.record.line, 2);
+    EXPECT_EQ(r.record.column, 255);
+}
+
+// A constant built from an earlier one twice doubles the code of each use: past the
+// limit of one expression's nodes that is error 101, long before the doubling hangs.
+TEST(ScriptErrors, ConstantsDoublingTheirCodeAreTooComplex) {
+    const auto doubling = [](int n) {
+        std::string s = "CONST C0 = 1.5\n";
+        for (int i = 1; i < n; ++i)
+            s += "CONST C" + std::to_string(i) + " = C" + std::to_string(i - 1) + " + C" +
+                 std::to_string(i - 1) + "\n";
+        return s + "PRINT C" + std::to_string(n - 1) + "\n";
+    };
+    const TCompileResult fits = CompileText(doubling(10));
+    EXPECT_EQ(fits.error, 0) << fits.record.message;
+    const TCompileResult r = CompileText(doubling(60));
+    EXPECT_EQ(r.error, 101) << r.record.message;
+    EXPECT_STREQ(r.record.message, "Expression too complex");
+    EXPECT_GT(r.record.line, 10);
+    EXPECT_LT(r.record.line, 20);
 }

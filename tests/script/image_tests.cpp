@@ -307,6 +307,37 @@ TEST(ScriptImage, LineEndsAndFailedCompilationKeepsTheImage) {
     EXPECT_EQ(bad.debug, good.debug);
 }
 
+// A Ctrl-Z ends a source file: the result is that of the text in front of it.
+TEST(ScriptImage, CtrlZEndsASourceFile) {
+    using namespace std::string_literals;
+    struct {
+        std::string main, inc;           // the sources with a Ctrl-Z
+        std::string plainMain, plainInc; // the same without it
+    } cases[] = {
+        {"PRINT 1\n\x1A", "", "PRINT 1\n", ""},
+        {"PRINT 1\r\n\x1A", "", "PRINT 1\r\n", ""},
+        {"PRINT 1\x1A", "", "PRINT 1", ""},
+        {"\x1A", "", "", ""},
+        {"DIM x\nx = 2\n\x1A) junk (\nIF x THEN\n", "", "DIM x\nx = 2\n", ""},
+        {"DIM x\nx = 3\x1A junk\nEND SUB\n", "", "DIM x\nx = 3", ""},
+        {"'$INCLUDE 'inc.scr'\nPRINT 2\n\x1A", "PRINT 1\n\x1A\x1A junk (\nSUB\n",
+         "'$INCLUDE 'inc.scr'\nPRINT 2\n", "PRINT 1\n"},
+        {"'$INCLUDE 'inc.scr'\nPRINT 2\n", "PRINT 1\x1A", "'$INCLUDE 'inc.scr'\nPRINT 2\n",
+         "PRINT 1"},
+    };
+    for (const auto& c : cases) {
+        TScratchDir dir;
+        const TCompileResult plain =
+            CompileFiles(dir, {{"main.scr", c.plainMain}, {"inc.scr", c.plainInc}});
+        ASSERT_EQ(plain.error, 0) << c.plainMain;
+        const TCompileResult r = CompileFiles(dir, {{"main.scr", c.main}, {"inc.scr", c.inc}});
+        EXPECT_EQ(r.error, 0) << r.record.message << " line " << r.record.line << ": " << c.main;
+        EXPECT_EQ(r.image, plain.image) << c.main;
+        EXPECT_EQ(r.debug, plain.debug) << c.main;
+        EXPECT_EQ(r.lastLinesProcessed, plain.lastLinesProcessed) << c.main;
+    }
+}
+
 TEST(ScriptImage, ProgressCountsLines) {
     TScratchDir dir;
     const TCompileResult r = CompileFiles(
