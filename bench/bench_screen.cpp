@@ -1,10 +1,10 @@
 // Bytes to pixels through the terminal window as the program runs: the program started in
 // a scratch start directory with COM1 mapped to a pty, a writer thread putting 1 MiB of
 // typical text (lines of words, log lines, some colour sequences) into the pty's other
-// side, and the Qt event loop running. On every loop iteration in which the line has bytes
-// the pump runs (as the program's notifier on the line makes it do), reading at most its
-// 8192 bytes a run; the timer keeps its 20 ms ticks as well. An iteration ends when the
-// last line is in the cells and the text window has painted after that.
+// side, and the Qt event loop running: the line's notifier runs the pump (at most 8192 bytes
+// a run) and the timer keeps its 20 ms ticks. An iteration ends when the last line is in
+// the cells and the text window has painted after that. A second benchmark leaves the
+// program idle with its line open and reports the share of a core it uses.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,6 +22,8 @@
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 
@@ -29,7 +31,7 @@
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "app/window_position.h"
-#include "app/zevlin_app.h"
+#include "app/zvwin_program.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
 #include "platform/sys/resources.h"
@@ -104,7 +106,7 @@ public:
         Settings().Devices[0].IgnoreCarrier = 1;
         SaveConfig();
         WritePrivateProfileString("Ports", "COM1", name_, ProgramIniPath().c_str());
-        app_ = std::make_unique<TZevlin>(0, nullptr);
+        app_ = std::make_unique<TZevlinProgram>(0, nullptr);
         app_->InitApplication();
         app_->InitInstance();
         terminal_ = MainWindow();
@@ -143,17 +145,13 @@ public:
             }
             written = true;
         });
-        TAbstractPort* port = CurrentPort().get();
         bool shown = false;
         long paintsWhenShown = 0;
         const long deadline = long(time(nullptr)) + 60;
         bool ok = false;
         for (;;) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            int waiting = 0;
-            ioctl(slave_, FIONREAD, &waiting);
-            if (waiting > 0 || port->ByteReady())
-                terminal_->EvTimer(TMainWindow::kPumpTimer);
+            // The program's own loop: it wakes on the line, the timer and posted messages.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             DrainFarEnd();
             TEmulation* e = terminal_->Emulation();
             if (!shown && written && e->GetLineText(e->GetCursorRow()) == lastLine) {
@@ -171,6 +169,21 @@ public:
         return ok;
     }
 
+    // Runs the program's loop for the time given; the CPU time it took, in seconds.
+    double Idle(std::chrono::milliseconds time) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            DrainFarEnd();
+        }
+        getrusage(RUSAGE_SELF, &after);
+        auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+               seconds(before.ru_stime);
+    }
+
 private:
     // What the program sends (the modem initialisation) is read and dropped.
     void DrainFarEnd() {
@@ -183,7 +196,7 @@ private:
     char name_[256] = {};
     TScratchDir dir_;
     std::string saved_;
-    std::unique_ptr<TZevlin> app_;
+    std::unique_ptr<TZevlinProgram> app_;
     TMainWindow* terminal_ = nullptr;
     TPaintCounter counter_;
 };
@@ -210,4 +223,23 @@ void ScreenThroughput(benchmark::State& state) {
 
 } // namespace
 
+// The program at idle on an open line (its timer ticking, the line quiet): the share of one
+// core it uses, in percent.
+void IdleOnAnOpenLine(benchmark::State& state) {
+    TProgram program;
+    if (!program.Ready()) {
+        state.SkipWithError("the program did not start on the pty");
+        return;
+    }
+    program.Idle(std::chrono::milliseconds(1000)); // the start-up's own work settles
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        cpu += program.Idle(std::chrono::milliseconds(5000));
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["core_percent"] = 100.0 * cpu / wall;
+}
+
 BENCHMARK(ScreenThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(IdleOnAnOpenLine)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -237,7 +237,8 @@ std::string ShortenKeepingExtension(std::string name, size_t limit) {
         stem.pop_back();
     if (stem.empty())
         stem = "_";
-    return stem + name.substr(name.size() - keepExt);
+    stem.append(name, name.size() - keepExt, keepExt);
+    return stem;
 }
 
 std::string CleanRemoteName(std::string_view remoteName) {
