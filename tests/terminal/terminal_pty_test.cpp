@@ -109,4 +109,57 @@ TEST_F(PtyTest, ProgramTalksToThePty) {
     app.TermInstance(0);
 }
 
+TEST_F(PtyTest, AnEmptyInitialisationStringSendsNothing) {
+    // A direct cable: no modem to initialise.
+    Settings().Devices[0].InitString[0] = 0;
+    ASSERT_TRUE(SaveConfig());
+    TZevlinProgram app(0, nullptr);
+    app.InitApplication();
+    app.InitInstance();
+    ASSERT_NE(MainWindow(), nullptr);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    std::string got;
+    while (std::chrono::steady_clock::now() < end) {
+        TestApp().PumpWaitingMessages();
+        char buf[256];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, size_t(n));
+    }
+    EXPECT_EQ(got, "");
+    EXPECT_EQ(MainFrame()->StatusBar()->Pane(2)->GetText(), "Online");
+    app.GetMainWindow()->Destroy();
+    app.TermInstance(0);
+}
+
+std::vector<std::string> gBoxes;
+void CloseBox(void*) {
+    HWND box = ActiveModalDialog();
+    gBoxes.push_back(GetWindowText(GetDlgItem(box, 100)));
+    SendMessage(box, WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
+}
+
+TEST_F(PtyTest, APortThatDoesNotOpenSaysWhyOnce) {
+    const std::string missing = dir_.File("no-such-tty");
+    WritePrivateProfileString("Ports", "COM1", missing.c_str(), ProgramIniPath().c_str());
+    gBoxes.clear();
+    TZevlinProgram app(0, nullptr);
+    app.InitApplication();
+    WhenModal(CloseBox, nullptr);
+    app.InitInstance();
+    for (int i = 0; i < 50; ++i)
+        TestApp().PumpWaitingMessages();
+    TStatusBar* bar = MainFrame()->StatusBar();
+    EXPECT_NE(bar->Pane(0)->GetText().find("Unable to open port"), std::string::npos)
+        << bar->Pane(0)->GetText();
+    EXPECT_NE(bar->Pane(0)->GetText().find("no-such-tty"), std::string::npos)
+        << bar->Pane(0)->GetText();
+    EXPECT_EQ(bar->Pane(2)->GetText(), "Offline") << "a port that is not open is off line";
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find("no-such-tty"), std::string::npos) << gBoxes[0];
+    ASSERT_TRUE(GrabToPng(*MainFrame(), ScreenshotPath("terminal_port_missing")));
+    app.GetMainWindow()->Destroy();
+    app.TermInstance(0);
+}
+
 } // namespace

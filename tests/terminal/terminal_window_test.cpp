@@ -342,6 +342,20 @@ TEST_F(TerminalWindowTest, CaptureWriteErrorIsReported) {
     EXPECT_EQ(during.shown, "still here");
 }
 
+TEST_F(TerminalWindowTest, AnEmulationNotBuiltYetRunsTheTeletypeAndSaysSo) {
+    WhenModal(CloseBox, nullptr);
+    window_->SetEmulation(kEmulationVt100);
+    Settle();
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find("not available"), std::string::npos) << gBoxes[0];
+    // The status bar names the emulation that runs.
+    EXPECT_EQ(frame_->StatusBar()->Pane(1)->GetText(), "TTY");
+    EXPECT_EQ(window_->GetEmulationNumber(), kEmulationVt100);
+    port_->PeerSends("still shown");
+    Tick();
+    EXPECT_EQ(Row(0), "still shown");
+}
+
 TEST_F(TerminalWindowTest, PrintingWithoutAPrintSystemNamesWhatIsMissing) {
     // No lp on the path and no printer object: the printer echo and Screen To > Printer say
     // which package brings the print command.
