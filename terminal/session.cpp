@@ -160,6 +160,8 @@ bool TSession::IsIdle() {
 // The pump
 
 void TSession::PumpOnTimer() {
+    // Any run takes what the line brought: a request the host could not post is not kept.
+    pumpRequested_ = false;
     Pump(true);
 }
 

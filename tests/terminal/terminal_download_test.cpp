@@ -194,8 +194,10 @@ TEST_F(DownloadTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     EXPECT_NE(log.find("++ File got.bin"), std::string::npos) << log;
     EXPECT_NE(log.find("++ Characters per second : "), std::string::npos) << log;
     EXPECT_EQ(log.find("++ Download failed"), std::string::npos) << log;
-    app.GetMainWindow()->Destroy();
+    TFrameWindow* frame = app.GetMainWindow();
+    frame->Destroy();
     app.TermInstance(0);
+    delete frame;
 }
 
 } // namespace

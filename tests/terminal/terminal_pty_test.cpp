@@ -105,8 +105,10 @@ TEST_F(PtyTest, ProgramTalksToThePty) {
     EXPECT_EQ(bar->Pane(1)->GetText(), "ANSI");
     EXPECT_EQ(bar->Pane(2)->GetText(), "Online");
     ASSERT_TRUE(GrabToPng(*MainFrame(), ScreenshotPath("terminal_on_pty")));
-    app.GetMainWindow()->Destroy();
+    TFrameWindow* frame = app.GetMainWindow();
+    frame->Destroy();
     app.TermInstance(0);
+    delete frame;
 }
 
 TEST_F(PtyTest, AnEmptyInitialisationStringSendsNothing) {
@@ -128,8 +130,10 @@ TEST_F(PtyTest, AnEmptyInitialisationStringSendsNothing) {
     }
     EXPECT_EQ(got, "");
     EXPECT_EQ(MainFrame()->StatusBar()->Pane(2)->GetText(), "Online");
-    app.GetMainWindow()->Destroy();
+    TFrameWindow* frame = app.GetMainWindow();
+    frame->Destroy();
     app.TermInstance(0);
+    delete frame;
 }
 
 std::vector<std::string> gBoxes;
@@ -158,8 +162,10 @@ TEST_F(PtyTest, APortThatDoesNotOpenSaysWhyOnce) {
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_NE(gBoxes[0].find("no-such-tty"), std::string::npos) << gBoxes[0];
     ASSERT_TRUE(GrabToPng(*MainFrame(), ScreenshotPath("terminal_port_missing")));
-    app.GetMainWindow()->Destroy();
+    TFrameWindow* frame = app.GetMainWindow();
+    frame->Destroy();
     app.TermInstance(0);
+    delete frame;
 }
 
 } // namespace
