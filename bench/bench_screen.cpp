@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,7 +24,6 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <chrono>
 #include <thread>
 #include <unistd.h>
 
@@ -124,6 +124,7 @@ public:
         close(slave_);
         hostfs::ChangeDirectory(saved_);
     }
+    long Paints() const { return counter_.paints; }
     bool Ready() const {
         return terminal_ && terminal_->Emulation() && terminal_->TextWindow() && CurrentPort();
     }
@@ -150,13 +151,15 @@ public:
         const long deadline = long(time(nullptr)) + 60;
         bool ok = false;
         for (;;) {
-            // The program's own loop: it wakes on the line, the timer and posted messages.
+            // The program's own loop: it wakes on the line, the timer and posted messages. The
+            // paint that shows the last line may come in the same round as the pump run.
+            const long paintsBefore = counter_.paints;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             DrainFarEnd();
             TEmulation* e = terminal_->Emulation();
             if (!shown && written && e->GetLineText(e->GetCursorRow()) == lastLine) {
                 shown = true;
-                paintsWhenShown = counter_.paints;
+                paintsWhenShown = paintsBefore;
             }
             if (shown && counter_.paints > paintsWhenShown) {
                 ok = true;
@@ -175,7 +178,7 @@ public:
         getrusage(RUSAGE_SELF, &before);
         const auto end = std::chrono::steady_clock::now() + time;
         while (std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             DrainFarEnd();
         }
         getrusage(RUSAGE_SELF, &after);
@@ -233,12 +236,14 @@ void IdleOnAnOpenLine(benchmark::State& state) {
     }
     program.Idle(std::chrono::milliseconds(1000)); // the start-up's own work settles
     double cpu = 0, wall = 0;
+    const long paintsBefore = program.Paints();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        cpu += program.Idle(std::chrono::milliseconds(5000));
+        cpu += program.Idle(std::chrono::milliseconds(10000));
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["core_percent"] = 100.0 * cpu / wall;
+    state.counters["screen_paints_per_s"] = double(program.Paints() - paintsBefore) / wall;
 }
 
 BENCHMARK(ScreenThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,6 +13,7 @@
 #include "app/sound_events.h"
 #include "app/tick_timer.h"
 #include "app/zevlin_app.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/host_files.h"
 #include "platform/ui/application.h"
@@ -317,6 +318,12 @@ void TMainWindow::EvTimer(UINT id) {
 void TMainWindow::AfterTick() {
     if (split_)
         split_->Update(false);
+    // The program's idle work (command enabling of menus and bars) five times a second
+    // rather than on every tick: at fifty a second it was most of what an idle line cost.
+    const uint32_t now = GetTickCount();
+    if (now - lastIdleWork_ < kIdleWorkInterval)
+        return;
+    lastIdleWork_ = now;
     if (TApplication* app = GetApplication())
         app->IdleAction(0);
 }

@@ -257,6 +257,8 @@ private:
     std::vector<TWindow*> paletteWindows_;
     std::vector<TWindow*> retired_; // text windows of replaced emulations, freed between ticks
     int pauseDepth_ = 0;
+    static constexpr uint32_t kIdleWorkInterval = 200;
+    uint32_t lastIdleWork_ = 0;
     bool pumpPosted_ = false;
     bool noticesPosted_ = false;
     bool showingNotices_ = false;

@@ -188,20 +188,17 @@ void TSession::Pump(bool timer) {
     // status and the port's own work go on, so the line and the screen are the step's.
     if (suspended_ || stepping_)
         return;
-    const uint16_t before = port->InCount();
+    moreToRead_ = false;
     stepping_ = true;
     RunOneStep();
     stepping_ = false;
     if (!notices_.empty())
         host_->NoticesWaiting();
-    // Bytes the step left in the receive queue are taken on the next run: the device may
-    // stay quiet meanwhile, so its notifier would not come.
-    if (TAbstractPort* p = Port(); p && p == port) {
-        const uint16_t after = p->InCount();
-        if (after > 0 && after < before && !pumpRequested_) {
-            pumpRequested_ = true;
-            host_->RequestPump();
-        }
+    // A full block may have left bytes in the receive queue: they are taken on the next
+    // run, since the device may stay quiet meanwhile and its notifier would not come.
+    if (moreToRead_ && Port() == port && !pumpRequested_) {
+        pumpRequested_ = true;
+        host_->RequestPump();
     }
     if (timer)
         host_->AfterTick();
@@ -249,6 +246,7 @@ void TSession::StepTerminal() {
     DrainOutgoing();
     if (port->ByteReady()) {
         int n = port->ReadBlock(receiveBuffer_.data(), int16_t(kReceiveBlock));
+        moreToRead_ = n == kReceiveBlock;
         if (n > 0) {
             ProcessReceivedBlock(receiveBuffer_.data(), n);
             if (emulation_)
@@ -492,7 +490,7 @@ void TSession::UpdateStatusBar() {
     // is open and its line is there.
     const bool ignore = Settings().CurrentDevice.IgnoreCarrier != 0;
     const bool open = port && port->PortType() != kPortNull && !lineLost_;
-    int carrier = open && (port->GetDCD() || ignore) ? 1 : 0;
+    int carrier = open && (ignore || port->GetDCD()) ? 1 : 0;
     if (carrier != lastCarrier_) {
         if (carrier) {
             connectTimer_->Start(0);
@@ -521,10 +519,15 @@ void TSession::UpdateStatusBar() {
         }
     } else {
         CurrentEntryPosition() = -1;
-        std::string now = ClockText(std::time(nullptr));
-        if (now != lastClock_) {
-            host_->SetStatusPane(4, now);
-            lastClock_ = now;
+        // The clock text only when the second changed: the pump asks fifty times a second.
+        const std::time_t t = std::time(nullptr);
+        if (t != lastClockTime_ || lastClock_.empty()) {
+            lastClockTime_ = t;
+            std::string now = ClockText(t);
+            if (now != lastClock_) {
+                host_->SetStatusPane(4, now);
+                lastClock_ = now;
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,6 +227,7 @@ private:
     bool suspended_ = false;
     bool stepping_ = false;
     bool pumpRequested_ = false;
+    bool moreToRead_ = false; // the terminal read a full block: more may wait
     TAbstractPort* watchedPort_ = nullptr;
     bool lineLost_ = false;
     uint32_t lastReopenTry_ = 0;
@@ -258,5 +260,6 @@ private:
     std::unique_ptr<TTickTimer> connectTimer_;
     int32_t lastShownSeconds_ = -1;
     std::string lastClock_;
+    std::time_t lastClockTime_ = 0;
     std::vector<TSessionNotice> notices_;
 };

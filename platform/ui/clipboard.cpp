@@ -41,6 +41,24 @@ bool GetClipboardOemText(std::string& cp437) {
 
 bool ClipboardHasText() {
     QClipboard* c = qApp ? QApplication::clipboard() : nullptr;
-    const QMimeData* d = c ? c->mimeData() : nullptr;
-    return d && d->hasText() && !c->text().isEmpty();
+    if (!c)
+        return false;
+    // Asked by command enabling many times a second: the answer is kept until the clipboard
+    // says it changed, since asking another program's clipboard is a round trip each time.
+    static QClipboard* watched = nullptr;
+    static int known = -1;
+    if (watched != c) {
+        watched = c;
+        known = -1;
+        QObject::connect(c, &QClipboard::dataChanged, [] { known = -1; });
+        QObject::connect(c, &QObject::destroyed, [] {
+            watched = nullptr;
+            known = -1;
+        });
+    }
+    if (known < 0) {
+        const QMimeData* d = c->mimeData();
+        known = d && d->hasText() && !c->text().isEmpty() ? 1 : 0;
+    }
+    return known == 1;
 }

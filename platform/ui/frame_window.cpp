@@ -1,5 +1,7 @@
 #include "platform/ui/frame_window.h"
 
+#include "platform/sys/clock.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -282,22 +284,38 @@ std::vector<UINT> TFrameWindow::MenuCommandIds() const {
 }
 
 void TFrameWindow::UpdateMenuItems() {
+    // The focus does not move while the items are asked: the target is found once.
+    cachedTarget_ = CommandTarget();
+    targetCached_ = true;
     for (auto& [id, a] : actions_) {
         TCommandEnabler ce(id, this);
         EvCommandEnable(ce);
-        a->setEnabled(ce.Enabled());
+        // Only what changed is told to the menu.
+        if (a->isEnabled() != ce.Enabled())
+            a->setEnabled(ce.Enabled());
         if (ce.Check() >= 0) {
-            a->setCheckable(true);
-            a->setChecked(ce.Check() == TCommandEnabler::Checked);
+            const bool checked = ce.Check() == TCommandEnabler::Checked;
+            if (!a->isCheckable())
+                a->setCheckable(true);
+            if (a->isChecked() != checked)
+                a->setChecked(checked);
         }
-        if (ce.HasText())
-            a->setText(AnsiToQString(ce.Text()));
+        if (ce.HasText()) {
+            const QString text = AnsiToQString(ce.Text());
+            if (a->text() != text)
+                a->setText(text);
+        }
     }
+    targetCached_ = false;
 }
 
 bool TFrameWindow::IdleAction(long idleCount) {
-    if (idleCount == 0)
+    // A popup asks its items again as it opens; at idle time four rounds a second keep the
+    // rest current without the session's 20 ms timer asking every item fifty times a second.
+    if (idleCount == 0 && GetTickCount() - lastMenuUpdate_ >= kIdleMenuInterval) {
+        lastMenuUpdate_ = GetTickCount();
         UpdateMenuItems();
+    }
     return TWindow::IdleAction(idleCount);
 }
 
@@ -317,6 +335,8 @@ void TFrameWindow::Destroy(int retVal) {
 }
 
 TWindow* TFrameWindow::CommandTarget() const {
+    if (targetCached_)
+        return cachedTarget_;
     TWindow* focus = TWindow::FromWidget(QApplication::focusWidget());
     if (focus && client_ && client_->IsSelfOrDescendant(focus))
         return focus;

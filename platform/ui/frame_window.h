@@ -53,6 +53,10 @@ protected:
     // The window where command routing starts: the focus window when it lies inside the
     // client, else the client.
     TWindow* CommandTarget() const;
+    TWindow* cachedTarget_ = nullptr; // the command target while the menu items are asked
+    bool targetCached_ = false;
+    static constexpr uint32_t kIdleMenuInterval = 250;
+    uint32_t lastMenuUpdate_ = 0;
     // Offers the enabler to the windows from the target up to (not including) the frame;
     // true when one of them handled it.
     bool RouteEnableToClient(TCommandEnabler& ce);

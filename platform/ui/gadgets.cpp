@@ -1,5 +1,7 @@
 #include "platform/ui/gadgets.h"
 
+#include "platform/sys/clock.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
@@ -250,8 +252,11 @@ void TGadgetWindow::UpdateGadgets() {
 }
 
 bool TGadgetWindow::IdleAction(long idleCount) {
-    if (idleCount == 0)
+    // Four rounds a second, as the menus (the session's timer brings idle time fifty times).
+    if (idleCount == 0 && GetTickCount() - lastGadgetUpdate_ >= kIdleGadgetInterval) {
+        lastGadgetUpdate_ = GetTickCount();
         UpdateGadgets();
+    }
     return TWindow::IdleAction(idleCount);
 }
 

@@ -121,9 +121,11 @@ protected:
     int spacing_ = 0;
 
 private:
+    static constexpr uint32_t kIdleGadgetInterval = 250;
     std::vector<std::unique_ptr<TGadget>> gadgets_;
     std::unique_ptr<TFont> font_;
     TGadget* capture_ = nullptr;
+    uint32_t lastGadgetUpdate_ = 0;
 };
 
 class TControlBar : public TGadgetWindow {
