@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/sys/file_stream.h"
+
 namespace {
 
 struct TTrace {
@@ -20,7 +22,7 @@ void Put(const char* text) {
 
 int OpenTrace() {
     CloseTrace();
-    gTrace.file = std::fopen(kTraceFileName, "w+b");
+    gTrace.file = hostfs::OpenStream(kTraceFileName, "w+b");
     gTrace.column = 0;
     gTrace.direction = 0;
     return gTrace.file ? 1 : 0;
