@@ -208,10 +208,10 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND(509, CmScrollbackRecord),
     EV_COMMAND_ENABLE(509, CeScrollbackRecord),
     EV_COMMAND(510, CmResetEmulation),
-    // Scripts: not part of this program yet
+    // Scripts: the compiler is here; running, recording and debugging come with the runtime
     EV_COMMAND_ENABLE(601, CeGreyed),
     EV_COMMAND_ENABLE(602, CeGreyed),
-    EV_COMMAND_ENABLE(603, CeGreyed),
+    EV_COMMAND(603, CmCompileScript),
     EV_COMMAND_ENABLE(604, CeGreyed),
     EV_COMMAND_ENABLE(605, CeGreyed),
     EV_COMMAND_ENABLE(606, CeGreyed),

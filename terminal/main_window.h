@@ -114,6 +114,14 @@ public:
     bool ScrollbackViewOn() const { return scrollbackView_; }
     bool ScrollbackRecord() const { return scrollbackRecord_; }
 
+    // --- Scripts ------------------------------------------------------------------------
+    // Whether the compiled image is missing, empty or older than the source.
+    static bool ScriptNeedsCompile(const std::string& name);
+    // The compile driver with its progress box; true when the image was written.
+    bool CompileScript(const std::string& name, bool debug, bool openEditor);
+    bool CompileBusy() const { return compileBusy_; }
+    void CmCompileScript();
+
     // --- Layout -------------------------------------------------------------------------
     void Relayout();
     void LoadWallpaper();
@@ -263,6 +271,7 @@ private:
     bool noticesPosted_ = false;
     bool showingNotices_ = false;
     bool trapScreenAsked_ = false;
+    bool compileBusy_ = false;
     bool keyPassedOn_ = false; // the emulation left the key to the character path
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // expires with the window
 

@@ -38,6 +38,15 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // first entry of folder whose name matches ignoring case; "" when none.
 std::string FindIgnoringCase(const std::string& folder, const std::string& name);
 
+// What a file's directory entry says: whether it is a regular file, its size and its
+// modification time in nanoseconds since 1970.
+struct TFileStamp {
+    bool exists = false;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+};
+TFileStamp FileStamp(const std::string& path);
+
 // Full path of the running program (/proc/self/exe).
 std::string ProgramPath();
 

@@ -5,15 +5,18 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "app/about_dialog.h"
 #include "app/device_binding.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "app/window_position.h"
+#include "platform/sys/host_files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/gadgets.h"
@@ -29,6 +32,11 @@
 #include "transfer/abstract_protocol.h"
 
 namespace {
+
+void WriteFileForTest(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -356,6 +364,42 @@ TEST_F(TerminalWindowTest, AnEmulationNotBuiltYetRunsTheTeletypeAndSaysSo) {
     EXPECT_EQ(Row(0), "still shown");
 }
 
+TEST_F(TerminalWindowTest, ScriptsAreCompiledWhenTheirImageIsMissingEmptyOrOlder) {
+    const std::string name = dir_.Path() + "/Logon";
+    const std::string scr = name + ".scr", scc = name + ".scc";
+    EXPECT_FALSE(TMainWindow::ScriptNeedsCompile(name)) << "no source: nothing to compile";
+    WriteFileForTest(scr, "DIM n AS INTEGER\nn = 2\nPRINT n\n");
+    EXPECT_TRUE(TMainWindow::ScriptNeedsCompile(name)) << "no image";
+    WriteFileForTest(scc, "");
+    EXPECT_TRUE(TMainWindow::ScriptNeedsCompile(name)) << "empty image";
+    // The driver: the progress box while it runs, the image written, the name's case kept.
+    ASSERT_TRUE(window_->CompileScript(name, false, true));
+    EXPECT_GT(ReadFile(scc).size(), 0u);
+    EXPECT_FALSE(TMainWindow::ScriptNeedsCompile(name));
+    // A source written after its image, to the nanosecond.
+    timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+    struct stat img {};
+    ASSERT_EQ(stat(scc.c_str(), &img), 0);
+    times[1] = img.st_mtim;
+    ++times[1].tv_nsec;
+    if (times[1].tv_nsec >= 1000000000) {
+        times[1].tv_nsec = 0;
+        ++times[1].tv_sec;
+    }
+    ASSERT_EQ(utimensat(AT_FDCWD, scr.c_str(), times, 0), 0);
+    EXPECT_TRUE(TMainWindow::ScriptNeedsCompile(name));
+    // A compile error is told with its number and place, and nothing is written over.
+    WriteFileForTest(dir_.Path() + "/bad.scr", "PRINT (\n");
+    WhenModal(CloseBox, nullptr);
+    EXPECT_FALSE(window_->CompileScript(dir_.Path() + "/bad", false, true));
+    Settle();
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].rfind("Error ", 0), 0u) << gBoxes[0];
+    EXPECT_NE(gBoxes[0].find("bad.scr"), std::string::npos) << gBoxes[0];
+    EXPECT_FALSE(hostfs::FileExists(dir_.Path() + "/bad.scc"));
+    EXPECT_FALSE(window_->CompileBusy());
+}
+
 TEST_F(TerminalWindowTest, PrintingWithoutAPrintSystemNamesWhatIsMissing) {
     // No lp on the path and no printer object: the printer echo and Screen To > Printer say
     // which package brings the print command.
@@ -570,11 +614,11 @@ TEST_F(TerminalWindowTest, MenuCommandsAreEnabledExactlyWhereTheyWork) {
     // selection or for lines in the scrollback).
     for (UINT id : {103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u, 404u, 405u,
                     406u, 407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u, 509u, 510u, 701u,
-                    702u, 703u, 704u, 705u, 707u, 708u, 709u, 801u, 802u, 803u, 804u, 805u})
+                    702u, 703u, 704u, 705u, 707u, 708u, 709u, 801u, 802u, 803u, 804u, 805u, 603u})
         EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
     // Commands of subsystems that are not built yet stay grey.
-    for (UINT id : {101u, 104u, 105u, 112u, 201u, 202u, 301u, 302u, 303u, 304u, 601u, 602u, 603u,
-                    604u, 605u, 606u, 706u, 710u})
+    for (UINT id : {101u, 104u, 105u, 112u, 201u, 202u, 301u, 302u, 303u, 304u, 601u, 602u, 604u,
+                    605u, 606u, 706u, 710u})
         EXPECT_FALSE(MenuItemEnabled(*frame_, id)) << id;
 }
 
