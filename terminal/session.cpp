@@ -264,7 +264,11 @@ void TSession::DrainOutgoing() {
     FeedPendingPaste();
     const bool nowhere = port->PortType() == kPortNull;
     const EmulationType& s = EmulationSettings();
-    for (;;) {
+    // What is queued now goes now; what the half-duplex echo makes the emulation answer
+    // goes on the next run, so an answer that answers itself cannot hold the pump.
+    size_t budget = size_t(std::max(0, emulation_->OutgoingCount())) + (heldValid_ ? 1 : 0) +
+                    pendingPaste_.size();
+    while (budget-- > 0) {
         uint8_t b = 0;
         if (heldValid_) {
             b = heldByte_;

@@ -125,6 +125,14 @@ TEST_F(TerminalWindowTest, HalfDuplexShowsWhatIsSent) {
     Tick();
     EXPECT_EQ(port_->TakeSent(), "hi");
     EXPECT_EQ(Row(0), "hi");
+    // A typed query is shown too, and the emulation answers it: the answer goes out on a
+    // later run, so answers that answer each other never hold the pump.
+    for (char c : std::string("\x1b[c"))
+        window_->EvChar(uint8_t(c));
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "\x1b[c");
+    Tick(3);
+    EXPECT_EQ(port_->TakeSent().rfind("\x1b[?", 0), 0u) << "the device attributes";
 }
 
 TEST_F(TerminalWindowTest, ScrollbackViewHoldsTheLineAndNavigates) {
