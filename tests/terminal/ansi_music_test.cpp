@@ -219,4 +219,16 @@ TEST(SquareTones, SilentWithoutASoundDevice) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+TEST(SquareTones, ToneOnADeviceStartsAndStopsWithoutWaitingForIt) {
+    // ALSA's null device takes samples and plays nothing.
+    auto sink = MakeSquareToneSink("null");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(sink->StartTone(440, 60000));
+    EXPECT_TRUE(sink->StartTone(0, 60000));
+    sink->StopTone();
+    EXPECT_TRUE(sink->StartTone(7904, 50));
+    sink.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
 } // namespace
