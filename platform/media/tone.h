@@ -1,7 +1,29 @@
-// Tones: a square wave on the default sound device (ALSA).
+// Tones: a square wave on a sound device (ALSA).
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 
-// Plays a square wave of the frequency for the time and returns when it has been played.
-// False at once when there is no usable sound device (the caller waits in silence then).
+// Where tunes go. A tone starts and the caller waits for it in its own way, so that a
+// window can go on dispatching its messages meanwhile.
+class TToneSink {
+public:
+    virtual ~TToneSink() = default;
+    // Starts a tone of the frequency for the time, in place of the one sounding, and
+    // returns at once; 0 Hz is silence. False when there is no sound device: the tone is
+    // silence then, and no error.
+    virtual bool StartTone(uint32_t frequency, uint32_t milliseconds) = 0;
+    // Ends the sounding tone at once.
+    virtual void StopTone() = 0;
+};
+
+// A square wave on the named ALSA device, opened at the first tone.
+std::unique_ptr<TToneSink> MakeSquareToneSink(const std::string& device);
+
+// The program's tones, on the default sound device.
+TToneSink& SquareTones();
+
+// Plays a square wave of the frequency for the time on the program's tones and returns
+// when it is over. False at once when there is no usable sound device (the caller waits in
+// silence then).
 bool PlaySquareTone(uint32_t frequency, uint32_t milliseconds);
