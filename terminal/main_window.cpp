@@ -194,6 +194,7 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(409, CeIdle),
     // Terminal
     EV_COMMAND(501, CmEmulation),
+    EV_COMMAND_ENABLE(501, CeNoMusic),
     EV_COMMAND(502, CmDoorway),
     EV_COMMAND_ENABLE(502, CeDoorway),
     EV_COMMAND(503, CmAddLfToCr),
@@ -212,6 +213,7 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(601, CeGreyed),
     EV_COMMAND_ENABLE(602, CeGreyed),
     EV_COMMAND(603, CmCompileScript),
+    EV_COMMAND_ENABLE(603, CeNoMusic),
     EV_COMMAND_ENABLE(604, CeGreyed),
     EV_COMMAND_ENABLE(605, CeGreyed),
     EV_COMMAND_ENABLE(606, CeGreyed),
@@ -410,6 +412,10 @@ void TMainWindow::ShowOnline(bool online) {
 // What the shell asks of the window
 
 bool TMainWindow::ShellKeyDown(uint16_t vk, uint16_t keyFlags, bool sysKey) {
+    if (MusicPlaying() && vk == VK_ESCAPE && !sysKey) {
+        music_->Stop();
+        return true;
+    }
     if (!IsCreated() || !HasFocus())
         return false;
     return sysKey ? SysKeyDown(vk, keyFlags) : KeyDown(vk, keyFlags);
@@ -832,6 +838,12 @@ void TMainWindow::ActivatePaletteWindow(TWindow* w) {
 bool TMainWindow::CanClose() {
     if (!TWindow::CanClose())
         return false;
+    // The music's string is on the stack: it stops, and the close comes again after it.
+    if (MusicPlaying()) {
+        music_->Stop();
+        closeAfterMusic_ = true;
+        return false;
+    }
     TAbstractPort* port = Port();
     if (!Settings().CurrentDevice.IgnoreCarrier && port && port->GetDCD()) {
         int r = ShowMessageBox(this, LoadResString(kStrOnlineExit), LoadResString(kStrWarning), 7);
@@ -858,6 +870,34 @@ void TMainWindow::PostKey(uint16_t, uint16_t) {
 uint8_t TMainWindow::KeyModifiers() {
     return uint8_t((Down(VK_SHIFT) ? kModShift : 0) | (Down(VK_CONTROL) ? kModCtrl : 0) |
                    (Down(VK_MENU) ? kModAlt : 0));
+}
+
+void TMainWindow::PlayMusic(std::string_view text) {
+    if (!music_)
+        music_ = std::make_unique<TMusicPlayer>(SquareTones(), [](uint32_t ms, const bool& stop) {
+            const uint32_t start = GetTickCount();
+            for (uint32_t gone = 0; !stop && gone < ms; gone = GetTickCount() - start)
+                WaitDispatchingMessages(std::min<uint32_t>(10, ms - gone));
+        });
+    if (music_->Playing())
+        return;
+    std::weak_ptr<int> alive = alive_;
+    const bool wasSuspended = PumpSuspended();
+    SetPumpSuspended(true);
+    music_->Play(text);
+    if (alive.expired())
+        return;
+    SetPumpSuspended(wasSuspended);
+    if (closeAfterMusic_) {
+        closeAfterMusic_ = false;
+        if (Parent())
+            Parent()->PostMessage(WM_CLOSE);
+    }
+}
+
+void TMainWindow::CeNoMusic(TCommandEnabler& ce) {
+    // An emulation switch or a compile waits until the music's string is over.
+    ce.Enable(!MusicPlaying());
 }
 
 void TMainWindow::Pause(uint32_t ms) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/window.h"
+#include "terminal/ansi_music.h"
 #include "terminal/emulation.h"
 #include "terminal/emulation_view.h"
 #include "terminal/session.h"
@@ -172,6 +173,10 @@ public:
     // TPrinterDevice: a print job through the print dialog where lp is missing.
     std::FILE* OpenPrinter(std::string& reason) override;
     bool ClosePrinter(std::FILE* stream, std::string& reason) override;
+    // ANSI music: played with the pump held and messages flowing; Esc stops it.
+    void PlayMusic(std::string_view music) override;
+    bool MusicPlaying() const { return music_ && music_->Playing(); }
+    void CeNoMusic(TCommandEnabler& ce);
     // The session's notices, each in a message box.
     void ShowNotices();
 
@@ -272,6 +277,8 @@ private:
     bool showingNotices_ = false;
     bool trapScreenAsked_ = false;
     bool compileBusy_ = false;
+    std::unique_ptr<TMusicPlayer> music_;
+    bool closeAfterMusic_ = false;
     bool keyPassedOn_ = false; // the emulation left the key to the character path
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // expires with the window
 
