@@ -201,18 +201,19 @@ bool TQuicklearn::WriteLineArgs(const char* format, const TQuicklearnArg* args, 
     std::vector<std::string> lines;
     std::vector<std::string> declaring;
     std::vector<size_t> order;
-    for (size_t i = 0; i < pieces.size(); ++i)
-        if (pieces[i].expression)
+    std::vector<std::string> names(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].expression) {
             order.push_back(i);
+            names[i] = "QLTEXT" + std::to_string(order.size());
+        }
+    }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return ExpressionLength(pieces[a].atoms) > ExpressionLength(pieces[b].atoms);
     });
     for (size_t k = 0; k < order.size() && lineLength() > kMaxLine; ++k) {
         TPiece& p = pieces[order[k]];
-        const std::string name =
-            "QLTEXT" + std::to_string(std::count_if(pieces.begin(), pieces.begin() + long(order[k]),
-                                                    [](const TPiece& q) { return q.expression; }) +
-                                      1);
+        const std::string& name = names[order[k]];
         if (!declared_.count(name)) {
             lines.push_back("DIM " + name + " AS STRING");
             declaring.push_back(name);

@@ -274,6 +274,7 @@ TEST(Quicklearn, LongQuotedTextIsBuiltInAVariable) {
     const auto lines = rec.Run([&](TQuicklearn& q) {
         EXPECT_TRUE(q.WriteLine("CAPTURE \"%q\"", name));
         EXPECT_TRUE(q.WriteLine("UPLOAD \"%q\", %s", name, "Zmodem"));
+        EXPECT_TRUE(q.WriteLine("NAME \"%q\" AS \"%q\"", name + "2", name));
         EXPECT_TRUE(q.WriteLine("CAPTURE \"%q\"", "short"));
     });
     ExpectWellFormed(lines);
@@ -283,11 +284,13 @@ TEST(Quicklearn, LongQuotedTextIsBuiltInAVariable) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "DIM QLTEXT1 AS STRING"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "CAPTURE QLTEXT1"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "UPLOAD QLTEXT1, Zmodem"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "DIM QLTEXT2 AS STRING"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "NAME QLTEXT1 AS QLTEXT2"), 1);
     EXPECT_EQ(lines.back(), "CAPTURE \"short\"");
     // Each statement builds the text afresh: one plain assignment, then appends.
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.rfind("QLTEXT1 = \"", 0) == 0; }),
-              2);
+              3);
     EXPECT_GE(
         std::count_if(lines.begin(), lines.end(),
                       [](const std::string& l) { return l.rfind("QLTEXT1 = QLTEXT1 + ", 0) == 0; }),
