@@ -31,6 +31,7 @@
 #include "terminal/emulation_numbers.h"
 #include "terminal/key_names.h"
 #include "terminal/modem_strings.h"
+#include "terminal/quicklearn.h"
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
 #include "transfer/protocol_status.h"
@@ -211,7 +212,8 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND(510, CmResetEmulation),
     // Scripts: the compiler is here; running, recording and debugging come with the runtime
     EV_COMMAND_ENABLE(601, CeGreyed),
-    EV_COMMAND_ENABLE(602, CeGreyed),
+    EV_COMMAND(602, CmQuicklearn),
+    EV_COMMAND_ENABLE(602, CeQuicklearn),
     EV_COMMAND(603, CmCompileScript),
     EV_COMMAND_ENABLE(603, CeNoMusic),
     EV_COMMAND_ENABLE(604, CeGreyed),
@@ -232,6 +234,10 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
     session_.SetHost(this);
     SetModemStringSender(
         [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
+    SetDeviceRecordHook([](const char* line) {
+        if (TQuicklearn* q = QuicklearnRecorder().get())
+            q->WriteLine("%s", line);
+    });
     if (!CurrentPort())
         SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, false);
     session_.PortChanged();
@@ -253,10 +259,17 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
 }
 
 TMainWindow::~TMainWindow() {
+    // A recording still running ends with the statement that leaves the program.
+    if (auto& q = QuicklearnRecorder()) {
+        q->WriteLine("SYSTEM");
+        q->Close();
+        q.reset();
+    }
     if (ShellClient() == this)
         SetShellClient(nullptr);
     SetEmulationDamageHook(nullptr);
     SetEmulationFileDamageHook(nullptr);
+    SetDeviceRecordHook(nullptr);
     SetIdleWindowList({});
     // The emulations go before their windows (which are children and go with this one).
     if (textWindow_)

@@ -122,6 +122,10 @@ public:
     bool CompileScript(const std::string& name, bool debug, bool openEditor);
     bool CompileBusy() const { return compileBusy_; }
     void CmCompileScript();
+    // Stops a recording (and compiles it), or starts one on the name (asked when empty).
+    void ToggleQuicklearn(const std::string& name, bool quiet);
+    void CmQuicklearn();
+    void CeQuicklearn(TCommandEnabler& ce);
 
     // --- Layout -------------------------------------------------------------------------
     void Relayout();
@@ -253,6 +257,8 @@ private:
     TTextWindow* NewTextWindow(TEmulation& emulation);
     TLogFontRecord TerminalFont();
     void RunTrapScreenDialog();
+    // The control bar's script button: Execute (601), or Quicklearn (602) while recording.
+    void ShowScriptButton(bool recording);
     // Screen and scrollback to the printer file of the settings.
     void PrintText(const std::string& text, const char* mode);
 

@@ -25,6 +25,7 @@
 #include "terminal/key_names.h"
 #include "terminal/main_window.h"
 #include "terminal/modem_strings.h"
+#include "terminal/quicklearn.h"
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
 #include "transfer/protocol_status.h"
@@ -342,11 +343,15 @@ void TMainWindow::EvChar(uint8_t ch) {
             split_->ReceiveChar(ch);
         }
         split_->Update(true);
+        if (TQuicklearn* q = QuicklearnRecorder().get())
+            q->TypedChar(ch);
         return;
     }
     // A full ring refuses the byte and says so (the view's OutgoingFull).
     if (Emulation() && !Emulation()->SendByte(ch))
         MessageBeep(0);
+    if (TQuicklearn* q = QuicklearnRecorder().get())
+        q->TypedChar(ch);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The terminal window's side of scripts: whether a script needs compiling, the compile
 // driver with its progress box, and the Compile command.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/bor_common_dialogs.h"
@@ -11,9 +13,11 @@
 #include "platform/sys/host_files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/gadgets.h"
 #include "script/script_image.h"
 #include "terminal/compile_status_dialog.h"
 #include "terminal/main_window.h"
+#include "terminal/quicklearn.h"
 
 namespace {
 
@@ -25,6 +29,20 @@ constexpr uint16_t kStrCompileError = 512;
 constexpr uint16_t kStrCannotCompileNow = 808;
 constexpr uint16_t kStrAbortCompile = 810;
 constexpr uint16_t kStrErrorAt = 811;
+constexpr uint16_t kStrError = 502;
+constexpr uint16_t kStrQuicklearnScript = 511;
+constexpr uint16_t kStrErrorCreating = 800;
+constexpr uint16_t kStrOverwrite = 805;
+constexpr uint16_t kStrQuicklearnCreated = 900;
+constexpr uint16_t kStrWriteFailed = 9401;
+constexpr uint16_t kBitmapExecute = 143;
+constexpr uint16_t kBitmapQuicklearn = 161;
+
+std::string Format(uint16_t id, const std::string& a, const std::string& b = {}) {
+    char text[700];
+    std::snprintf(text, sizeof text, LoadResString(id), a.c_str(), b.c_str());
+    return text;
+}
 
 } // namespace
 
@@ -109,4 +127,69 @@ void TMainWindow::CmCompileScript() {
     if (ExecDialog(new TBorFileOpenDialog(this, data, LoadResString(kStrCompileScript))) != IDOK)
         return;
     CompileScript(data.FileName, false, true);
+}
+
+void TMainWindow::ShowScriptButton(bool recording) {
+    TMainFrame* frame = MainFrame();
+    if (!frame || !frame->ControlBar())
+        return;
+    TGadget* g = frame->ControlBar()->GadgetWithId(recording ? 601 : 602);
+    if (auto* b = dynamic_cast<TButtonGadget*>(g)) {
+        b->SetCommand(recording ? 602 : 601);
+        b->SetBitmap(recording ? kBitmapQuicklearn : kBitmapExecute);
+        frame->ControlBar()->LayoutGadgets();
+    }
+}
+
+void TMainWindow::ToggleQuicklearn(const std::string& name, bool quiet) {
+    if (QuicklearnRecorder()) {
+        std::unique_ptr<TQuicklearn> q = std::move(QuicklearnRecorder());
+        const std::string file = q->FileName();
+        const bool written = q->Close();
+        const int error = q->ErrorNumber();
+        q.reset();
+        ShowScriptButton(false);
+        if (!written) {
+            // An incomplete recording is not compiled: the user is told what was lost.
+            ShowMessageBox(this, Format(kStrWriteFailed, file, std::strerror(error)).c_str(),
+                           LoadResString(kStrError), MB_ICONEXCLAMATION);
+        } else if (CompileScript(file, false, true) && !quiet) {
+            ShowMessageBox(this, LoadResString(kStrQuicklearnCreated), LoadResString(kStrInfo),
+                           MB_OK);
+        }
+        if (name.empty())
+            return;
+    }
+    std::string path = name;
+    if (path.empty()) {
+        TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                                    LoadResString(kStrScriptFiles), nullptr,
+                                    FieldString(Settings().Config.ScriptDir).c_str(), "scr");
+        if (ExecDialog(new TBorFileSaveDialog(this, data, LoadResString(kStrQuicklearnScript))) !=
+            IDOK)
+            return;
+        path = data.FileName;
+    }
+    // The name keeps its case; only the extension is the script's.
+    path = hostfs::ForceExtension(path, "scr");
+    if (hostfs::FileExists(path) &&
+        ShowMessageBox(this, Format(kStrOverwrite, path).c_str(), LoadResString(kStrQuestion),
+                       MB_OKCANCEL) != IDOK)
+        return;
+    auto q = std::make_unique<TQuicklearn>(path);
+    if (!q->IsOpen()) {
+        ShowMessageBox(this, Format(kStrErrorCreating, path).c_str(), LoadResString(kStrError),
+                       MB_OK);
+        return;
+    }
+    QuicklearnRecorder() = std::move(q);
+    ShowScriptButton(true);
+}
+
+void TMainWindow::CmQuicklearn() {
+    ToggleQuicklearn("", false);
+}
+
+void TMainWindow::CeQuicklearn(TCommandEnabler& ce) {
+    ce.SetCheck(QuicklearnRecorder() ? 1 : 0);
 }

@@ -12,6 +12,7 @@
 #include "app/sound_events.h"
 #include "app/tick_timer.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/host_files.h"
 #include "platform/ui/printer_device.h"
 #include "ports/abstract_port.h"
 #include "terminal/emulation_database.h"
@@ -19,6 +20,7 @@
 #include "terminal/emulation_numbers.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/modem_strings.h"
+#include "terminal/quicklearn.h"
 #include "transfer/abstract_protocol.h"
 
 namespace {
@@ -255,6 +257,10 @@ void TSession::StepTerminal() {
     }
     if (emulation_)
         emulation_->Update(false);
+    // Pane 3: the recording's script while Quicklearn records (a running script's name
+    // takes the pane once scripts run).
+    const TQuicklearn* q = QuicklearnRecorder().get();
+    host_->SetStatusPane(3, q ? ">" + hostfs::FileNamePart(q->FileName()) : std::string());
 }
 
 void TSession::DrainOutgoing() {
@@ -336,10 +342,18 @@ void TSession::ProcessReceivedBlock(uint8_t* bytes, int count) {
     if (!emulation_)
         return;
     emulation_->Receive(bytes, size_t(std::max(count, 0)));
+    TQuicklearn* recorder = QuicklearnRecorder().get();
+    if (recorder && count > 0)
+        recorder->Received(std::string_view(reinterpret_cast<const char*>(bytes), size_t(count)));
     // The automatic starts need their engines; without one the bytes are only shown.
     if (Settings().Config.ZmodemAutostart && ProtocolAvailable(kProtoZmodem)) {
         for (int i = 0; i < count; ++i) {
             if (autoDownload_.Match(char(bytes[i]))) {
+                if (TQuicklearn* q = QuicklearnRecorder().get()) {
+                    q->WriteLine("WAITFOR \"%q\"", "\x18"
+                                                   "B00");
+                    q->WriteLine("DOWNLOAD \"\", Zmodem");
+                }
                 if (emulation_)
                     emulation_->SendString("\b\b\b\b    \b\b\b\b", false);
                 StartDownload(kProtoZmodem, Settings().Config.DownloadDir);
@@ -722,6 +736,11 @@ void TSession::ReportPrinterProblem(const TEchoOutput& out) {
 void TSession::TrapScreenFailed(const std::string& name) {
     Notify({Format(kStrErrorCreating, name, std::strerror(errno)), LoadResString(kStrError),
             kBoxExclamation});
+}
+
+void TSession::RecordTypedChar(uint8_t byte) {
+    if (TQuicklearn* q = QuicklearnRecorder().get())
+        q->TypedChar(byte);
 }
 
 void TSession::OutgoingFull() {

@@ -195,7 +195,8 @@ public:
     void NumLockOff() override { host_->NumLockOff(); }
     bool RunMacroText(std::string_view text) override { return host_->RunMacroText(text); }
     void Pause(uint32_t ms) override { host_->Pause(ms); }
-    void RecordTypedChar(uint8_t byte) override { host_->RecordTypedChar(byte); }
+    // To the Quicklearn recorder while it records.
+    void RecordTypedChar(uint8_t byte) override;
     void OutgoingFull() override;
     void SetLocalEcho(bool on) override { host_->SetLocalEcho(on); }
     bool DoorwayMode() override { return doorwayMode_; }

@@ -24,6 +24,7 @@
 #include "terminal/ansi_emulation.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/main_window.h"
+#include "terminal/quicklearn.h"
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
 #include "tests/support/fake_port.h"
@@ -408,6 +409,46 @@ TEST_F(TerminalWindowTest, ScriptsAreCompiledWhenTheirImageIsMissingEmptyOrOlder
     EXPECT_FALSE(window_->CompileBusy());
 }
 
+TEST_F(TerminalWindowTest, QuicklearnRecordsTheSessionAndCompilesIt) {
+    const std::string script = dir_.Path() + "/Guest.scr";
+    window_->ToggleQuicklearn(script, false);
+    ASSERT_TRUE(QuicklearnRecorder());
+    EXPECT_EQ(frame_->StatusBar()->Pane(3)->GetText(), "") << "set by the next terminal tick";
+    port_->PeerSends("Welcome\r\nlogin: ");
+    Tick();
+    EXPECT_EQ(frame_->StatusBar()->Pane(3)->GetText(), ">Guest.scr");
+    for (char c : std::string("guest\r"))
+        window_->EvChar(uint8_t(c));
+    Tick();
+    // The control bar shows the Quicklearn button in place of Execute while it records.
+    auto* bar = frame_->ControlBar();
+    EXPECT_NE(bar->GadgetWithId(602), nullptr);
+    EXPECT_EQ(bar->GadgetWithId(601), nullptr);
+    // Stopped quietly: closed and compiled, no message.
+    window_->ToggleQuicklearn("", true);
+    Settle();
+    EXPECT_FALSE(QuicklearnRecorder());
+    EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
+    const std::string recorded = ReadFile(script);
+    EXPECT_NE(recorded.find("login: "), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("guest"), std::string::npos) << recorded;
+    EXPECT_GT(ReadFile(dir_.Path() + "/Guest.scc").size(), 0u) << recorded;
+    EXPECT_NE(bar->GadgetWithId(601), nullptr);
+    // Starting on an existing file asks first; Cancel leaves it as it was.
+    WhenModal(
+        [](void*) {
+            HWND box = ActiveModalDialog();
+            gBoxes.push_back(GetWindowText(GetDlgItem(box, 100)));
+            SendMessage(box, WM_COMMAND, IDCANCEL, MakeCommandLParam(nullptr, 0));
+        },
+        nullptr);
+    window_->ToggleQuicklearn(script, false);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find("Guest.scr"), std::string::npos) << gBoxes[0];
+    EXPECT_FALSE(QuicklearnRecorder());
+    EXPECT_EQ(ReadFile(script), recorded);
+}
+
 TEST_F(TerminalWindowTest, PrintingWithoutAPrintSystemNamesWhatIsMissing) {
     // No lp on the path and no printer object: the printer echo and Screen To > Printer say
     // which package brings the print command.
@@ -620,13 +661,14 @@ TEST_F(TerminalWindowTest, MenuCommandsAreEnabledExactlyWhereTheyWork) {
     frame_->UpdateMenuItems();
     // Commands the terminal window answers (Copy and the scrollback commands wait for a
     // selection or for lines in the scrollback).
-    for (UINT id : {103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u, 404u, 405u,
-                    406u, 407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u, 509u, 510u, 701u,
-                    702u, 703u, 704u, 705u, 707u, 708u, 709u, 801u, 802u, 803u, 804u, 805u, 603u})
+    for (UINT id :
+         {103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u, 404u, 405u, 406u,
+          407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u, 509u, 510u, 701u, 702u, 703u,
+          704u, 705u, 707u, 708u, 709u, 801u, 802u, 803u, 804u, 805u, 603u, 602u})
         EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
     // Commands of subsystems that are not built yet stay grey.
-    for (UINT id : {101u, 104u, 105u, 112u, 201u, 202u, 301u, 302u, 303u, 304u, 601u, 602u, 604u,
-                    605u, 606u, 706u, 710u})
+    for (UINT id : {101u, 104u, 105u, 112u, 201u, 202u, 301u, 302u, 303u, 304u, 601u, 604u, 605u,
+                    606u, 706u, 710u})
         EXPECT_FALSE(MenuItemEnabled(*frame_, id)) << id;
 }
 
