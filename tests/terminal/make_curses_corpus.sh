@@ -1,14 +1,17 @@
 #!/bin/sh
-# Writes corpus/curses_ansi.bin, what ncurses itself sends to a terminal of type "ansi"
-# (ncurses-term) while a dialog-style program draws, edits, scrolls and clears its screen,
-# and corpus/curses_ansi.screens, the screen as curses has it at each refresh: the stream
+# Writes corpus/curses_TYPE.bin, what ncurses itself sends to a terminal of type "ansi",
+# "pcansi" and "ansi.sys" (ncurses-term) while a dialog-style program draws, edits, scrolls
+# and clears its screen, and corpus/curses_TYPE.screens, the screen as curses has it at
+# each refresh: the stream
 # offset, the cursor and the 24 rows (trailing blanks cut, bytes outside printable ASCII
 # and the backslash escaped as in cases/*.txt). The program runs on a pty in the C locale
 # so that the line-drawing characters are the type's own code-page-437 bytes.
 set -e
 dir="$(dirname "$0")/corpus"
-PYTHONCOERCECLOCALE=0 PYTHONUTF8=0 LC_ALL=C exec python3 - "$dir/curses_ansi.bin" \
-  "$dir/curses_ansi.screens" <<'PY'
+for type in ansi pcansi ansi.sys; do
+  name=$(echo "$type" | tr . _)
+  PYTHONCOERCECLOCALE=0 PYTHONUTF8=0 LC_ALL=C python3 - "$type" "$dir/curses_$name.bin" \
+    "$dir/curses_$name.screens" <<'PY'
 import curses, fcntl, os, pty, select, struct, sys, termios
 
 ROWS, COLS = 24, 80
@@ -135,7 +138,7 @@ if True:
     pid, fd = pty.fork()
     if pid == 0:
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-        os.environ.update(TERM="ansi", LINES=str(ROWS), COLUMNS=str(COLS))
+        os.environ.update(TERM=sys.argv[1], LINES=str(ROWS), COLUMNS=str(COLS))
         run(snap_w, ack_r)
         os._exit(0)
     os.close(snap_w); os.close(ack_r)
@@ -176,7 +179,8 @@ if True:
                 open_fds.remove(fd)
             out += b
     os.waitpid(pid, 0)
-    stream, oracle = sys.argv[1], sys.argv[2]
+    stream, oracle = sys.argv[2], sys.argv[3]
     open(stream, "wb").write(out)
     open(oracle, "wb").write(b"".join(screens))
 PY
+done

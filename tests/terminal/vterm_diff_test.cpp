@@ -50,7 +50,8 @@ public:
     ~TReference() { vterm_free(vt_); }
     // This libvterm's REP stops at the margin and leaves a wrap pending a column early, so
     // a REP is given as the characters it repeats: escape sequences are held until they
-    // end. With autoMargins, a character written in the last column is followed by CR LF.
+    // end. With autoMargins, a character written in the last column is followed by CR LF
+    // while automatic margins are on.
     void Feed(std::string_view bytes, bool autoMargins = false) {
         for (char c : bytes) {
             uint8_t b = uint8_t(c);
@@ -83,13 +84,15 @@ public:
             } else {
                 Write(held_);
             }
+            if (held_ == "\x1b[?7l" || held_ == "\x1b[?7h")
+                wraps_ = held_.back() == 'h';
             held_.clear();
         }
     }
     void Put(char c, bool autoMargins) {
         int before = Cursor().col;
         Write(std::string(1, c));
-        if (autoMargins && before == kCols - 1 && Cursor().col == kCols - 1)
+        if (autoMargins && wraps_ && before == kCols - 1 && Cursor().col == kCols - 1)
             Write("\r\n");
     }
     void Write(std::string_view bytes) {
@@ -110,8 +113,9 @@ public:
     }
 
 private:
-    std::string held_; // an escape sequence not yet ended
-    int last_ = -1;    // the last character printed
+    std::string held_;  // an escape sequence not yet ended
+    bool wraps_ = true; // automatic margins on (CSI ? 7 h)
+    int last_ = -1;     // the last character printed
     VTerm* vt_;
     VTermScreen* screen_;
 };
@@ -276,9 +280,14 @@ std::string ReadFile(const std::filesystem::path& path) {
     return s.str();
 }
 
+// The terminfo types the curses corpus was written for.
+const char* const kCursesTypes[] = {"ansi", "pcansi", "ansi_sys"};
+
 TEST_F(VtermDiff, CursesOutputOfAnAnsiTerminal) {
-    Run("curses_ansi.bin", ReadFile(std::filesystem::path(ZV_TERMINAL_CORPUS) / "curses_ansi.bin"),
-        16, true);
+    for (const char* type : kCursesTypes) {
+        std::string name = std::string("curses_") + type + ".bin";
+        Run(name, ReadFile(std::filesystem::path(ZV_TERMINAL_CORPUS) / name), 16, true);
+    }
 }
 
 // One screen curses recorded: the stream offset it follows, the cursor and the rows.
@@ -321,34 +330,39 @@ std::vector<TCursesScreen> ReadCursesScreens(const std::filesystem::path& path) 
     return screens;
 }
 
+void CheckCursesScreens(const std::string& type, uint32_t seed) {
+    std::filesystem::path dir(ZV_TERMINAL_CORPUS);
+    std::string bytes = ReadFile(dir / ("curses_" + type + ".bin"));
+    std::vector<TCursesScreen> screens = ReadCursesScreens(dir / ("curses_" + type + ".screens"));
+    ASSERT_GT(screens.size(), 30u);
+    zv_corpus::TLcg blocks(seed);
+    TAnsiEmulation emu;
+    emu.Create();
+    size_t at = 0;
+    for (const TCursesScreen& s : screens) {
+        ASSERT_LE(s.offset, bytes.size());
+        while (at < s.offset) {
+            size_t n = seed == 0 ? s.offset - at : 1 + blocks.Next(seed * 40);
+            n = std::min(n, s.offset - at);
+            emu.Receive(std::string_view(bytes).substr(at, n));
+            at += n;
+        }
+        for (int r = 0; r < kRows; ++r)
+            ASSERT_EQ(emu.GetLineText(r), s.rows[size_t(r)])
+                << "row " << r << " after byte " << s.offset;
+        ASSERT_EQ(emu.GetCursorCol(), s.col) << "after byte " << s.offset;
+        ASSERT_EQ(emu.GetCursorRow(), s.row) << "after byte " << s.offset;
+    }
+}
+
 // The curses corpus alone, against the screen curses believes it drew, in blocks of every
 // size: a host's block boundaries never change the screen.
 TEST_F(VtermDiff, CursesScreensAsCursesHasThem) {
-    std::filesystem::path dir(ZV_TERMINAL_CORPUS);
-    std::string bytes = ReadFile(dir / "curses_ansi.bin");
-    std::vector<TCursesScreen> screens = ReadCursesScreens(dir / "curses_ansi.screens");
-    ASSERT_GT(screens.size(), 30u);
-    for (uint32_t seed = 0; seed < 6; ++seed) {
-        SCOPED_TRACE("block seed " + std::to_string(seed));
-        zv_corpus::TLcg blocks(seed);
-        TAnsiEmulation emu;
-        emu.Create();
-        size_t at = 0;
-        for (const TCursesScreen& s : screens) {
-            ASSERT_LE(s.offset, bytes.size());
-            while (at < s.offset) {
-                size_t n = seed == 0 ? s.offset - at : 1 + blocks.Next(seed * 40);
-                n = std::min(n, s.offset - at);
-                emu.Receive(std::string_view(bytes).substr(at, n));
-                at += n;
-            }
-            for (int r = 0; r < kRows; ++r)
-                ASSERT_EQ(emu.GetLineText(r), s.rows[size_t(r)])
-                    << "row " << r << " after byte " << s.offset;
-            ASSERT_EQ(emu.GetCursorCol(), s.col) << "after byte " << s.offset;
-            ASSERT_EQ(emu.GetCursorRow(), s.row) << "after byte " << s.offset;
+    for (const char* type : kCursesTypes)
+        for (uint32_t seed = 0; seed < 6; ++seed) {
+            SCOPED_TRACE(std::string(type) + ", block seed " + std::to_string(seed));
+            CheckCursesScreens(type, seed);
         }
-    }
 }
 
 TEST_F(VtermDiff, AnsiArt) {
