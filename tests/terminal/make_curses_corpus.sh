@@ -54,6 +54,8 @@ def run(snapfd, ackfd):
 
 def body(scr, checkpoint):
     curses.start_color()
+    # Pair 0 is the terminal's own colours, which it erases in.
+    curses.use_default_colors()
     for n, (f, b) in enumerate([(7, 4), (0, 7), (3, 4), (1, 7), (7, 0)], 1):
         curses.init_pair(n, f, b)
     # A dialog screen: background title over the whole width, a framed menu with a shadow.
@@ -131,6 +133,28 @@ def body(scr, checkpoint):
     scr.clear()
     scr.addstr(5, 5, "cleared")
     checkpoint()
+    # In the default colours, where blanks may be erased rather than written: to the end of
+    # a line, a run inside a line, to the start of a line, to the end of the screen.
+    scr.bkgd(" ", 0)
+    scr.clear()
+    for r in range(2, 20):
+        scr.addstr(r, 0, "%02d %s" % (r, "abcdefghij" * 7))
+    checkpoint()
+    scr.move(3, 40); scr.clrtoeol()
+    checkpoint()
+    scr.addstr(4, 20, " " * 30)
+    checkpoint()
+    scr.addstr(5, 0, " " * 50)
+    checkpoint()
+    scr.move(15, 10); scr.clrtobot()
+    checkpoint()
+    # Single marks right to left and down a column.
+    for c in (70, 60, 50, 41, 33, 17, 8, 1):
+        scr.addstr(8, c, "!")
+        checkpoint()
+    for r in (2, 6, 11, 12, 19, 23, 22):
+        scr.addstr(r, 40, "|")
+        checkpoint()
 
 if True:
     snap_r, snap_w = os.pipe()

@@ -11,11 +11,12 @@
 // (SGR 8, written in their background colour) are compared by character and background:
 // this libvterm has no concealed rendition.
 //
-// The curses corpus is what ncurses sends to a terminal of type "ansi", which has automatic
-// margins without the newline glitch; libvterm has the glitch. So libvterm is also given a
-// CR LF after each character written in the last column, which takes it where such a
-// terminal already is. The same corpus is checked without libvterm against the screens
-// curses itself recorded at each refresh.
+// The curses corpus is what ncurses sends to terminals of the types "ansi", "pcansi" and
+// "ansi.sys", which have automatic margins without the newline glitch and whose screen
+// erase homes the cursor; libvterm has the glitch and does not home. So libvterm is also
+// given a CR LF after each character written in the last column, which takes it where such
+// a terminal already is, and a home after ED 2. The same corpus is checked without libvterm
+// against the screens curses itself recorded at each refresh.
 #include <gtest/gtest.h>
 
 #include <vterm.h>
@@ -50,9 +51,10 @@ public:
     ~TReference() { vterm_free(vt_); }
     // This libvterm's REP stops at the margin and leaves a wrap pending a column early, so
     // a REP is given as the characters it repeats: escape sequences are held until they
-    // end. With autoMargins, a character written in the last column is followed by CR LF
-    // while automatic margins are on.
-    void Feed(std::string_view bytes, bool autoMargins = false) {
+    // end. With pcAnsi (a stream written for the terminfo types of PC ANSI terminals), a
+    // character written in the last column is followed by CR LF while automatic margins are
+    // on, and ED 2 by a home, since those types take the screen erase to home the cursor.
+    void Feed(std::string_view bytes, bool pcAnsi = false) {
         for (char c : bytes) {
             uint8_t b = uint8_t(c);
             if (!held_.empty() && (b == 0x18 || b == 0x1A || b == 0x1B)) {
@@ -64,7 +66,7 @@ public:
                     held_ = c;
                 } else if (b >= 0x20 && b != 0x7F) {
                     last_ = b;
-                    Put(c, autoMargins);
+                    Put(c, pcAnsi);
                 } else {
                     Write(std::string(1, c));
                 }
@@ -80,19 +82,21 @@ public:
             if (control && b == 'b' && last_ >= 0 && held_.find_first_of("?>=") == held_.npos) {
                 int n = std::clamp(std::atoi(held_.c_str() + 2), 1, kRows * kCols);
                 for (int i = 0; i < n; ++i)
-                    Put(char(last_), autoMargins);
+                    Put(char(last_), pcAnsi);
             } else {
                 Write(held_);
             }
+            if (pcAnsi && held_ == "\x1b[2J")
+                Write("\x1b[H");
             if (held_ == "\x1b[?7l" || held_ == "\x1b[?7h")
                 wraps_ = held_.back() == 'h';
             held_.clear();
         }
     }
-    void Put(char c, bool autoMargins) {
+    void Put(char c, bool pcAnsi) {
         int before = Cursor().col;
         Write(std::string(1, c));
-        if (autoMargins && wraps_ && before == kCols - 1 && Cursor().col == kCols - 1)
+        if (pcAnsi && wraps_ && before == kCols - 1 && Cursor().col == kCols - 1)
             Write("\r\n");
     }
     void Write(std::string_view bytes) {
@@ -146,9 +150,9 @@ TSide Theirs(const TReference& r, int row, int col) {
 }
 
 // The differing cells and cursor, at most a few, as text; empty when the screens agree.
-// With autoMargins, our cursor on the last column with the wrap still pending stands for
+// With pcAnsi, our cursor on the last column with the wrap still pending stands for
 // the start of the next line, where libvterm went with its CR LF.
-std::string Differences(TAnsiEmulation& e, const TReference& r, bool autoMargins = false) {
+std::string Differences(TAnsiEmulation& e, const TReference& r, bool pcAnsi = false) {
     std::ostringstream out;
     int shown = 0;
     for (int row = 0; row < kRows; ++row)
@@ -167,8 +171,8 @@ std::string Differences(TAnsiEmulation& e, const TReference& r, bool autoMargins
                     << b.bg << " ul " << b.underline << " bl " << b.blink << std::dec << "\n";
         }
     VTermPos pos = r.Cursor();
-    bool wrapping = autoMargins && e.GetCursorCol() == kCols - 1 && pos.col == 0 &&
-                    pos.row == e.GetCursorRow() + 1;
+    bool wrapping =
+        pcAnsi && e.GetCursorCol() == kCols - 1 && pos.col == 0 && pos.row == e.GetCursorRow() + 1;
     if (!wrapping && (pos.row != e.GetCursorRow() || pos.col != e.GetCursorCol()))
         out << "cursor: ours " << e.GetCursorCol() << "," << e.GetCursorRow() << "; theirs "
             << pos.col << "," << pos.row << "\n";
@@ -184,14 +188,14 @@ void Configure() {
 
 // Feeds both in pieces and compares after each; the first disagreement is reported.
 void Run(TAnsiEmulation& emu, TReference& ref, const std::string& name, std::string_view bytes,
-         size_t piece = 0, bool autoMargins = false) {
+         size_t piece = 0, bool pcAnsi = false) {
     if (piece == 0)
         piece = bytes.size();
     for (size_t at = 0; at < bytes.size(); at += piece) {
         std::string_view part = bytes.substr(at, piece);
         emu.Receive(part);
-        ref.Feed(part, autoMargins);
-        std::string diff = Differences(emu, ref, autoMargins);
+        ref.Feed(part, pcAnsi);
+        std::string diff = Differences(emu, ref, pcAnsi);
         if (!diff.empty()) {
             ADD_FAILURE() << name << " after byte " << at + part.size() << ":\n" << diff;
             return;
@@ -203,11 +207,11 @@ class VtermDiff : public ::testing::Test {
 protected:
     void SetUp() override { Configure(); }
     void Run(const std::string& name, std::string_view bytes, size_t piece = 0,
-             bool autoMargins = false) {
+             bool pcAnsi = false) {
         TAnsiEmulation emu;
         emu.Create();
         TReference ref;
-        ::Run(emu, ref, name, bytes, piece, autoMargins);
+        ::Run(emu, ref, name, bytes, piece, pcAnsi);
     }
 };
 
