@@ -168,7 +168,8 @@ void TAnsiEmulation::Interpret(uint8_t b) {
             return;
         state_ = kAnsiGround;
         if (b >= '0' && b <= 'z') {
-            if (StartsFromCursor(char(b), sequence_[0] == char(b)))
+            // Sequences with intermediates (character sets) leave the cursor alone.
+            if (seqLength_ == 1 && StartsFromCursor(char(b), true))
                 CompleteWrap();
             Dispatch(b - '0', sequence_[0]);
         }

@@ -85,8 +85,9 @@ protected:
     // A deferred wrap ends: column 0 of the next line, as a host expecting automatic
     // margins without the newline glitch has it.
     void CompleteWrap();
-    // True when the control sequence (or, with escape set, the escape sequence) of this
-    // final character works from the cursor position and so completes a deferred wrap.
+    // True when a wrap is pending and the control sequence (or, with escape set, the
+    // two-character escape sequence) of this final character works from the cursor
+    // position, and so completes the wrap first.
     bool StartsFromCursor(char final, bool escape) const;
 
     // Control sequences.
