@@ -23,6 +23,13 @@ const std::array<TAnsiEmulation::TFinalEntry, 75>& TAnsiEmulation::FinalTable() 
         csi('A', &TAnsiEmulation::CursorUp);
         csi('B', &TAnsiEmulation::CursorDown);
         csi('C', &TAnsiEmulation::CursorForward);
+        csi('F', &TAnsiEmulation::CursorPrecedingLine);
+        csi('G', &TAnsiEmulation::CursorColumn);
+        csi('S', &TAnsiEmulation::ScrollUpLines);
+        csi('T', &TAnsiEmulation::ScrollDownLines);
+        csi('Z', &TAnsiEmulation::BackTab);
+        csi('b', &TAnsiEmulation::Repeat);
+        csi('d', &TAnsiEmulation::CursorRow);
         csi('f', &TAnsiEmulation::CursorPosition);
         csi('J', &TAnsiEmulation::EraseInDisplay);
         csi('K', &TAnsiEmulation::EraseInLine);
@@ -40,9 +47,9 @@ const std::array<TAnsiEmulation::TFinalEntry, 75>& TAnsiEmulation::FinalTable() 
         esc('7', &TAnsiEmulation::SaveCursor);
         esc('8', &TAnsiEmulation::RestoreCursor);
         esc('D', &TAnsiEmulation::EscLineFeed, &TAnsiEmulation::CursorBack);
-        esc('E', &TAnsiEmulation::EscNextLine);
+        esc('E', &TAnsiEmulation::EscNextLine, &TAnsiEmulation::CursorNextLine);
         esc('H', &TAnsiEmulation::EscSetTab, &TAnsiEmulation::CursorPosition);
-        esc('I', &TAnsiEmulation::EscIdentify);
+        esc('I', &TAnsiEmulation::EscIdentify, &TAnsiEmulation::ForwardTab);
         esc('M', &TAnsiEmulation::EscReverseIndex, &TAnsiEmulation::DeleteLinesOrMusic);
         esc('c', &TAnsiEmulation::EscReset, &TAnsiEmulation::DeviceAttributes);
         return t;
@@ -55,10 +62,11 @@ void TAnsiEmulation::Reset() {
     wrapMode_ = kWrapDeferred;
     savedCol_ = savedRow_ = 0;
     savedAttr_ = 7;
-    savedOrigin_ = savedReverse_ = false;
+    savedOrigin_ = savedReverse_ = savedHidden_ = false;
     top_ = 0;
     bottom_ = int16_t(Buffer().Rows() - 1);
-    insertMode_ = originMode_ = newlineMode_ = reverse_ = false;
+    insertMode_ = originMode_ = newlineMode_ = reverse_ = hidden_ = false;
+    lastChar_ = -1;
     printThrough_ = 0;
     state_ = kAnsiGround;
 }
@@ -72,6 +80,8 @@ void TAnsiEmulation::SetScreenSize(int columns, int rows, bool clear, int attr) 
 void TAnsiEmulation::PutChar(int col, int row, uint8_t ch, uint16_t attr) {
     if (insertMode_)
         screen_.InsertChar(col, row);
+    if (hidden_)
+        attr = uint16_t((attr & ~0x0Fu) | (attr >> 4 & 0x0F));
     TTTYEmulation::PutChar(col, row, ch, attr);
 }
 
@@ -104,8 +114,10 @@ void TAnsiEmulation::Interpret(uint8_t b) {
     case kAnsiGround:
         switch (b) {
         case 5:
-            if (EmulationSettings().EnquiryMode != kEnquiryEnable)
+            if (EmulationSettings().EnquiryMode != kEnquiryEnable) {
+                lastChar_ = b;
                 break;
+            }
             SendString(std::string_view(EmulationSettings().Answerback,
                                         strnlen(EmulationSettings().Answerback, 20)),
                        false);
@@ -129,6 +141,17 @@ void TAnsiEmulation::Interpret(uint8_t b) {
             seqLength_ = 0;
             sequence_[0] = 0;
             return;
+        case 8:
+        case 9:
+            CompleteWrap();
+            break;
+        case 0:
+        case 7:
+        case 13:
+            break;
+        default:
+            lastChar_ = b;
+            break;
         }
         TTTYEmulation::Interpret(b);
         return;
@@ -144,8 +167,12 @@ void TAnsiEmulation::Interpret(uint8_t b) {
         if (b >= 0x20 && b <= 0x2F)
             return;
         state_ = kAnsiGround;
-        if (b >= '0' && b <= 'z')
+        if (b >= '0' && b <= 'z') {
+            // Sequences with intermediates (character sets) leave the cursor alone.
+            if (seqLength_ == 1 && StartsFromCursor(char(b), true))
+                CompleteWrap();
             Dispatch(b - '0', sequence_[0]);
+        }
         return;
 
     case kAnsiControl: {
@@ -169,6 +196,8 @@ void TAnsiEmulation::Interpret(uint8_t b) {
         } else if (final) {
             ++paramCount_;
             state_ = kAnsiGround;
+            if (StartsFromCursor(char(b), false))
+                CompleteWrap();
             Dispatch(b - '0', '[');
         } else if (b >= 0x7B && b <= 0x7E) {
             // Final characters this terminal has no use for still end the sequence.
@@ -199,6 +228,26 @@ void TAnsiEmulation::Dispatch(int index, char first) {
     } else if (first == '[' && e.second) {
         (this->*e.second)();
     }
+}
+
+void TAnsiEmulation::CompleteWrap() {
+    if (!pendingWrap_)
+        return;
+    col_ = 0;
+    LineFeed();
+    pendingWrap_ = false;
+}
+
+bool TAnsiEmulation::StartsFromCursor(char final, bool escape) const {
+    if (!pendingWrap_)
+        return false;
+    if (escape)
+        return std::strchr("7DEHM", final) != nullptr;
+    if (final == 'J')
+        return Param(0, 0) != 2;
+    if (final == 'M' && Settings().Config.AnsiMusic && Param(0, 0) == 0)
+        return false;
+    return std::strchr("@ABCDEFGIKLMPXZdgs", final) != nullptr;
 }
 
 int TAnsiEmulation::Count(int limit) const {
@@ -239,6 +288,70 @@ void TAnsiEmulation::CursorForward() {
 void TAnsiEmulation::CursorBack() {
     col_ = int16_t(std::max(col_ - Count(Buffer().Columns()), 0));
     pendingWrap_ = false;
+}
+
+void TAnsiEmulation::CursorNextLine() {
+    CursorDown();
+    col_ = 0;
+}
+
+void TAnsiEmulation::CursorPrecedingLine() {
+    CursorUp();
+    col_ = 0;
+}
+
+void TAnsiEmulation::CursorColumn() {
+    col_ = int16_t(std::clamp(Param(0, 1) - 1, 0, Buffer().Columns() - 1));
+    pendingWrap_ = false;
+}
+
+void TAnsiEmulation::CursorRow() {
+    int row = Param(0, 1) - 1;
+    if (originMode_)
+        row_ = int16_t(std::clamp(row + top_, int(top_), int(bottom_)));
+    else
+        row_ = int16_t(std::clamp(row, 0, Buffer().Rows() - 1));
+    pendingWrap_ = false;
+}
+
+void TAnsiEmulation::Repeat() {
+    if (lastChar_ < 0)
+        return;
+    // More than a screenful only scrolls the same character by again.
+    int n = Count(Buffer().Columns() * Buffer().Rows());
+    for (int i = 0; i < n; ++i)
+        PrintableChar(uint8_t(lastChar_));
+}
+
+void TAnsiEmulation::ForwardTab() {
+    int n = Count(Buffer().Columns());
+    for (int i = 0; i < n; ++i)
+        col_ = int16_t(std::min(tabs_.Next(col_), Buffer().Columns() - 1));
+}
+
+void TAnsiEmulation::BackTab() {
+    int n = Count(Buffer().Columns());
+    for (int i = 0; i < n; ++i)
+        col_ = int16_t(std::max(tabs_.Previous(col_), 0));
+}
+
+void TAnsiEmulation::ScrollUpLines() {
+    if (Marker())
+        return;
+    int n = Count(bottom_ - top_ + 1);
+    for (int i = 0; i < n; ++i) {
+        Buffer().SaveLine(top_);
+        screen_.ScrollUp(top_, bottom_ + 1, attr_);
+    }
+}
+
+void TAnsiEmulation::ScrollDownLines() {
+    // Five parameters are a mouse-tracking request of other terminals, not a scroll.
+    if (Marker() || paramCount_ > 1)
+        return;
+    int n = Count(bottom_ - top_ + 1);
+    for (int i = 0; i < n; ++i)
+        screen_.ScrollDown(top_, bottom_ + 1, attr_);
 }
 
 void TAnsiEmulation::CursorPosition() {
@@ -337,7 +450,10 @@ void TAnsiEmulation::EraseChars() {
 }
 
 void TAnsiEmulation::DeviceAttributes() {
-    Reply("\x1b[?1;2c");
+    // Only a request is answered: a reply echoed back by the host ("CSI ? 1;2 c") and
+    // the secondary and tertiary requests are not.
+    if (Marker() == 0 && Param(0, 0) == 0)
+        Reply("\x1b[?1;2c");
 }
 
 void TAnsiEmulation::TabClear() {
@@ -408,7 +524,13 @@ void TAnsiEmulation::GraphicRendition() {
         switch (p) {
         case 0:
             attr_ = reset;
-            reverse_ = false;
+            reverse_ = hidden_ = false;
+            break;
+        case 8:
+            hidden_ = true;
+            break;
+        case 28:
+            hidden_ = false;
             break;
         case 1:
             attr_ |= kAttrBright;
@@ -498,6 +620,7 @@ void TAnsiEmulation::SaveCursor() {
     savedAttr_ = attr_;
     savedOrigin_ = originMode_;
     savedReverse_ = reverse_;
+    savedHidden_ = hidden_;
 }
 
 void TAnsiEmulation::RestoreCursor() {
@@ -506,6 +629,7 @@ void TAnsiEmulation::RestoreCursor() {
     attr_ = savedAttr_;
     originMode_ = savedOrigin_;
     reverse_ = savedReverse_;
+    hidden_ = savedHidden_;
     ClampCursor();
     pendingWrap_ = false;
 }

@@ -7,6 +7,12 @@
 // Host-given numbers are bounded: parameters saturate at 32767, repeat counts are cut to
 // what the screen or region holds, the cursor never leaves the screen, and a sequence
 // longer than its text ends the sequence.
+//
+// The last column: hosts drawing through terminfo's "ansi", "pcansi" and "ansi.sys" types
+// (automatic margins without the newline glitch) take the cursor to be at the start of the
+// next line once the last column is written, while BBS art ends 80-column lines with CR LF.
+// So the wrap stays deferred for printable characters, CR, LF, renditions and absolute
+// positioning, and any other operation that starts from the cursor first completes it.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -76,6 +82,13 @@ protected:
     void SaveCursor();
     void RestoreCursor();
     void EraseRows(int first, int end);
+    // A deferred wrap ends: column 0 of the next line, as a host expecting automatic
+    // margins without the newline glitch has it.
+    void CompleteWrap();
+    // True when a wrap is pending and the control sequence (or, with escape set, the
+    // two-character escape sequence) of this final character works from the cursor
+    // position, and so completes the wrap first.
+    bool StartsFromCursor(char final, bool escape) const;
 
     // Control sequences.
     void InsertChars();
@@ -91,6 +104,15 @@ protected:
     void DeleteChars();
     void EraseChars();
     void DeviceAttributes();
+    void CursorNextLine();
+    void CursorPrecedingLine();
+    void CursorColumn();
+    void CursorRow();
+    void Repeat();
+    void ForwardTab();
+    void BackTab();
+    void ScrollUpLines();
+    void ScrollDownLines();
     void TabClear();
     void SetModesOn() { SetModes(true); }
     void SetModesOff() { SetModes(false); }
@@ -116,6 +138,9 @@ protected:
     bool originMode_ = false;
     bool newlineMode_ = false;
     bool reverse_ = false; // SGR 7 in force: the colours are exchanged in attr_
+    bool hidden_ = false;  // SGR 8 in force: characters are written in their background
+    bool savedHidden_ = false;
+    int16_t lastChar_ = -1; // the last byte taken by the printable path, for CSI b
     int printThrough_ = 0;
     int16_t state_ = kAnsiGround;
     int16_t paramCount_ = 0;

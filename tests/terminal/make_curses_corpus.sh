@@ -1,43 +1,210 @@
 #!/bin/sh
-# Writes corpus/curses_ansi.bin: what a full-screen program drawing through terminfo sends
-# to a terminal of type "ansi" (ncurses-term), built from the type's own capabilities.
-# Only capabilities the ANSI emulation and the reference library both implement are used.
+# Writes corpus/curses_TYPE.bin, what ncurses itself sends to a terminal of type "ansi",
+# "pcansi" and "ansi.sys" (ncurses-term) while a dialog-style program draws, edits, scrolls
+# and clears its screen, and corpus/curses_TYPE.screens, the screen as curses has it at
+# each refresh: the stream
+# offset, the cursor and the 24 rows (trailing blanks cut, bytes outside printable ASCII
+# and the backslash escaped as in cases/*.txt). The program runs on a pty in the C locale
+# so that the line-drawing characters are the type's own code-page-437 bytes.
 set -e
-T="tput -T ansi"
-out="$(dirname "$0")/corpus/curses_ansi.bin"
-{
-  $T clear
-  # A title bar and a framed window.
-  $T cup 0 0; $T setab 4; $T setaf 7; $T bold; printf ' File  Edit  View  Help'; $T el
-  $T sgr0
-  for r in 2 3 4 5 6 7 8 9 10; do
-    $T cup $r 10; $T setaf 6; printf '|'; $T cup $r 60; printf '|'
-  done
-  $T cup 1 10; printf '+'; i=0; while [ $i -lt 49 ]; do printf -- '-'; i=$((i+1)); done; printf '+'
-  $T cup 11 10; printf '+'; i=0; while [ $i -lt 49 ]; do printf -- '-'; i=$((i+1)); done; printf '+'
-  $T sgr0
-  # Menu items, one highlighted, one underlined, one blinking.
-  $T cup 3 12; $T smso; printf ' Open...       '; $T rmso
-  $T cup 4 12; $T smul; printf ' Save          '; $T rmul
-  $T cup 5 12; $T blink; printf ' Quit          '; $T sgr0
-  $T cup 6 12; $T setaf 1; $T setab 3; printf ' Colours       '; $T op
-  # Editing the lines: insert and delete characters and lines, erase characters.
-  $T cup 14 0; printf 'The quick brown fox jumps over the lazy dog'
-  $T cup 14 4; $T ich 6; printf 'very '
-  $T cup 14 30; $T dch 5
-  $T cup 15 0; printf 'second line'; $T cup 16 0; printf 'third line'; $T cup 17 0; printf 'fourth line'
-  $T cup 15 0; $T il 2; printf 'inserted'
-  $T cup 17 0; $T dl 1
-  $T cup 14 0; $T ech 3
-  $T cup 20 5; printf 'erase to end of line'; $T cup 20 10; $T el
-  $T cup 21 5; printf 'erase to start of line'; $T cup 21 10; $T el1
-  # Relative moves, tabs and a status line.
-  $T cup 12 0; $T cuf 5; printf 'A'; $T cud 1; printf 'B'; $T cub 3; printf 'C'; $T cuu 2; printf 'D'
-  $T cuf1; $T cuf1; printf 'E'; $T cub1; $T cub1; $T cud1; printf 'F'
-  $T cup 19 0; printf 'a\tb\tc\td'
-  $T cup 23 0; $T setab 7; $T setaf 0; printf ' status: ready'; $T el; $T sgr0
-  # Erase below part of the screen, then scroll the whole screen with line feeds.
-  $T cup 22 0; $T ed
-  $T cup 23 0; printf 'scroll 1\nscroll 2\nscroll 3'
-  $T home; printf 'home'
-} > "$out"
+dir="$(dirname "$0")/corpus"
+for type in ansi pcansi ansi.sys; do
+  name=$(echo "$type" | tr . _)
+  PYTHONCOERCECLOCALE=0 PYTHONUTF8=0 LC_ALL=C python3 - "$type" "$dir/curses_$name.bin" \
+    "$dir/curses_$name.screens" <<'PY'
+import curses, fcntl, os, pty, select, struct, sys, termios
+
+ROWS, COLS = 24, 80
+
+def snapshot(scr, acs):
+    """The screen as curses has it: cursor, then each row, bytes escaped."""
+    y, x = scr.getyx()
+    lines = ["screen %d,%d" % (x, y)]
+    for r in range(ROWS):
+        row = b""
+        for c in range(COLS):
+            v = scr.inch(r, c)
+            ch = v & 0xFF
+            if v & curses.A_ALTCHARSET:
+                ch = acs.get(ch, ch)
+            row += bytes([ch])
+        row = row.rstrip(b" ")
+        text = ""
+        for b in row:
+            text += "\\\\" if b == 0x5C else chr(b) if 0x20 <= b < 0x7F else "\\x%02x" % b
+        lines.append(text)
+    return "\n".join(lines) + "\n"
+
+def run(snapfd, ackfd):
+    def draw(scr):
+        curses.typeahead(-1)
+        scr.idlok(True)
+        acsc = curses.tigetstr("acsc") or b""
+        acs = {acsc[i]: acsc[i + 1] for i in range(0, len(acsc) - 1, 2)}
+        def checkpoint():
+            # Subwindows share the screen's cells; touching makes the refresh send them.
+            scr.touchwin()
+            scr.refresh()
+            termios.tcdrain(1)
+            data = snapshot(scr, acs).encode("latin-1")
+            os.write(snapfd, struct.pack("I", len(data)) + data)
+            os.read(ackfd, 1)
+        body(scr, checkpoint)
+    curses.wrapper(draw)
+
+def body(scr, checkpoint):
+    curses.start_color()
+    # Pair 0 is the terminal's own colours, which it erases in.
+    curses.use_default_colors()
+    for n, (f, b) in enumerate([(7, 4), (0, 7), (3, 4), (1, 7), (7, 0)], 1):
+        curses.init_pair(n, f, b)
+    # A dialog screen: background title over the whole width, a framed menu with a shadow.
+    scr.bkgd(" ", curses.color_pair(1))
+    scr.addstr(0, 0, (" Host setup" + " " * COLS)[:COLS], curses.color_pair(3) | curses.A_BOLD)
+    scr.hline(1, 0, curses.ACS_HLINE, COLS)
+    checkpoint()
+    shadow = scr.subwin(12, 50, 5, 17)
+    shadow.bkgd(" ", curses.color_pair(5))
+    shadow.erase()
+    win = scr.subwin(12, 50, 4, 15)
+    win.bkgd(" ", curses.color_pair(2))
+    win.erase()
+    win.box()
+    win.addstr(0, 18, " Main menu ", curses.color_pair(4) | curses.A_BOLD)
+    items = ["Files", "Messages", "Doors", "Bulletins", "Goodbye"]
+    for sel in range(len(items)):
+        for i, t in enumerate(items):
+            a = curses.A_REVERSE if i == sel else curses.color_pair(2)
+            win.addstr(2 + i, 4, " %d  %-30s" % (i + 1, t), a)
+        win.addstr(9, 10, "<  OK  >", curses.color_pair(2) | (curses.A_REVERSE if sel % 2 else 0))
+        win.addstr(9, 30, "<Cancel>", curses.color_pair(2) | (0 if sel % 2 else curses.A_REVERSE))
+        scr.move(6 + sel, 20)
+        checkpoint()
+    # Underline, blink, invisible text.
+    scr.addstr(18, 2, "underlined", curses.A_UNDERLINE)
+    scr.addstr(18, 14, "blinking", curses.A_BLINK)
+    scr.addstr(18, 24, "secret", curses.A_INVIS)
+    scr.addstr(18, 32, "after")
+    checkpoint()
+    # Editing inside a line: characters inserted and deleted.
+    scr.addstr(20, 0, "The quick brown fox jumps over the lazy dog")
+    checkpoint()
+    scr.move(20, 4); scr.insstr("very ")
+    checkpoint()
+    scr.move(20, 25); scr.delch(); scr.delch(); scr.delch()
+    checkpoint()
+    # Runs of one character, marks far apart on one row.
+    scr.addstr(19, 0, "=" * 60)
+    for c in range(0, 79, 9):
+        scr.addstr(17, c, "#")
+    checkpoint()
+    # Full-width rows, the last one with the bottom-right cell, each then changed at its end.
+    scr.addstr(21, 0, ("." * COLS), curses.color_pair(5))
+    scr.insstr(23, 0, (" status: ready" + " " * COLS)[:COLS], curses.color_pair(2))
+    checkpoint()
+    scr.addstr(21, 70, "0123456789", curses.color_pair(1))
+    scr.addstr(22, 0, "x", curses.color_pair(1))
+    scr.addstr(22, 5, "y", curses.color_pair(1))
+    checkpoint()
+    # A scrolling log over the whole width.
+    log = scr.subwin(6, COLS, 12, 0)
+    log.bkgd(" ", curses.color_pair(5))
+    log.erase()
+    log.scrollok(True)
+    for n in range(14):
+        log.addstr("%05d received block %d of 99, %d bytes\n" % (n, n * 7 % 99, n * 131 % 1024))
+        checkpoint()
+    # Whole lines inserted and deleted.
+    scr.move(6, 0); scr.insdelln(2)
+    checkpoint()
+    scr.move(3, 0); scr.insdelln(-1)
+    checkpoint()
+    # The whole screen scrolled up and down.
+    scr.scrollok(True)
+    scr.scroll(2)
+    checkpoint()
+    scr.scroll(-1)
+    checkpoint()
+    # Columns and rows far apart.
+    for r, c in [(2, 70), (2, 3), (20, 3), (9, 40), (9, 1), (15, 78), (16, 0)]:
+        scr.addstr(r, c, "*")
+        scr.move(r, c)
+        checkpoint()
+    scr.clear()
+    scr.addstr(5, 5, "cleared")
+    checkpoint()
+    # In the default colours, where blanks may be erased rather than written: to the end of
+    # a line, a run inside a line, to the start of a line, to the end of the screen.
+    scr.bkgd(" ", 0)
+    scr.clear()
+    for r in range(2, 20):
+        scr.addstr(r, 0, "%02d %s" % (r, "abcdefghij" * 7))
+    checkpoint()
+    scr.move(3, 40); scr.clrtoeol()
+    checkpoint()
+    scr.addstr(4, 20, " " * 30)
+    checkpoint()
+    scr.addstr(5, 0, " " * 50)
+    checkpoint()
+    scr.move(15, 10); scr.clrtobot()
+    checkpoint()
+    # Single marks right to left and down a column.
+    for c in (70, 60, 50, 41, 33, 17, 8, 1):
+        scr.addstr(8, c, "!")
+        checkpoint()
+    for r in (2, 6, 11, 12, 19, 23, 22):
+        scr.addstr(r, 40, "|")
+        checkpoint()
+
+if True:
+    snap_r, snap_w = os.pipe()
+    ack_r, ack_w = os.pipe()
+    pid, fd = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        os.environ.update(TERM=sys.argv[1], LINES=str(ROWS), COLUMNS=str(COLS))
+        run(snap_w, ack_r)
+        os._exit(0)
+    os.close(snap_w); os.close(ack_r)
+    out, screens = b"", []
+    def drain():
+        global out
+        os.set_blocking(fd, False)
+        try:
+            while True:
+                b = os.read(fd, 65536)
+                if not b:
+                    break
+                out += b
+        except (BlockingIOError, OSError):
+            pass
+        os.set_blocking(fd, True)
+    open_fds = [fd, snap_r]
+    while open_fds:
+        ready, _, _ = select.select(open_fds, [], [])
+        if snap_r in ready:
+            head = os.read(snap_r, 4)
+            if not head:
+                open_fds.remove(snap_r)
+                continue
+            (n,) = struct.unpack("I", head)
+            data = b""
+            while len(data) < n:
+                data += os.read(snap_r, n - len(data))
+            drain()
+            screens.append(b"@%d " % len(out) + data)
+            os.write(ack_w, b"k")
+        elif fd in ready:
+            try:
+                b = os.read(fd, 65536)
+            except OSError:
+                b = b""
+            if not b:
+                open_fds.remove(fd)
+            out += b
+    os.waitpid(pid, 0)
+    stream, oracle = sys.argv[2], sys.argv[3]
+    open(stream, "wb").write(out)
+    open(oracle, "wb").write(b"".join(screens))
+PY
+done

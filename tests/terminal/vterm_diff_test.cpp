@@ -7,12 +7,23 @@
 // 16 text colours: libvterm's bold on colours 0-7 counts as the bright colour, as the
 // emulation shows it, and its default colours are those of SGR 0 with strict colour on
 // (light grey on black). Blank cells are compared by background only: the emulation
-// erases in the whole current attribute, libvterm in the pen's background.
+// erases in the whole current attribute, libvterm in the pen's background. Hidden cells
+// (SGR 8, written in their background colour) are compared by character and background:
+// this libvterm has no concealed rendition.
+//
+// The curses corpus is what ncurses sends to terminals of the types "ansi", "pcansi" and
+// "ansi.sys", which have automatic margins without the newline glitch and whose screen
+// erase homes the cursor; libvterm has the glitch and does not home. So libvterm is also
+// given a CR LF after each character written in the last column, which takes it where such
+// a terminal already is, and a home after ED 2. The same corpus is checked without libvterm
+// against the screens curses itself recorded at each refresh.
 #include <gtest/gtest.h>
 
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,7 +49,57 @@ public:
         vterm_screen_reset(screen_, 1);
     }
     ~TReference() { vterm_free(vt_); }
-    void Feed(std::string_view bytes) {
+    // This libvterm's REP stops at the margin and leaves a wrap pending a column early, so
+    // a REP is given as the characters it repeats: escape sequences are held until they
+    // end. With pcAnsi (a stream written for the terminfo types of PC ANSI terminals), a
+    // character written in the last column is followed by CR LF while automatic margins are
+    // on, and ED 2 by a home, since those types take the screen erase to home the cursor.
+    void Feed(std::string_view bytes, bool pcAnsi = false) {
+        for (char c : bytes) {
+            uint8_t b = uint8_t(c);
+            if (!held_.empty() && (b == 0x18 || b == 0x1A || b == 0x1B)) {
+                Write(held_); // abandoned; libvterm sees it as it came
+                held_.clear();
+            }
+            if (held_.empty()) {
+                if (b == 0x1B) {
+                    held_ = c;
+                } else if (b >= 0x20 && b != 0x7F) {
+                    last_ = b;
+                    Put(c, pcAnsi);
+                } else {
+                    Write(std::string(1, c));
+                }
+                continue;
+            }
+            held_ += c;
+            bool control = held_[1] == '[', intermediate = b >= 0x20 && b <= 0x2F;
+            bool going = held_.size() == 2 ? b == '[' || intermediate
+                         : control         ? b < 0x40 || b > 0x7E
+                                           : intermediate;
+            if (going)
+                continue;
+            if (control && b == 'b' && last_ >= 0 && held_.find_first_of("?>=") == held_.npos) {
+                int n = std::clamp(std::atoi(held_.c_str() + 2), 1, kRows * kCols);
+                for (int i = 0; i < n; ++i)
+                    Put(char(last_), pcAnsi);
+            } else {
+                Write(held_);
+            }
+            if (pcAnsi && held_ == "\x1b[2J")
+                Write("\x1b[H");
+            if (held_ == "\x1b[?7l" || held_ == "\x1b[?7h")
+                wraps_ = held_.back() == 'h';
+            held_.clear();
+        }
+    }
+    void Put(char c, bool pcAnsi) {
+        int before = Cursor().col;
+        Write(std::string(1, c));
+        if (pcAnsi && wraps_ && before == kCols - 1 && Cursor().col == kCols - 1)
+            Write("\r\n");
+    }
+    void Write(std::string_view bytes) {
         std::string utf8;
         for (char c : bytes)
             utf8 += uint8_t(c) < 0x80 ? std::string(1, c) : Cp437ToUtf8(std::string(1, c));
@@ -56,6 +117,9 @@ public:
     }
 
 private:
+    std::string held_;  // an escape sequence not yet ended
+    bool wraps_ = true; // automatic margins on (CSI ? 7 h)
+    int last_ = -1;     // the last character printed
     VTerm* vt_;
     VTermScreen* screen_;
 };
@@ -86,16 +150,20 @@ TSide Theirs(const TReference& r, int row, int col) {
 }
 
 // The differing cells and cursor, at most a few, as text; empty when the screens agree.
-std::string Differences(TAnsiEmulation& e, const TReference& r) {
+// With pcAnsi, our cursor on the last column with the wrap still pending stands for
+// the start of the next line, where libvterm went with its CR LF.
+std::string Differences(TAnsiEmulation& e, const TReference& r, bool pcAnsi = false) {
     std::ostringstream out;
     int shown = 0;
     for (int row = 0; row < kRows; ++row)
         for (int col = 0; col < kCols; ++col) {
             TSide a = Ours(e, row, col), b = Theirs(r, row, col);
             bool blank = a.ch == U' ' && b.ch == U' ';
-            bool same = blank ? a.bg == b.bg
-                              : a.ch == b.ch && a.fg == b.fg && a.bg == b.bg &&
-                                    a.underline == b.underline && a.blink == b.blink;
+            bool hidden = a.ch != U' ' && a.fg == a.bg && b.fg != b.bg;
+            bool same = blank    ? a.bg == b.bg
+                        : hidden ? a.ch == b.ch && a.bg == b.bg
+                                 : a.ch == b.ch && a.fg == b.fg && a.bg == b.bg &&
+                                       a.underline == b.underline && a.blink == b.blink;
             if (!same && shown++ < 5)
                 out << "cell " << col << "," << row << ": ours U+" << std::hex << uint32_t(a.ch)
                     << " fg " << a.fg << " bg " << a.bg << " ul " << a.underline << " bl "
@@ -103,7 +171,9 @@ std::string Differences(TAnsiEmulation& e, const TReference& r) {
                     << b.bg << " ul " << b.underline << " bl " << b.blink << std::dec << "\n";
         }
     VTermPos pos = r.Cursor();
-    if (pos.row != e.GetCursorRow() || pos.col != e.GetCursorCol())
+    bool wrapping =
+        pcAnsi && e.GetCursorCol() == kCols - 1 && pos.col == 0 && pos.row == e.GetCursorRow() + 1;
+    if (!wrapping && (pos.row != e.GetCursorRow() || pos.col != e.GetCursorCol()))
         out << "cursor: ours " << e.GetCursorCol() << "," << e.GetCursorRow() << "; theirs "
             << pos.col << "," << pos.row << "\n";
     return out.str();
@@ -118,14 +188,14 @@ void Configure() {
 
 // Feeds both in pieces and compares after each; the first disagreement is reported.
 void Run(TAnsiEmulation& emu, TReference& ref, const std::string& name, std::string_view bytes,
-         size_t piece = 0) {
+         size_t piece = 0, bool pcAnsi = false) {
     if (piece == 0)
         piece = bytes.size();
     for (size_t at = 0; at < bytes.size(); at += piece) {
         std::string_view part = bytes.substr(at, piece);
         emu.Receive(part);
-        ref.Feed(part);
-        std::string diff = Differences(emu, ref);
+        ref.Feed(part, pcAnsi);
+        std::string diff = Differences(emu, ref, pcAnsi);
         if (!diff.empty()) {
             ADD_FAILURE() << name << " after byte " << at + part.size() << ":\n" << diff;
             return;
@@ -136,11 +206,12 @@ void Run(TAnsiEmulation& emu, TReference& ref, const std::string& name, std::str
 class VtermDiff : public ::testing::Test {
 protected:
     void SetUp() override { Configure(); }
-    void Run(const std::string& name, std::string_view bytes, size_t piece = 0) {
+    void Run(const std::string& name, std::string_view bytes, size_t piece = 0,
+             bool pcAnsi = false) {
         TAnsiEmulation emu;
         emu.Create();
         TReference ref;
-        ::Run(emu, ref, name, bytes, piece);
+        ::Run(emu, ref, name, bytes, piece, pcAnsi);
     }
 };
 
@@ -192,6 +263,15 @@ TEST_F(VtermDiff, Sequences) {
         {"autowrap off and on", "\x1b[?7l\x1b[1;79Habcd\x1b[?7h\x1b[2;79Habcd"},
         {"device reports consumed", "\x1b[6n\x1b[5n\x1b[cX"},
         {"character set designation", "\x1b(BA\x1b)0B"},
+        {"column and row absolute", "\x1b[5;10H\x1b[20Gx\x1b[12dy\x1b[Gz\x1b[d\x1b[999G\x1b[999dw"},
+        {"repeat", "ab\x1b[3bc\x1b[1;75Hq\x1b[8b"}, // also across the margin
+        {"repeat to the last column", "\x1b[1;70Hq\x1b[9b"},
+        {"repeat then the last column", "\x1b[H Host setup \x1b[67b \x1b[44mx"},
+        {"forward and back tabs", "\x1b[Ia\x1b[3Ib\x1b[Zc\x1b[2Zd\x1b[99I\x1b[De\x1b[99Zf"},
+        {"scroll up and down", "A\r\nB\r\nC\x1b[2;2H\x1b[S\x1b[3T\x1b[44m\x1b[2S"},
+        {"scroll in region", "\x1b[2;5rA\r\nB\r\nC\r\nD\r\nE\x1b[2S\x1b[T"},
+        {"next and preceding line", "\x1b[3;10H\x1b[Ea\x1b[5Eb\x1b[2Fc\x1b[Fd\x1b[99Fe\x1b[99Ef"},
+        {"hidden characters", "\x1b[44;33mA\x1b[8mB\x1b[28mC\x1b[8m\x1b[0mD"},
     };
     for (const auto& [name, bytes] : cases)
         Run(name, bytes);
@@ -204,9 +284,89 @@ std::string ReadFile(const std::filesystem::path& path) {
     return s.str();
 }
 
+// The terminfo types the curses corpus was written for.
+const char* const kCursesTypes[] = {"ansi", "pcansi", "ansi_sys"};
+
 TEST_F(VtermDiff, CursesOutputOfAnAnsiTerminal) {
-    Run("curses_ansi.bin", ReadFile(std::filesystem::path(ZV_TERMINAL_CORPUS) / "curses_ansi.bin"),
-        16);
+    for (const char* type : kCursesTypes) {
+        std::string name = std::string("curses_") + type + ".bin";
+        Run(name, ReadFile(std::filesystem::path(ZV_TERMINAL_CORPUS) / name), 16, true);
+    }
+}
+
+// One screen curses recorded: the stream offset it follows, the cursor and the rows.
+struct TCursesScreen {
+    size_t offset = 0;
+    int col = 0, row = 0;
+    std::vector<std::string> rows;
+};
+
+// Rows are written with \xHH for bytes outside printable ASCII and \\ for the backslash.
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'x' && i + 3 < s.size()) {
+            out.push_back(char(std::stoi(s.substr(i + 2, 2), nullptr, 16)));
+            i += 3;
+        } else if (s[i] == '\\' && i + 1 < s.size()) {
+            out.push_back(s[++i]);
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<TCursesScreen> ReadCursesScreens(const std::filesystem::path& path) {
+    std::vector<TCursesScreen> screens;
+    std::istringstream in(ReadFile(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        TCursesScreen s;
+        unsigned long offset = 0;
+        if (std::sscanf(line.c_str(), "@%lu screen %d,%d", &offset, &s.col, &s.row) != 3)
+            break;
+        s.offset = offset;
+        for (int r = 0; r < kRows && std::getline(in, line); ++r)
+            s.rows.push_back(Unescape(line));
+        screens.push_back(std::move(s));
+    }
+    return screens;
+}
+
+void CheckCursesScreens(const std::string& type, uint32_t seed) {
+    std::filesystem::path dir(ZV_TERMINAL_CORPUS);
+    std::string bytes = ReadFile(dir / ("curses_" + type + ".bin"));
+    std::vector<TCursesScreen> screens = ReadCursesScreens(dir / ("curses_" + type + ".screens"));
+    ASSERT_GT(screens.size(), 30u);
+    zv_corpus::TLcg blocks(seed);
+    TAnsiEmulation emu;
+    emu.Create();
+    size_t at = 0;
+    for (const TCursesScreen& s : screens) {
+        ASSERT_LE(s.offset, bytes.size());
+        while (at < s.offset) {
+            size_t n = seed == 0 ? s.offset - at : 1 + blocks.Next(seed * 40);
+            n = std::min(n, s.offset - at);
+            emu.Receive(std::string_view(bytes).substr(at, n));
+            at += n;
+        }
+        for (int r = 0; r < kRows; ++r)
+            ASSERT_EQ(emu.GetLineText(r), s.rows[size_t(r)])
+                << "row " << r << " after byte " << s.offset;
+        ASSERT_EQ(emu.GetCursorCol(), s.col) << "after byte " << s.offset;
+        ASSERT_EQ(emu.GetCursorRow(), s.row) << "after byte " << s.offset;
+    }
+}
+
+// The curses corpus alone, against the screen curses believes it drew, in blocks of every
+// size: a host's block boundaries never change the screen.
+TEST_F(VtermDiff, CursesScreensAsCursesHasThem) {
+    for (const char* type : kCursesTypes)
+        for (uint32_t seed = 0; seed < 6; ++seed) {
+            SCOPED_TRACE(std::string(type) + ", block seed " + std::to_string(seed));
+            CheckCursesScreens(type, seed);
+        }
 }
 
 TEST_F(VtermDiff, AnsiArt) {
@@ -232,6 +392,10 @@ TEST_F(VtermDiff, DeliberateDifferences) {
         // Erasing the whole screen also homes the cursor, as the PC's ANSI driver did and
         // BBS art expects.
         {"erase display homes", "AAAA\r\nBBBB\x1b[2J"},
+        // After a character in the last column a move starts from the next line, as hosts
+        // using the terminfo type "ansi" (automatic margins, no newline glitch) expect.
+        {"move after the last column", "\x1b[1;79Hab\x1b[Cx"},
+        {"back tab after the last column", "\x1b[1;79Hab\x1b[Zx"},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
