@@ -7,6 +7,8 @@ class TZevlinProgram : public TZevlin {
 public:
     using TZevlin::TZevlin;
     TWindow* MakeClientWindow() override;
+    // The frame with the terminal window, and the macro bar at its foot.
+    void InitMainWindow() override;
 };
 
 // Builds the program's application with its resources, runs it and returns its exit code.

@@ -18,6 +18,7 @@
 #include "terminal/ansi_music.h"
 #include "terminal/emulation.h"
 #include "terminal/emulation_view.h"
+#include "terminal/macro_commands.h"
 #include "terminal/session.h"
 
 class TAbstractPort;
@@ -179,6 +180,10 @@ public:
     bool ClosePrinter(std::FILE* stream, std::string& reason) override;
     // ANSI music: played with the pump held and messages flowing; Esc stops it.
     void PlayMusic(std::string_view music) override;
+    // A macro text (a macro key, the macro bar, a mapped key string): an "@" command or text
+    // for the host.
+    void RunMacro(std::string_view text);
+    bool RunMacroText(std::string_view text) override;
     bool MusicPlaying() const { return music_ && music_->Playing(); }
     void CeNoMusic(TCommandEnabler& ce);
     // The session's notices, each in a message box.
@@ -284,6 +289,7 @@ private:
     bool trapScreenAsked_ = false;
     bool compileBusy_ = false;
     std::unique_ptr<TMusicPlayer> music_;
+    std::unique_ptr<TMacroHost> macroHost_;
     bool closeAfterMusic_ = false;
     bool keyPassedOn_ = false; // the emulation left the key to the character path
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // expires with the window

@@ -189,11 +189,7 @@ void TMainWindow::MacroKeyRun(uint16_t vk) {
               : Down(VK_SHIFT)                   ? 1
               : Down(VK_CONTROL)                 ? 2
                                                  : 0;
-    const char* text = Settings().MacroKeys.Keys[digit][set].Text;
-    if (Emulation())
-        Emulation()->SendString(
-            std::string_view(text, strnlen(text, sizeof Settings().MacroKeys.Keys[0][0].Text)),
-            true);
+    RunMacro(FieldText(Settings().MacroKeys.Keys[digit][set].Text));
 }
 
 bool TMainWindow::KeyDown(uint16_t vk, uint16_t flags) {

@@ -130,18 +130,27 @@ bool ClosePrinterDevice(std::FILE* f) {
     return ok;
 }
 
-bool StartDetachedProgram(const char* program) {
-    std::string name = program ? program : "";
-    if (name.empty()) {
-        errno = ENOENT;
-        return false;
-    }
+namespace {
+
+// Starts argv in its own session, in folder when one is given; reaps the ones that ended.
+bool SpawnDetached(std::vector<std::string> args, const std::string& folder) {
     TSpawnAttr attr(POSIX_SPAWN_SETSID);
-    std::vector<char> arg0(name.begin(), name.end());
-    arg0.push_back(0);
-    char* argv[] = {arg0.data(), nullptr};
+    std::vector<std::vector<char>> storage;
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        storage.emplace_back(a.begin(), a.end());
+        storage.back().push_back(0);
+    }
+    for (auto& a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, arg0.data(), nullptr, &attr.attr, argv, environ);
+    int rc = posix_spawnp(&pid, argv[0], &actions, &attr.attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         errno = rc;
         return false;
@@ -154,4 +163,20 @@ bool StartDetachedProgram(const char* program) {
                   started.end());
     started.push_back(pid);
     return true;
+}
+
+} // namespace
+
+bool StartDetachedProgram(const char* program) {
+    std::string name = program ? program : "";
+    if (name.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    return SpawnDetached({name}, "");
+}
+
+bool StartShellCommand(const std::string& command, const std::string& folder) {
+    // Running the command line is the job here: it goes to the shell as it stands.
+    return SpawnDetached({"/bin/sh", "-c", command}, folder);
 }

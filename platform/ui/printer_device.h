@@ -3,6 +3,7 @@
 // started without a shell.
 #pragma once
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 bool IsPrinterDevice(std::string_view name);
@@ -19,3 +20,5 @@ const char* PrintCommandMissingText();
 // Starts a program (looked up in PATH) without a shell and without waiting for it; false
 // with errno set when it cannot be started.
 bool StartDetachedProgram(const char* program);
+// Runs a command line through /bin/sh -c in folder ("" for the current one), not waiting.
+bool StartShellCommand(const std::string& command, const std::string& folder);

@@ -104,6 +104,8 @@ TEST_F(PtyTest, ProgramTalksToThePty) {
     EXPECT_EQ(bar->GetText(), "COM1 2400 8N1 (2400 8N1)");
     EXPECT_EQ(bar->Pane(1)->GetText(), "ANSI");
     EXPECT_EQ(bar->Pane(2)->GetText(), "Online");
+    // The program's frame carries the macro bar at its foot.
+    EXPECT_NE(MainFrame()->MacroBar(), nullptr);
     ASSERT_TRUE(GrabToPng(*MainFrame(), ScreenshotPath("terminal_on_pty")));
     TFrameWindow* frame = app.GetMainWindow();
     frame->Destroy();

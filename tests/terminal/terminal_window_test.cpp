@@ -449,6 +449,27 @@ TEST_F(TerminalWindowTest, QuicklearnRecordsTheSessionAndCompilesIt) {
     EXPECT_EQ(ReadFile(script), recorded);
 }
 
+TEST_F(TerminalWindowTest, MacroKeysRunTextAndCommands) {
+    auto set = [](int key, const char* text) {
+        auto& cell = Settings().MacroKeys.Keys[key][0].Text;
+        std::snprintf(cell, sizeof cell, "%s", text);
+    };
+    set(1, "hello^M");
+    set(2, "@SPLITSCREEN ON");
+    set(3, "@DIAL ENTRY 5");
+    EXPECT_TRUE(window_->SysKeyDown('1', 0));
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "hello\r");
+    EXPECT_TRUE(window_->SysKeyDown('2', 0));
+    EXPECT_NE(window_->SplitScreen(), nullptr);
+    // A command of a part this build does not have says so and sends nothing.
+    EXPECT_TRUE(window_->SysKeyDown('3', 0));
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "");
+    EXPECT_NE(frame_->StatusBar()->GetText().find("DIAL"), std::string::npos)
+        << frame_->StatusBar()->GetText();
+}
+
 TEST_F(TerminalWindowTest, PrintingWithoutAPrintSystemNamesWhatIsMissing) {
     // No lp on the path and no printer object: the printer echo and Screen To > Printer say
     // which package brings the print command.
