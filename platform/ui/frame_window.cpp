@@ -427,6 +427,12 @@ void TDecoratedFrame::PlaceClient() {
     // later one nearer the client.
     while (l->count())
         l->takeAt(0);
+    // A decoration that does not size itself (a plain window) gets the height it asked for.
+    for (auto& d : decorations_)
+        if (QWidget* h = d.window->HostWidget(); h && d.window->Attr.H > 0 &&
+                                                 h->minimumHeight() == 0 &&
+                                                 h->maximumHeight() == QWIDGETSIZE_MAX)
+            h->setFixedHeight(d.window->Attr.H);
     for (auto& d : decorations_)
         if (d.where == Top && d.window->HostWidget())
             l->addWidget(d.window->HostWidget(), 0);

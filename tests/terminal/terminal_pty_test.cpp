@@ -105,7 +105,9 @@ TEST_F(PtyTest, ProgramTalksToThePty) {
     EXPECT_EQ(bar->Pane(1)->GetText(), "ANSI");
     EXPECT_EQ(bar->Pane(2)->GetText(), "Online");
     // The program's frame carries the macro bar at its foot.
-    EXPECT_NE(MainFrame()->MacroBar(), nullptr);
+    ASSERT_NE(MainFrame()->MacroBar(), nullptr);
+    TestApp().PumpWaitingMessages();
+    EXPECT_EQ(MainFrame()->MacroBar()->GetClientRect().Height(), 31) << "laid out at its height";
     ASSERT_TRUE(GrabToPng(*MainFrame(), ScreenshotPath("terminal_on_pty")));
     TFrameWindow* frame = app.GetMainWindow();
     frame->Destroy();
