@@ -2,10 +2,12 @@
 
 #include "terminal/ansi_emulation.h"
 #include "terminal/tty_emulation.h"
+#include "terminal/vt52_emulation.h"
 
 bool EmulationBuilt(int number) {
     const TEmulationInfo* info = FindEmulationInfo(number);
-    return info && (info->cls == TEmulationClass::Ansi || info->cls == TEmulationClass::Tty);
+    return info && (info->cls == TEmulationClass::Ansi || info->cls == TEmulationClass::Tty ||
+                    info->cls == TEmulationClass::Vt52);
 }
 
 std::unique_ptr<TEmulation> CreateEmulation(TEmulationView* view, int number,
@@ -19,6 +21,8 @@ std::unique_ptr<TEmulation> CreateEmulation(TEmulationView* view, int number,
         emulation = std::make_unique<TAnsiEmulation>(view);
     else if (info->cls == TEmulationClass::Tty)
         emulation = std::make_unique<TTTYEmulation>(view);
+    else if (info->cls == TEmulationClass::Vt52)
+        emulation = std::make_unique<TVT52Emulation>(view);
     else
         result = TCreateEmulationStatus::NotBuilt;
     if (status)

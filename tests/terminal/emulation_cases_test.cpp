@@ -15,6 +15,7 @@
 #include "terminal/ansi_emulation.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/tty_emulation.h"
+#include "terminal/vt52_emulation.h"
 
 namespace {
 
@@ -161,6 +162,8 @@ TEST_P(EmulationCase, Runs) {
     auto make = [&](const std::string& kind) {
         if (kind == "tty")
             emu = std::make_unique<TTTYEmulation>(&view);
+        else if (kind == "vt52")
+            emu = std::make_unique<TVT52Emulation>(&view);
         else
             emu = std::make_unique<TAnsiEmulation>(&view);
         emu->Create();
@@ -190,6 +193,11 @@ TEST_P(EmulationCase, Runs) {
             emu->Buffer().SetRecording(ParseInt(l.rest) != 0);
         } else if (l.key == "in") {
             emu->Receive(Decode(l.rest));
+            reply += Outgoing(*emu);
+        } else if (l.key == "bytes") {
+            // Each byte its own received block.
+            for (char ch : Decode(l.rest))
+                emu->Receive(std::string(1, ch));
             reply += Outgoing(*emu);
         } else if (l.key == "row") {
             size_t sp = l.rest.find(' ');
@@ -242,9 +250,20 @@ TEST_P(EmulationCase, Runs) {
             EXPECT_EQ(ansi->TopMargin(), top);
             EXPECT_EQ(ansi->BottomMargin(), bottom);
         } else if (l.key == "state") {
+            if (auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get())) {
+                EXPECT_EQ(vt52->ParserState(), ParseInt(l.rest));
+                continue;
+            }
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
             ASSERT_NE(ansi, nullptr);
             EXPECT_EQ(ansi->ParserState(), ParseInt(l.rest));
+        } else if (l.key == "keypad?" || l.key == "autoprint?" || l.key == "controller?") {
+            auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get());
+            ASSERT_NE(vt52, nullptr);
+            bool on = l.key == "keypad?"      ? vt52->KeypadMode()
+                      : l.key == "autoprint?" ? vt52->AutoPrint()
+                                              : vt52->PrinterController();
+            EXPECT_EQ(on, ParseInt(l.rest) != 0) << l.key;
         } else if (l.key == "insert?") {
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
             ASSERT_NE(ansi, nullptr);
