@@ -1,0 +1,101 @@
+// The ESC-plus-letter tokeniser: controls, printables and commands with their declared
+// argument bytes, whatever the block boundaries.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "terminal/esc_letter_tokenizer.h"
+
+namespace {
+
+using TKind = TEscLetterTokenizer::TKind;
+
+// Every completed token, one per line: C<hex> control, P<char> printable, E<cmd>[args].
+std::string Tokens(TEscLetterTokenizer& t, std::string_view bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        TEscLetterTokenizer::TToken k = t.Feed(uint8_t(ch));
+        char buf[8];
+        switch (k.kind) {
+        case TKind::None:
+            continue;
+        case TKind::Control:
+            std::snprintf(buf, sizeof buf, "C%02X", k.byte);
+            out += buf;
+            break;
+        case TKind::Printable:
+            out += 'P';
+            out += char(k.byte);
+            break;
+        case TKind::Command:
+            out += 'E';
+            out += char(k.byte);
+            for (uint8_t a : k.Args())
+                out += char(a);
+            break;
+        }
+        out += ' ';
+    }
+    return out;
+}
+
+TEST(EscLetterTokenizer, SplitsControlsPrintablesAndCommands) {
+    struct {
+        const char* bytes;
+        const char* tokens;
+    } cases[] = {
+        {"ab\r\n", "Pa Pb C0D C0A "},
+        {"\x1b"
+         "A",
+         "EA "},
+        {"\x1bY%*x", "EY%* Px "},
+        {"\x1bYq\x1b"
+         "B",
+         "EB "}, // a lead-in abandons the address
+        {"\x1b\x1b"
+         "C",
+         "EC "},                  // a second lead-in starts again
+        {"\x1bQz", "EQ Pz "},     // unknown: no arguments, next byte shown
+        {"\x1bY\r\n", "EY\r\n "}, // arguments are taken whatever they are
+        {"\x7f\xff", "P\x7f P\xff "},
+        {"\x1b", ""}, // incomplete
+    };
+    for (const auto& c : cases) {
+        TEscLetterTokenizer t;
+        t.SetArgCount('Y', 2);
+        EXPECT_EQ(Tokens(t, c.bytes), c.tokens) << c.bytes;
+    }
+}
+
+TEST(EscLetterTokenizer, StateCarriesAcrossBlocksAndResetDropsIt) {
+    TEscLetterTokenizer t;
+    t.SetArgCount('Y', 2);
+    EXPECT_EQ(t.State(), TEscLetterTokenizer::kGround);
+    EXPECT_EQ(Tokens(t, "\x1b"), "");
+    EXPECT_EQ(t.State(), TEscLetterTokenizer::kAfterLeadIn);
+    EXPECT_EQ(Tokens(t, "Y"), "");
+    EXPECT_EQ(t.State(), TEscLetterTokenizer::kFirstArg);
+    EXPECT_EQ(Tokens(t, "!"), "");
+    EXPECT_EQ(t.State(), TEscLetterTokenizer::kFirstArg + 1);
+    EXPECT_EQ(Tokens(t, "\""), "EY!\" ");
+    EXPECT_EQ(t.State(), TEscLetterTokenizer::kGround);
+    Tokens(t, "\x1bY");
+    t.Reset();
+    EXPECT_EQ(Tokens(t, "q"), "Pq ");
+}
+
+TEST(EscLetterTokenizer, OwnLeadInAndArgumentCountsBounded) {
+    TEscLetterTokenizer t('~');
+    t.SetArgCount(0x11, 2);
+    t.SetArgCount('x', 99);
+    t.SetArgCount('y', -3);
+    EXPECT_EQ(t.ArgCount('x'), TEscLetterTokenizer::kMaxArgs);
+    EXPECT_EQ(t.ArgCount('y'), 0);
+    EXPECT_EQ(Tokens(t, "\x1b~\x11"
+                        "ab~y"),
+              "C1B E\x11"
+              "ab Ey ");
+    EXPECT_EQ(Tokens(t, "~x1234z"), "Ex1234 Pz ");
+}
+
+} // namespace
