@@ -144,6 +144,8 @@ void TTTYEmulation::SetBackground(int colour) {
 }
 
 void TTTYEmulation::GotoXY(int col, int row) {
+    // An explicit move ends a wrap that waits after the last column.
+    pendingWrap_ = false;
     col_ = int16_t(std::clamp(col, 0, Buffer().Columns() - 1));
     row_ = int16_t(std::clamp(row, 0, Buffer().Rows() - 1));
     SyncCaret();

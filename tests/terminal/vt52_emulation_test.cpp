@@ -159,4 +159,16 @@ TEST(Vt52Factory, BuildsTheVt52ForItsNumber) {
     EXPECT_TRUE(EmulationBuilt(kEmulationVt52));
 }
 
+TEST_F(Vt52Terminfo, AMoveAfterTheLastColumnEndsTheWaitingWrap) {
+    // Row 0 was filled to its last column: the wrap waits. A move elsewhere (a script's
+    // GOTOXY) ends it, so the next character lands where the cursor was put.
+    emu.Receive(std::string("\x1bY") + char(32) + char(32 + 79) + "Z");
+    emu.GotoXY(4, 7);
+    emu.Receive("x");
+    EXPECT_EQ(emu.GetCellChar(4, 7), 'x');
+    EXPECT_EQ(emu.GetCursorRow(), 7);
+    EXPECT_EQ(emu.GetCursorCol(), 5);
+    EXPECT_EQ(emu.GetCellChar(0, 1), Letter(1)) << "nothing wrapped onto row 1";
+}
+
 } // namespace
