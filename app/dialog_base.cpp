@@ -1,7 +1,9 @@
 #include "app/dialog_base.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/res_strings.h"
 #include "app/settings.h"
@@ -151,6 +153,11 @@ HICON MessageBoxIcon(uint16_t style) {
 int ShowMessageBox(TWindow* parent, const char* text, const char* caption, uint16_t style) {
     return ExecDialog(
         new TMessageBox(parent, text, caption, MessageBoxIcon(style), MessageBoxTemplate(style)));
+}
+
+void ShowErrorBox(TWindow* owner, uint16_t textId, const std::string& arg) {
+    const std::string text = FormatResString(textId, arg, std::strerror(errno));
+    ShowMessageBox(owner, text.c_str(), LoadResString(502), MB_ICONEXCLAMATION);
 }
 
 int ExecDialog(TDialog* dialog) {

@@ -64,6 +64,9 @@ HICON MessageBoxIcon(uint16_t style);
 // Shows a message box; returns the id of the button that closed it (1 OK, 2 Cancel,
 // 6 Yes, 7 No or Hangup, 900 Yes To All).
 int ShowMessageBox(TWindow* parent, const char* text, const char* caption, uint16_t style);
+// An error box (caption "Error") with the text of string textId, its %s codes taking arg
+// and then the text of errno.
+void ShowErrorBox(TWindow* owner, uint16_t textId, const std::string& arg = {});
 
 // Runs a new dialog object modally, deletes it and returns the id that ended it.
 int ExecDialog(TDialog* dialog);

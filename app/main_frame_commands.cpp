@@ -31,16 +31,10 @@ constexpr uint16_t kStrErrorCreating = 800;
 constexpr uint16_t kStrSettingsNotSaved = 9402;
 constexpr uint16_t kStrCannotStart = 9405;
 
-void ShowError(TWindow* owner, uint16_t textId, const std::string& arg = {}) {
-    char text[600];
-    std::snprintf(text, sizeof text, LoadResString(textId), arg.c_str(), std::strerror(errno));
-    ShowMessageBox(owner, text, LoadResString(kStrError), MB_ICONEXCLAMATION);
-}
-
 // Writes the settings file after an option dialog; says so when it cannot.
 void Save(TWindow* owner) {
     if (!SaveConfig())
-        ShowError(owner, kStrSettingsNotSaved, ConfigFilePath());
+        ShowErrorBox(owner, kStrSettingsNotSaved, ConfigFilePath());
 }
 
 void DeviceChanged(bool announce) {
@@ -66,7 +60,7 @@ void TMainFrame::CmLogToggle() {
     data.FileName = hostfs::FileNamePart(logFile);
     if (ExecDialog(new TBorFileOpenDialog(this, data, LoadResString(kStrSelectLogFile))) == IDOK &&
         !Log().Open(data.FileName))
-        ShowError(this, kStrErrorCreating, data.FileName);
+        ShowErrorBox(this, kStrErrorCreating, data.FileName);
 }
 
 void TMainFrame::CeLogToggle(TCommandEnabler& ce) {
@@ -76,7 +70,7 @@ void TMainFrame::CeLogToggle(TCommandEnabler& ce) {
 void TMainFrame::CmShellToDos() {
     // The user's own terminal emulator stands in for the command shell.
     if (!StartDetachedProgram("x-terminal-emulator"))
-        ShowError(this, kStrCannotStart, "x-terminal-emulator");
+        ShowErrorBox(this, kStrCannotStart, "x-terminal-emulator");
 }
 
 void TMainFrame::CmExit() {

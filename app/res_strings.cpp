@@ -19,6 +19,12 @@ void CopyString(uint16_t id, char* buf, size_t size) {
 
 } // namespace
 
+std::string FormatResString(uint16_t id, const std::string& a, const std::string& b) {
+    char text[1024];
+    std::snprintf(text, sizeof text, LoadResString(id), a.c_str(), b.c_str());
+    return text;
+}
+
 const char* LoadResString(uint16_t id) {
     gIndex = (gIndex + 1) % 4;
     LoadString(id, gBuffers[gIndex], sizeof gBuffers[gIndex]);

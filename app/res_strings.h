@@ -8,6 +8,8 @@
 // of four buffers used in turn: a caller holds at most four results at once, and the fifth
 // call overwrites the text of the first. Callers that keep a text copy it.
 const char* LoadResString(uint16_t id);
+// A string-table entry whose %s codes take a and then b.
+std::string FormatResString(uint16_t id, const std::string& a = {}, const std::string& b = {});
 
 // Display names of emulation n (string 50 + n) and protocol n (string 225 + n) into buf,
 // at most size bytes with the NUL.

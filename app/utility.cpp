@@ -264,6 +264,26 @@ std::string MonthName(int month) {
     return month >= 1 && month <= 12 ? kMonthNames[size_t(month - 1)] : "";
 }
 
+std::string ShortenKeepingExtension(std::string name, size_t limit) {
+    if (name.size() <= limit)
+        return name;
+    size_t dot = name.rfind('.');
+    size_t keepExt = dot == std::string::npos || dot == 0 ? 0 : name.size() - dot;
+    if (keepExt > 16 || keepExt + 1 > limit)
+        keepExt = 0;
+    std::string stem = name.substr(0, name.size() - keepExt);
+    stem.resize(std::min(stem.size(), limit - keepExt));
+    // Cut on a character boundary of UTF-8 names.
+    while (!stem.empty() && (uint8_t(stem.back()) & 0xC0) == 0x80)
+        stem.pop_back();
+    if (!stem.empty() && uint8_t(stem.back()) >= 0xC0)
+        stem.pop_back();
+    if (stem.empty())
+        stem = "_";
+    stem.append(name, name.size() - keepExt, keepExt);
+    return stem;
+}
+
 std::string CleanFileName(std::string_view name) {
     size_t cut = name.find_last_of("/\\");
     if (cut != std::string_view::npos)
@@ -274,8 +294,8 @@ std::string CleanFileName(std::string_view name) {
         if (c >= 0x20 && c != 0x7F)
             out += ch;
     }
-    if (out.size() > 255)
-        out.resize(255);
+    // Cleaned first, then shortened: a long name keeps its extension.
+    out = ShortenKeepingExtension(std::move(out), kMaxNameLength);
     if (out.empty() || out == "." || out == "..")
         out = "noname.dat";
     return out;

@@ -82,9 +82,15 @@ std::string TimePicture(int form);
 std::string DayOfWeekName(int day);
 std::string MonthName(int month);
 
+// The longest name of a file on this host.
+inline constexpr size_t kMaxNameLength = 255;
+// The name cut to limit bytes, its extension (up to 16 characters) kept, never inside a
+// UTF-8 character.
+std::string ShortenKeepingExtension(std::string name, size_t limit);
 // A file name from outside (a remote, an old data file) made safe to create here: only its
 // last path component ('/' and '\' both separate), without control characters; "." and
-// ".." and an empty result become a generated name; at most 255 bytes.
+// ".." and an empty result become a generated name; at most 255 bytes, a longer name
+// shortened keeping its extension.
 std::string CleanFileName(std::string_view name);
 
 // Returns after the time.

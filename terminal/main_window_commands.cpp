@@ -48,12 +48,6 @@ bool Down(int vk) {
     return GetKeyState(vk) < 0;
 }
 
-void ShowError(TWindow* owner, uint16_t textId, const std::string& arg = {}) {
-    char text[600];
-    std::snprintf(text, sizeof text, LoadResString(textId), arg.c_str(), std::strerror(errno));
-    ShowMessageBox(owner, text, LoadResString(kStrError), MB_ICONEXCLAMATION);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -149,7 +143,7 @@ void TMainWindow::CmScrollbackToFile() {
             return;
         TEchoOutput out;
         if (!out.Open(data.FileName, "wb")) {
-            ShowError(this, kStrErrorCreating, data.FileName);
+            ShowErrorBox(this, kStrErrorCreating, data.FileName);
             continue;
         }
         std::string text = DateTimeBanner() + Emulation()->GetScrollbackText("\r\n");
@@ -462,7 +456,7 @@ void TMainWindow::CmCapture() {
             return;
         if (SetCaptureFile(data.FileName.c_str()))
             return;
-        ShowError(this, kStrErrorCreating, data.FileName);
+        ShowErrorBox(this, kStrErrorCreating, data.FileName);
     }
 }
 void TMainWindow::CeCapture(TCommandEnabler& ce) {

@@ -38,12 +38,6 @@ constexpr uint16_t kStrWriteFailed = 9401;
 constexpr uint16_t kBitmapExecute = 143;
 constexpr uint16_t kBitmapQuicklearn = 161;
 
-std::string Format(uint16_t id, const std::string& a, const std::string& b = {}) {
-    char text[700];
-    std::snprintf(text, sizeof text, LoadResString(id), a.c_str(), b.c_str());
-    return text;
-}
-
 } // namespace
 
 bool TMainWindow::ScriptNeedsCompile(const std::string& name) {
@@ -151,7 +145,8 @@ void TMainWindow::ToggleQuicklearn(const std::string& name, bool quiet) {
         ShowScriptButton(false);
         if (!written) {
             // An incomplete recording is not compiled: the user is told what was lost.
-            ShowMessageBox(this, Format(kStrWriteFailed, file, std::strerror(error)).c_str(),
+            ShowMessageBox(this,
+                           FormatResString(kStrWriteFailed, file, std::strerror(error)).c_str(),
                            LoadResString(kStrError), MB_ICONEXCLAMATION);
         } else if (CompileScript(file, false, true) && !quiet) {
             ShowMessageBox(this, LoadResString(kStrQuicklearnCreated), LoadResString(kStrInfo),
@@ -173,13 +168,13 @@ void TMainWindow::ToggleQuicklearn(const std::string& name, bool quiet) {
     // The name keeps its case; only the extension is the script's.
     path = hostfs::ForceExtension(path, "scr");
     if (hostfs::FileExists(path) &&
-        ShowMessageBox(this, Format(kStrOverwrite, path).c_str(), LoadResString(kStrQuestion),
-                       MB_OKCANCEL) != IDOK)
+        ShowMessageBox(this, FormatResString(kStrOverwrite, path).c_str(),
+                       LoadResString(kStrQuestion), MB_OKCANCEL) != IDOK)
         return;
     auto q = std::make_unique<TQuicklearn>(path);
     if (!q->IsOpen()) {
-        ShowMessageBox(this, Format(kStrErrorCreating, path).c_str(), LoadResString(kStrError),
-                       MB_OK);
+        ShowMessageBox(this, FormatResString(kStrErrorCreating, path).c_str(),
+                       LoadResString(kStrError), MB_OK);
         return;
     }
     QuicklearnRecorder() = std::move(q);

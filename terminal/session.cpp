@@ -57,12 +57,6 @@ std::string DurationText(int32_t seconds) {
     return text;
 }
 
-std::string Format(uint16_t id, const std::string& a, const std::string& b = {}) {
-    char text[700];
-    std::snprintf(text, sizeof text, LoadResString(id), a.c_str(), b.c_str());
-    return text;
-}
-
 std::string DeviceName() {
     const TDevice& d = Settings().CurrentDevice;
     return std::string(d.Name, strnlen(d.Name, sizeof d.Name));
@@ -473,10 +467,10 @@ void TSession::CheckLine() {
     if (!lineLost_ && port->LineLost()) {
         lineLost_ = true;
         lastReopenTry_ = GetTickCount();
-        Log().LogEvent(kLogStatus, Format(kStrLineLostPane, DeviceName()));
-        host_->SetStatusPane(0, Format(kStrLineLostPane, DeviceName()));
-        Notify(
-            {Format(kStrLineWentAway, DeviceName()), LoadResString(kStrWarning), kBoxExclamation});
+        Log().LogEvent(kLogStatus, FormatResString(kStrLineLostPane, DeviceName()));
+        host_->SetStatusPane(0, FormatResString(kStrLineLostPane, DeviceName()));
+        Notify({FormatResString(kStrLineWentAway, DeviceName()), LoadResString(kStrWarning),
+                kBoxExclamation});
         UpdateStatusBar();
         return;
     }
@@ -555,11 +549,11 @@ void TSession::UpdateDeviceStatus() {
     if (!port || port->PortType() == kPortNull) {
         const std::string why = PortOpenProblem();
         host_->SetStatusPane(0, why.empty() ? std::string(LoadResString(kStrUnableToOpenPort))
-                                            : Format(kStrUnableToOpenPortWhy, why));
+                                            : FormatResString(kStrUnableToOpenPortWhy, why));
         return;
     }
     if (lineLost_) {
-        host_->SetStatusPane(0, Format(kStrLineLostPane, DeviceName()));
+        host_->SetStatusPane(0, FormatResString(kStrLineLostPane, DeviceName()));
         return;
     }
     const TDevice& d = Settings().CurrentDevice;
@@ -576,7 +570,7 @@ void TSession::AnnouncePortProblem() {
     TAbstractPort* port = Port();
     const std::string why = PortOpenProblem();
     if (port && port->PortType() == kPortNull && !why.empty())
-        Notify({Format(kStrPortDidNotOpen, DeviceName(), why), LoadResString(kStrWarning),
+        Notify({FormatResString(kStrPortDidNotOpen, DeviceName(), why), LoadResString(kStrWarning),
                 kBoxExclamation});
 }
 
@@ -598,7 +592,7 @@ bool TSession::SetEmulation(int number) {
         runningNumber_ = kEmulationTty;
         built = false;
         const TEmulationInfo* info = FindEmulationInfo(number);
-        Notify({Format(kStrEmulationMissing, info ? info->displayName : "?"),
+        Notify({FormatResString(kStrEmulationMissing, info ? info->displayName : "?"),
                 LoadResString(kStrInfo), kBoxInformation});
     }
     emulationNumber_ = number;
@@ -609,7 +603,7 @@ bool TSession::SetEmulation(int number) {
 // Capture and printer echo
 
 void TSession::ReportWriteError(const std::string& name) {
-    Notify({Format(kStrWriteFailed, name, std::strerror(errno)), LoadResString(kStrError),
+    Notify({FormatResString(kStrWriteFailed, name, std::strerror(errno)), LoadResString(kStrError),
             kBoxExclamation});
 }
 
@@ -734,8 +728,8 @@ void TSession::ReportPrinterProblem(const TEchoOutput& out) {
 }
 
 void TSession::TrapScreenFailed(const std::string& name) {
-    Notify({Format(kStrErrorCreating, name, std::strerror(errno)), LoadResString(kStrError),
-            kBoxExclamation});
+    Notify({FormatResString(kStrErrorCreating, name, std::strerror(errno)),
+            LoadResString(kStrError), kBoxExclamation});
 }
 
 void TSession::RecordTypedChar(uint8_t byte) {

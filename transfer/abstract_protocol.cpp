@@ -208,7 +208,7 @@ bool TAbstractProtocol::SetIncomingFileName(std::string_view remoteName) {
     if (dir.size() + 2 > kProtoPathSize)
         return false;
     std::string name =
-        ShortenKeepingExtension(CleanRemoteName(remoteName), kProtoPathSize - 1 - dir.size());
+        ShortenKeepingExtension(CleanFileName(remoteName), kProtoPathSize - 1 - dir.size());
     SetFileName(dir + name);
     return true;
 }
@@ -219,40 +219,6 @@ void TAbstractProtocol::SetFileName(std::string_view name) {
 
 std::string TAbstractProtocol::GetFileName() const {
     return hostfs::FileNamePart(fileName_);
-}
-
-std::string ShortenKeepingExtension(std::string name, size_t limit) {
-    if (name.size() <= limit)
-        return name;
-    size_t dot = name.rfind('.');
-    size_t keepExt = dot == std::string::npos || dot == 0 ? 0 : name.size() - dot;
-    if (keepExt > 16 || keepExt + 1 > limit)
-        keepExt = 0;
-    std::string stem = name.substr(0, name.size() - keepExt);
-    stem.resize(std::min(stem.size(), limit - keepExt));
-    // Cut on a character boundary of UTF-8 names.
-    while (!stem.empty() && (uint8_t(stem.back()) & 0xC0) == 0x80)
-        stem.pop_back();
-    if (!stem.empty() && uint8_t(stem.back()) >= 0xC0)
-        stem.pop_back();
-    if (stem.empty())
-        stem = "_";
-    stem.append(name, name.size() - keepExt, keepExt);
-    return stem;
-}
-
-std::string CleanRemoteName(std::string_view remoteName) {
-    size_t cut = remoteName.find_last_of("/\\");
-    if (cut != std::string_view::npos)
-        remoteName.remove_prefix(cut + 1);
-    std::string name;
-    for (char ch : remoteName) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c != 0x7F)
-            name += ch;
-    }
-    // Cleaned first, then shortened: the extension survives a long name.
-    return CleanFileName(ShortenKeepingExtension(std::move(name), kMaxNameLength));
 }
 
 // --- Counters ---------------------------------------------------------------------------

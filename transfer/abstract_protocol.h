@@ -354,15 +354,6 @@ uint32_t ParseOctal(std::string_view text);
 // The status word's error number of a failed file call from its errno.
 uint16_t FileErrorStatus(int err, bool writing);
 
-// The longest name of a file on this host.
-inline constexpr size_t kMaxNameLength = 255;
-// The name cut to limit bytes, its extension (up to 16 characters) kept, never inside a
-// UTF-8 character.
-std::string ShortenKeepingExtension(std::string name, size_t limit);
-// A name the remote gave made a name here: its last component without control characters,
-// shortened to the host's limit keeping the extension; never empty, "." or "..".
-std::string CleanRemoteName(std::string_view remoteName);
-
 // Reads and writes whole files for the header fields of received files.
 bool SetFileUnixTime(const std::string& path, int64_t unixSeconds);
 int64_t GetFileUnixTime(const std::string& path);

@@ -203,7 +203,7 @@ TStartResult StartBPlusTransfer(bool) {
 
 std::string CleanIncomingName(std::string_view source) {
     // The last component first: a separator must not turn into part of a name.
-    std::string name = CleanRemoteName(source);
+    std::string name = CleanFileName(source);
     for (char& ch : name) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == ' ')

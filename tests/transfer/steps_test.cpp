@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/settings.h"
+#include "app/utility.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/transfer_test_support.h"
 #include "transfer/ascii.h"
