@@ -15,7 +15,6 @@
 // Also: the factory builds the three emulations of this folder for their numbers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "app/settings.h"
@@ -25,25 +24,11 @@
 #include "terminal/emulation_factory.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/vidtex_emulation.h"
+#include "terminfo_cap.h"
 
 namespace {
 
 const char* const kEntries[] = {"avatar0", "avatar0+", "avatar"};
-
-// The capability string with its parameters, as the terminal database has it for term.
-std::string Cap(const std::string& term, const std::string& args) {
-    std::string out;
-    std::string command = "tput -T '" + term + "' " + args;
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << command;
-    return out;
-}
 
 class AvatarTerminfo : public ::testing::TestWithParam<const char*> {
 protected:
@@ -69,16 +54,7 @@ protected:
         return std::string(row == kRows - 1 ? 79 : 80, Letter(row));
     }
     // Sends the capability and returns what the emulation answered.
-    std::string Send(const std::string& args) {
-        std::string bytes = Cap(GetParam(), args);
-        EXPECT_FALSE(bytes.empty()) << args;
-        emu.Receive(bytes);
-        std::string reply;
-        uint8_t b;
-        while (emu.TakeOutgoing(b))
-            reply.push_back(char(b));
-        return reply;
-    }
+    std::string Send(const std::string& args) { return SendTerminfoCap(emu, GetParam(), args); }
     // cup with %i added: the emulation's goto counts from 1.
     void Goto(int col, int row) {
         Send("cup " + std::to_string(row + 1) + " " + std::to_string(col + 1));
@@ -234,7 +210,7 @@ TEST_P(AvatarTerminfo, SgrCombinations) {
 TEST_P(AvatarTerminfo, AlternateCharactersAreTheirCodePageBytes) {
     // No smacs/rmacs: each line-drawing character goes out as its code page 437 byte and
     // shows as that byte.
-    std::string acsc = Cap(GetParam(), "acsc");
+    std::string acsc = TerminfoCap(GetParam(), "acsc");
     ASSERT_EQ(acsc.size() % 2, 0u);
     for (size_t i = 0; i < acsc.size(); i += 2) {
         uint8_t glyph = uint8_t(acsc[i + 1]);
@@ -251,7 +227,7 @@ TEST_P(AvatarTerminfo, AlternateCharactersAreTheirCodePageBytes) {
 TEST_P(AvatarTerminfo, CommandsAboveLevelZeroAreIgnored) {
     // Whatever an entry has above level 0 leaves the screen and the Avatar state alone.
     for (const char* cap : {"dch1", "smir", "dl1", "il1", "smam", "rmam", "civis", "cnorm"}) {
-        std::string bytes = Cap(GetParam(), std::string(cap) + " 2>/dev/null || true");
+        std::string bytes = TerminfoCap(GetParam(), std::string(cap) + " 2>/dev/null || true");
         if (bytes.size() < 2)
             continue;
         SCOPED_TRACE(cap);
