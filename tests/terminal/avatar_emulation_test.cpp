@@ -17,12 +17,11 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "emulation_test_settings.h"
 #include "recording_view.h"
 #include "terminal/avatar_emulation.h"
 #include "terminal/debug_emulation.h"
 #include "terminal/emulation_factory.h"
-#include "terminal/emulation_settings.h"
 #include "terminal/vidtex_emulation.h"
 #include "terminfo_cap.h"
 
@@ -35,10 +34,7 @@ protected:
     static constexpr int kRows = 25;
 
     void SetUp() override {
-        ResetSettings();
-        Settings().Config.TerminalUpdate = 2;
-        SetDefaultEmulationSettings(EmulationSettings());
-        EmulationSettings().Background = PaletteIndex(0);
+        ResetEmulationTestSettings();
         emu.Create();
         emu.SetScreenSize(80, kRows, true, -1);
         // Row r holds its letter in every column (the last row but its last); the cursor at

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "emulation_test_settings.h"
 #include "recording_view.h"
 #include "terminal/avatar_emulation.h"
 #include "terminal/debug_emulation.h"
-#include "terminal/emulation_settings.h"
 #include "terminal/vidtex_emulation.h"
 
 namespace {
@@ -81,12 +80,7 @@ struct TScreen {
 
 class BbsEmulationFaults : public ::testing::TestWithParam<TKind> {
 protected:
-    void SetUp() override {
-        ResetSettings();
-        Settings().Config.TerminalUpdate = 2;
-        SetDefaultEmulationSettings(EmulationSettings());
-        EmulationSettings().Background = PaletteIndex(0);
-    }
+    void SetUp() override { ResetEmulationTestSettings(); }
     std::unique_ptr<TTTYEmulation> Make() {
         auto emu = GetParam().make(&view);
         emu->Create();

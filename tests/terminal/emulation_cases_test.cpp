@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "emulation_test_settings.h"
 #include "recording_view.h"
 #include "terminal/ansi_emulation.h"
 #include "terminal/avatar_emulation.h"
@@ -155,10 +156,7 @@ std::string Outgoing(TEmulation& e) {
 
 TEST_P(EmulationCase, Runs) {
     const TCase& c = GetParam();
-    ResetSettings();
-    Settings().Config.TerminalUpdate = 2;
-    SetDefaultEmulationSettings(EmulationSettings());
-    EmulationSettings().Background = PaletteIndex(0);
+    ResetEmulationTestSettings();
     TRecordingView view;
     std::unique_ptr<TTTYEmulation> emu;
     std::string reply;

@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "emulation_test_settings.h"
 #include "recording_view.h"
 #include "terminal/emulation_factory.h"
-#include "terminal/emulation_settings.h"
 #include "terminal/vt52_emulation.h"
 #include "terminfo_cap.h"
 
@@ -16,10 +15,7 @@ namespace {
 class Vt52Terminfo : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSettings();
-        Settings().Config.TerminalUpdate = 2;
-        SetDefaultEmulationSettings(EmulationSettings());
-        EmulationSettings().Background = PaletteIndex(0);
+        ResetEmulationTestSettings();
         emu.Create();
         // Row r holds its letter in every column (the last row but its last); the cursor at
         // 10,5.
