@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "app/settings.h"
 #include "terminal/emulation_numbers.h"
+#include "terminal/emulation_options.h"
 #include "terminal/key_names.h"
 
 EmulationType& EmulationSettings() {
@@ -69,4 +71,18 @@ void SetDefaultEmulationSettings(EmulationType& r, int emulationNumber) {
     for (int i = 0; i < 256; ++i)
         r.IncomingXlate[i] = r.OutgoingXlate[i] = uint8_t(i);
     SetDefaultKeyMap(r, emulationNumber);
+}
+
+TEmulationOptions DefaultEmulationOptions(int emulationNumber) {
+    TEmulationOptions o;
+    SetDefaultEmulationSettings(o.settings, emulationNumber);
+    return o;
+}
+
+TEmulationOptions CurrentEmulationOptions() {
+    TEmulationOptions o;
+    o.settings = EmulationSettings();
+    o.ansiMusic = Settings().Config.AnsiMusic != 0;
+    o.terminalUpdate = Settings().Config.TerminalUpdate;
+    return o;
 }

@@ -595,8 +595,14 @@ bool TSession::SetEmulation(int number) {
         Notify({FormatResString(kStrEmulationMissing, info ? info->displayName : "?"),
                 LoadResString(kStrInfo), kBoxInformation});
     }
+    emulation_->SetOptions(CurrentEmulationOptions());
     emulationNumber_ = number;
     return built;
+}
+
+void TSession::EmulationSettingsChanged() {
+    if (emulation_)
+        emulation_->SetOptions(CurrentEmulationOptions());
 }
 
 // ---------------------------------------------------------------------------------------

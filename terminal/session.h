@@ -143,6 +143,8 @@ public:
     // build does not have); false when it had to stand in.
     bool SetEmulation(int number);
     TEmulation* Emulation() const { return emulation_.get(); }
+    // The emulation settings or the terminal options changed: the emulation gets them.
+    void EmulationSettingsChanged();
     int EmulationNumber() const { return emulationNumber_; }
     // The emulation actually running (differs from EmulationNumber when the teletype
     // stands in).

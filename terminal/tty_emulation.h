@@ -84,7 +84,7 @@ public:
     bool WriteScreenTrap(const std::string& fileName);
     void PrintByte(uint8_t byte) { view_->PrintByte(byte); }
     void PrintText(const char* text, const char* second = nullptr);
-    bool PrinterReady() const { return true; }
+    bool PrinterReady() { return view_->PrinterReady(); }
     // The right mouse button: the selection, lines separated by CR, or a single CR.
     void SendSelection();
 

@@ -179,6 +179,9 @@ TEST_P(EmulationCase, Runs) {
             std::string item;
             while (items >> item)
                 ApplySetting(item);
+            // A change reaches a running emulation as its owner hands it in.
+            if (emu)
+                emu->SetOptions(CurrentEmulationOptions());
             continue;
         }
         if (!emu)

@@ -23,6 +23,7 @@ protected:
         ResetSettings();
         Settings().Config.TerminalUpdate = 2;
         SetDefaultEmulationSettings(EmulationSettings(), kEmulationAnsi);
+        emu.SetOptions(CurrentEmulationOptions());
         emu.Create();
     }
     std::string Drain() {
@@ -151,6 +152,7 @@ TEST_F(EmulationTest, KeyDownUnmappedAndSpecialKeys) {
     EXPECT_EQ(Drain(), "");
     view.modifiers = kModCtrl | kModShift;
     std::strcpy(EmulationSettings().KeyMap[kKeyF1][kKeyCtrlShift], "cs^M");
+    emu.SetOptions(CurrentEmulationOptions());
     EXPECT_TRUE(emu.KeyDown(0x70, 0));
     EXPECT_EQ(Drain(), "cs\r");
 }
@@ -160,6 +162,7 @@ TEST_F(EmulationTest, NumLock) {
     EXPECT_FALSE(emu.KeyDown(0x90, 0x100)); // keypad toggle
     EmulationSettings().NumLockKeypadToggle = 0;
     std::strcpy(EmulationSettings().KeyMap[kKeyNumLock][0], "^[OP");
+    emu.SetOptions(CurrentEmulationOptions());
     EXPECT_TRUE(emu.KeyDown(0x90, 0x100));
     EXPECT_EQ(Drain(), "\x1bOP");
     EXPECT_EQ(view.numLockOffs, 1);
@@ -170,6 +173,7 @@ TEST_F(EmulationTest, ReceiveUpdatesPerCharacterOnlyInCharacterMode) {
     EXPECT_EQ(view.forcedUpdates, 0);
     EXPECT_EQ(view.caretCol, 3);
     Settings().Config.TerminalUpdate = 0;
+    emu.SetOptions(CurrentEmulationOptions());
     emu.Receive("de");
     EXPECT_EQ(view.forcedUpdates, 2);
 }

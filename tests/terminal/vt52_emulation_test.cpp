@@ -34,6 +34,7 @@ protected:
         Settings().Config.TerminalUpdate = 2;
         SetDefaultEmulationSettings(EmulationSettings());
         EmulationSettings().Background = PaletteIndex(0);
+        emu.SetOptions(CurrentEmulationOptions());
         emu.Create();
         // Row r holds its letter in every column (the last row but its last); the cursor at
         // 10,5.
