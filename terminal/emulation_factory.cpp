@@ -3,11 +3,12 @@
 #include "terminal/ansi_emulation.h"
 #include "terminal/tty_emulation.h"
 #include "terminal/vt52_emulation.h"
+#include "terminal/vt_emulation.h"
 
 bool EmulationBuilt(int number) {
     const TEmulationInfo* info = FindEmulationInfo(number);
     return info && (info->cls == TEmulationClass::Ansi || info->cls == TEmulationClass::Tty ||
-                    info->cls == TEmulationClass::Vt52);
+                    info->cls == TEmulationClass::Vt52 || info->cls == TEmulationClass::Vt);
 }
 
 std::unique_ptr<TEmulation> CreateEmulation(TEmulationView* view, int number,
@@ -23,6 +24,8 @@ std::unique_ptr<TEmulation> CreateEmulation(TEmulationView* view, int number,
         emulation = std::make_unique<TTTYEmulation>(view);
     else if (info->cls == TEmulationClass::Vt52)
         emulation = std::make_unique<TVT52Emulation>(view);
+    else if (info->cls == TEmulationClass::Vt)
+        emulation = std::make_unique<TVTEmulation>(view, info->model);
     else
         result = TCreateEmulationStatus::NotBuilt;
     if (status)
