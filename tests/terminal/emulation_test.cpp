@@ -11,6 +11,7 @@
 #include "terminal/ansi_emulation.h"
 #include "terminal/caret_notation.h"
 #include "terminal/emulation_factory.h"
+#include "terminal/vt_emulation.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/key_names.h"
 #include "tests/support/scratch_dir.h"
@@ -232,12 +233,30 @@ TEST(EmulationFactory, BuildsWhatExists) {
     EXPECT_EQ(dynamic_cast<TAnsiEmulation*>(tty.get()), nullptr);
     EXPECT_EQ(tty->GetColumns(), 80);
     EXPECT_EQ(tty->GetRows(), 24);
-    EXPECT_EQ(CreateEmulation(nullptr, kEmulationVt100, &status), nullptr);
+    EXPECT_EQ(CreateEmulation(nullptr, kEmulationRipscrip, &status), nullptr);
     EXPECT_EQ(status, TCreateEmulationStatus::NotBuilt);
     EXPECT_EQ(CreateEmulation(nullptr, 34, &status), nullptr);
     EXPECT_EQ(status, TCreateEmulationStatus::OutOfRange);
     EXPECT_EQ(CreateEmulation(nullptr, -1, &status), nullptr);
     EXPECT_EQ(status, TCreateEmulationStatus::OutOfRange);
+}
+
+// Every number built as a VT terminal gets the level of its terminal.
+TEST(EmulationFactory, VtLevels) {
+    const std::pair<int, int> levels[] = {{kEmulationTvi922, 220}, {kEmulationVt100, 100},
+                                          {kEmulationVt102, 102},  {kEmulationVt220, 220},
+                                          {kEmulationVt320, 320},  {kEmulationWyse75, 102},
+                                          {kEmulationWyse85, 220}, {kEmulationWyse185, 320}};
+    for (auto [number, level] : levels) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(EmulationBuilt(number));
+        auto e = CreateEmulation(nullptr, number);
+        auto* vt = dynamic_cast<TVTEmulation*>(e.get());
+        ASSERT_NE(vt, nullptr);
+        EXPECT_EQ(vt->Level(), level);
+        EXPECT_EQ(vt->GetColumns(), 80);
+        EXPECT_EQ(vt->GetRows(), 24);
+    }
 }
 
 TEST(EmulationNumbers, Table) {
