@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-
 TAnsiEmulation::TAnsiEmulation(TEmulationView* view, int columns, int rows, int scrollbackLines)
     : TTTYEmulation(view, columns, rows, scrollbackLines) {}
 

@@ -269,8 +269,8 @@ TEST_P(EmulationCase, Runs) {
                    vt && (l.key == "keypad?" || l.key == "autoprint?" || l.key == "controller?" ||
                           l.key == "graphics?" || l.key == "cursorkeys?" || l.key == "leds" ||
                           l.key == "extent?" || l.key == "formfeed?")) {
-            int on = l.key == "keypad?"      ? vt->KeypadMode()
-                     : l.key == "autoprint?" ? vt->AutoPrint()
+            int on = l.key == "keypad?"       ? vt->KeypadMode()
+                     : l.key == "autoprint?"  ? vt->AutoPrint()
                      : l.key == "controller?" ? vt->PrinterController()
                      : l.key == "graphics?"   ? vt->GraphicsSet()
                      : l.key == "cursorkeys?" ? vt->CursorKeyMode()

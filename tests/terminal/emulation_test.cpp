@@ -11,9 +11,9 @@
 #include "terminal/ansi_emulation.h"
 #include "terminal/caret_notation.h"
 #include "terminal/emulation_factory.h"
-#include "terminal/vt_emulation.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/key_names.h"
+#include "terminal/vt_emulation.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

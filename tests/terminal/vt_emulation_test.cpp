@@ -279,15 +279,15 @@ TEST_P(VtTerminfo, KeyMapIsTheEntrysKeys) {
         int index;
         const char* cap;
     } keys[] = {
-        {kKeyBackspace, "kbs"},        {kKeyGrayUp, "kcuu1"},      {kKeyGrayDown, "kcud1"},
-        {kKeyGrayRight, "kcuf1"},      {kKeyGrayLeft, "kcub1"},    {kKeyPadUp, "kcuu1"},
-        {kKeyPadDown, "kcud1"},        {kKeyPadRight, "kcuf1"},    {kKeyPadLeft, "kcub1"},
-        {kKeyGrayInsert, "kich1"},     {kKeyGrayDelete, "kdch1"},  {kKeyGrayPageUp, "kpp"},
-        {kKeyGrayPageDown, "knp"},     {kKeyPadEnter, "kent"},     {kKeyF1 + 0, "kf1"},
-        {kKeyF1 + 1, "kf2"},           {kKeyF1 + 2, "kf3"},        {kKeyF1 + 3, "kf4"},
-        {kKeyF1 + 4, "kf5"},           {kKeyF1 + 5, "kf6"},        {kKeyF1 + 6, "kf7"},
-        {kKeyF1 + 7, "kf8"},           {kKeyF1 + 8, "kf9"},        {kKeyF1 + 9, "kf10"},
-        {kKeyF1 + 10, "kf11"},         {kKeyF1 + 11, "kf12"},
+        {kKeyBackspace, "kbs"},    {kKeyGrayUp, "kcuu1"},     {kKeyGrayDown, "kcud1"},
+        {kKeyGrayRight, "kcuf1"},  {kKeyGrayLeft, "kcub1"},   {kKeyPadUp, "kcuu1"},
+        {kKeyPadDown, "kcud1"},    {kKeyPadRight, "kcuf1"},   {kKeyPadLeft, "kcub1"},
+        {kKeyGrayInsert, "kich1"}, {kKeyGrayDelete, "kdch1"}, {kKeyGrayPageUp, "kpp"},
+        {kKeyGrayPageDown, "knp"}, {kKeyPadEnter, "kent"},    {kKeyF1 + 0, "kf1"},
+        {kKeyF1 + 1, "kf2"},       {kKeyF1 + 2, "kf3"},       {kKeyF1 + 3, "kf4"},
+        {kKeyF1 + 4, "kf5"},       {kKeyF1 + 5, "kf6"},       {kKeyF1 + 6, "kf7"},
+        {kKeyF1 + 7, "kf8"},       {kKeyF1 + 8, "kf9"},       {kKeyF1 + 9, "kf10"},
+        {kKeyF1 + 10, "kf11"},     {kKeyF1 + 11, "kf12"},
     };
     EmulationType r;
     SetDefaultEmulationSettings(r, GetParam().number);
