@@ -59,7 +59,7 @@ TControlSequenceTokenizer::TToken TControlSequenceTokenizer::Feed(uint8_t b) {
 
     case kEscape:
         Append(b);
-        if (b == '[') {
+        if (b == '[' && length_ == 1) {
             state_ = kControl;
             paramCount_ = 0;
             params_[0] = 0;
