@@ -4,16 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_check.h"
+
 #include "terminal/control_sequence_tokenizer.h"
-
-namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using T = TControlSequenceTokenizer;
@@ -21,18 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         T::TToken k = t.Feed(data[i]);
         int16_t s = t.State();
-        Check(s == T::kGround || s == T::kEscape || s == T::kControl || s == T::kString ||
-              s == T::kStringEscape);
-        Check(t.ParamCount() >= 0 && t.ParamCount() <= T::kMaxParams);
-        Check(t.Text().size() <= size_t(T::kMaxText));
+        FuzzCheck(s == T::kGround || s == T::kEscape || s == T::kControl || s == T::kString ||
+                  s == T::kStringEscape);
+        FuzzCheck(t.ParamCount() >= 0 && t.ParamCount() <= T::kMaxParams);
+        FuzzCheck(t.Text().size() <= size_t(T::kMaxText));
         for (int16_t p : t.Params())
-            Check(p >= 0 && p <= T::kMaxParamValue);
+            FuzzCheck(p >= 0 && p <= T::kMaxParamValue);
         if (k.kind == T::TKind::Control)
-            Check(k.byte < 0x20 && k.byte != 0x1B);
+            FuzzCheck(k.byte < 0x20 && k.byte != 0x1B);
         if (k.kind == T::TKind::Escape || k.kind == T::TKind::ControlSequence)
-            Check(k.byte >= '0' && k.byte <= 'z' && s == T::kGround);
+            FuzzCheck(k.byte >= '0' && k.byte <= 'z' && s == T::kGround);
         if (k.kind == T::TKind::ControlSequence)
-            Check(t.Text().front() == '[' && t.ParamCount() >= 1);
+            FuzzCheck(t.Text().front() == '[' && t.ParamCount() >= 1);
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_check.h"
+
 #include "terminal/ansi_emulation.h"
 #include "terminal/emulation_factory.h"
 #include "terminal/emulation_options.h"
@@ -21,11 +23,6 @@ public:
     bool doorway = false;
     bool printer = true;
 };
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 } // namespace
 
@@ -57,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t n = std::min<size_t>(size - at, 1 + (seed >> 16) % 97);
         emu->Receive(data + at, n);
         at += n;
-        Check(emu->GetCursorCol() >= 0 && emu->GetCursorCol() < emu->GetColumns());
-        Check(emu->GetCursorRow() >= 0 && emu->GetCursorRow() < emu->GetRows());
+        FuzzCheck(emu->GetCursorCol() >= 0 && emu->GetCursorCol() < emu->GetColumns());
+        FuzzCheck(emu->GetCursorRow() >= 0 && emu->GetCursorRow() < emu->GetRows());
         if (ansi)
-            Check(ansi->ParserState() >= kAnsiGround && ansi->ParserState() <= kAnsiString);
+            FuzzCheck(ansi->ParserState() >= kAnsiGround && ansi->ParserState() <= kAnsiString);
         uint8_t b;
         while (emu->TakeOutgoing(b)) {
         }
