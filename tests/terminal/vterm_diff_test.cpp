@@ -19,13 +19,21 @@
 // against the screens curses itself recorded at each refresh.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -531,7 +539,8 @@ TEST_F(VtermDiff, VtDeliberateDifferences) {
         // Control characters inside a sequence are swallowed.
         {"CR inside a sequence", "abc\x1b[2\rCx"},
         // With keyboard code page 437, bytes from 0x80 up are controls or dropped.
-        {"high bytes dropped", "a\xe9\xc4b"},
+        {"high bytes dropped", "a\xe9\xc4"
+                               "b"},
         // "CSI !" abandons the sequence (so a soft reset shows its final).
         {"soft reset", "\x1b[!p"},
     };
@@ -542,6 +551,159 @@ TEST_F(VtermDiff, VtDeliberateDifferences) {
         emu->Receive(bytes);
         ref.Feed(bytes);
         EXPECT_NE(Differences(*emu, ref), "") << "now agrees: drop the case";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// vttest on a pty: its bytes go to our VT emulation (which answers its reports) and to
+// libvterm; whenever it waits for the keyboard the two screens are compared, and the next
+// key is typed: a menu choice at a menu, else RETURN.
+struct TVttestScreen {
+    int index;
+    std::string title; // our screen's first non-blank row
+    std::string diff;  // empty when the screens agree
+};
+
+std::string FirstRow(TAnsiEmulation& e) {
+    for (int r = 0; r < e.GetRows(); ++r)
+        if (std::string t = e.GetLineText(r); t.find_first_not_of(' ') != std::string::npos)
+            return t.substr(t.find_first_not_of(' '));
+    return "";
+}
+
+bool ScreenHas(TAnsiEmulation& e, const std::string& text) {
+    return e.GetScreenText("\n").find(text) != std::string::npos;
+}
+
+// report judges a screen vttest shows our replies on (and then it is not compared); finished
+// tells whether every choice was typed and vttest ended.
+std::vector<TVttestScreen> RunVttest(const char* term, int number, std::vector<std::string> choices,
+                                     const std::function<bool(TAnsiEmulation&)>& report,
+                                     bool& finished) {
+    finished = false;
+    std::vector<TVttestScreen> screens;
+    int master = -1, slave = -1;
+    winsize size{24, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+        return screens;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0), dup2(slave, 1), dup2(slave, 2);
+        close(master), close(slave);
+        setenv("TERM", term, 1);
+        execlp("vttest", "vttest", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    std::unique_ptr<TAnsiEmulation> emu = Make(number);
+    TReference ref;
+    size_t next = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline && screens.size() < 200) {
+        pollfd p{master, POLLIN, 0};
+        int ready = poll(&p, 1, 400);
+        if (ready > 0) {
+            char buf[4096];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) {
+                finished = next == choices.size();
+                break;
+            }
+            std::string_view bytes(buf, size_t(n));
+            emu->Receive(bytes);
+            ref.Feed(bytes);
+            std::string reply;
+            uint8_t b;
+            while (emu->TakeOutgoing(b))
+                reply.push_back(char(b));
+            if (!reply.empty() && write(master, reply.data(), reply.size()) < 0)
+                break;
+            continue;
+        }
+        // Quiet: vttest waits for a key.
+        bool judged = report(*emu);
+        screens.push_back(
+            {int(screens.size()), FirstRow(*emu), judged ? "" : Differences(*emu, ref)});
+        std::string key = "\r";
+        if (ScreenHas(*emu, "Enter choice number")) {
+            if (next >= choices.size())
+                break;
+            key = choices[next++] + "\r";
+        }
+        if (write(master, key.data(), key.size()) < 0)
+            break;
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    return screens;
+}
+
+// Menus 1 (cursor movements), 2 (screen features) and 6 (terminal reports: status and
+// attributes) of vttest with TERM=vt100 and vt220. Every screen equals libvterm's but those
+// listed below, named by their first row, with the reason. The report screens are judged by
+// vttest itself, which checks our replies.
+TEST_F(VtermDiff, Vttest) {
+    if (std::system("command -v vttest >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "vttest is not installed";
+    struct TDeliberate {
+        std::string first; // the screen's first row, or its start with prefix
+        bool prefix;
+        const char* why;
+    };
+    const TDeliberate deliberate[] = {
+        {std::string(81, '*'), true, "column mode: 132 columns, cleared; libvterm keeps 80"},
+        {"T", false, "origin mode and auto-wrap off are not acted on"},
+        {"X ", true, "column mode: 132 columns"},
+        {"Test of cursG H I", true, "control characters inside a sequence are swallowed"},
+        {std::string(80, '*'), false, "auto-wrap off is not acted on"},
+        {"1234567890", true, "column mode, and mode 5 (reverse screen) is not a mode here"},
+        {"This line should be the one above the bottom", true, "origin mode is not acted on"},
+        {"Graphic rendition test pattern:", true,
+         "bold with reverse keeps bright on the foreground; mode 5 is not a mode here"},
+        {"AAAAA", true, "the line-drawing diamond is code page 437's 0x04"},
+    };
+    const struct {
+        const char* term;
+        int number;
+        const char* attributes; // vttest's verdict on our device attributes
+    } runs[] = {{"vt100", kEmulationVt100, "means VT100 with AVO"},
+                {"vt220", kEmulationVt220, "VT200 family"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.term);
+        std::vector<TVttestScreen> screens;
+        bool finished = false;
+        auto reports = [&](TAnsiEmulation& e) {
+            std::string text = e.GetScreenText("\n");
+            if (text.find("Test of Device Status Report 5") != std::string::npos) {
+                EXPECT_NE(text.find("means \"TERMINAL OK\""), std::string::npos) << text;
+                EXPECT_NE(text.find("R  -- OK"), std::string::npos) << text;
+                return true;
+            }
+            if (text.find("Test of Device Attributes report") != std::string::npos) {
+                EXPECT_NE(text.find(run.attributes), std::string::npos) << text;
+                return true;
+            }
+            return false;
+        };
+        screens =
+            RunVttest(run.term, run.number, {"1", "2", "6", "3", "4", "0", "0"}, reports, finished);
+        EXPECT_TRUE(finished) << "vttest did not get through the menus";
+        EXPECT_GT(screens.size(), 20u);
+        for (const TVttestScreen& s : screens) {
+            if (s.diff.empty())
+                continue;
+            bool known = false;
+            for (const TDeliberate& d : deliberate)
+                known = known || (d.prefix ? s.title.starts_with(d.first) : s.title == d.first);
+            EXPECT_TRUE(known) << "screen " << s.index << " \"" << s.title << "\":\n" << s.diff;
+        }
     }
 }
 
