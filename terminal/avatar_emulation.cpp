@@ -9,14 +9,6 @@ void TAvatarEmulation::Reset() {
     avatarState_ = kAvatarGround;
 }
 
-void TAvatarEmulation::EndPendingWrap() {
-    if (!pendingWrap_)
-        return;
-    col_ = 0;
-    LineFeed();
-    pendingWrap_ = false;
-}
-
 void TAvatarEmulation::Interpret(uint8_t byte) {
     switch (avatarState_) {
     case kAvatarGround:
@@ -84,7 +76,7 @@ void TAvatarEmulation::Command(uint8_t byte) {
     default:
         return;
     }
-    EndPendingWrap();
+    CompleteWrap();
     switch (byte) {
     case 0x03:
         // Up stops at the top of the scrolling region; from above it, at row 0.

@@ -35,9 +35,6 @@ public:
 private:
     // The byte after ^V.
     void Command(uint8_t byte);
-    // A move from the cursor starts where a host with automatic margins believes it is:
-    // at the start of the next line once the last column was written.
-    void EndPendingWrap();
 
     int16_t avatarState_ = kAvatarGround;
     uint8_t repeatChar_ = 0;

@@ -6,12 +6,14 @@
 #include "terminal/tty_emulation.h"
 #include "terminal/vidtex_emulation.h"
 #include "terminal/vt52_emulation.h"
+#include "terminal/vt_emulation.h"
 
 bool EmulationBuilt(int number) {
     const TEmulationInfo* info = FindEmulationInfo(number);
     return info && (info->cls == TEmulationClass::Ansi || info->cls == TEmulationClass::Tty ||
                     info->cls == TEmulationClass::Vt52 || info->cls == TEmulationClass::Avatar ||
-                    info->cls == TEmulationClass::Debug || info->cls == TEmulationClass::Vidtex);
+                    info->cls == TEmulationClass::Debug || info->cls == TEmulationClass::Vidtex ||
+                    info->cls == TEmulationClass::Vt);
 }
 
 std::unique_ptr<TEmulation> CreateEmulation(TEmulationView* view, int number,
@@ -33,6 +35,8 @@ std::unique_ptr<TEmulation> CreateEmulation(TEmulationView* view, int number,
         emulation = std::make_unique<TDebugEmulation>(view, info->model);
     else if (info->cls == TEmulationClass::Vidtex)
         emulation = std::make_unique<TVidtexEmulation>(view);
+    else if (info->cls == TEmulationClass::Vt)
+        emulation = std::make_unique<TVTEmulation>(view, info->model);
     else
         result = TCreateEmulationStatus::NotBuilt;
     if (status)

@@ -35,6 +35,7 @@ protected:
 
     void SetUp() override {
         ResetEmulationTestSettings();
+        emu.SetOptions(CurrentEmulationOptions());
         emu.Create();
         emu.SetScreenSize(80, kRows, true, -1);
         // Row r holds its letter in every column (the last row but its last); the cursor at

@@ -20,6 +20,7 @@
 #include "terminal/tty_emulation.h"
 #include "terminal/vidtex_emulation.h"
 #include "terminal/vt52_emulation.h"
+#include "terminal/vt_emulation.h"
 
 namespace {
 
@@ -171,6 +172,8 @@ TEST_P(EmulationCase, Runs) {
             emu = std::make_unique<TDebugEmulation>(&view, kind == "debughex");
         else if (kind == "vidtex")
             emu = std::make_unique<TVidtexEmulation>(&view);
+        else if (kind.starts_with("vt"))
+            emu = std::make_unique<TVTEmulation>(&view, ParseInt(kind.substr(2)));
         else if (kind == "ansi")
             emu = std::make_unique<TAnsiEmulation>(&view);
         else
@@ -188,6 +191,9 @@ TEST_P(EmulationCase, Runs) {
             std::string item;
             while (items >> item)
                 ApplySetting(item);
+            // A change reaches a running emulation as its owner hands it in.
+            if (emu)
+                emu->SetOptions(CurrentEmulationOptions());
             continue;
         }
         if (!emu)
@@ -275,6 +281,23 @@ TEST_P(EmulationCase, Runs) {
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
             ASSERT_NE(ansi, nullptr);
             EXPECT_EQ(ansi->ParserState(), ParseInt(l.rest));
+        } else if (l.key == "printer") {
+            view.printerReady = ParseInt(l.rest) != 0;
+        } else if (auto* vt = dynamic_cast<TVTEmulation*>(emu.get());
+                   vt && (l.key == "keypad?" || l.key == "autoprint?" || l.key == "controller?" ||
+                          l.key == "graphics?" || l.key == "cursorkeys?" || l.key == "leds" ||
+                          l.key == "extent?" || l.key == "formfeed?")) {
+            int on = l.key == "keypad?"       ? vt->KeypadMode()
+                     : l.key == "autoprint?"  ? vt->AutoPrint()
+                     : l.key == "controller?" ? vt->PrinterController()
+                     : l.key == "graphics?"   ? vt->GraphicsSet()
+                     : l.key == "cursorkeys?" ? vt->CursorKeyMode()
+                     : l.key == "extent?"     ? vt->PrintExtent()
+                     : l.key == "formfeed?"   ? vt->PrintFormFeed()
+                                              : vt->Leds();
+            EXPECT_EQ(on, ParseInt(l.rest)) << l.key;
+        } else if (l.key == "columns") {
+            EXPECT_EQ(emu->GetColumns(), ParseInt(l.rest));
         } else if (l.key == "keypad?" || l.key == "autoprint?" || l.key == "controller?") {
             auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get());
             ASSERT_NE(vt52, nullptr);

@@ -16,6 +16,7 @@ class Vt52Terminfo : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetEmulationTestSettings();
+        emu.SetOptions(CurrentEmulationOptions());
         emu.Create();
         // Row r holds its letter in every column (the last row but its last); the cursor at
         // 10,5.
