@@ -13,9 +13,12 @@
 #include "app/settings.h"
 #include "recording_view.h"
 #include "terminal/ansi_emulation.h"
+#include "terminal/emulation_factory.h"
+#include "terminal/emulation_numbers.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/tty_emulation.h"
 #include "terminal/vt52_emulation.h"
+#include "terminal/vt52_relatives.h"
 
 namespace {
 
@@ -103,6 +106,20 @@ std::vector<TCase> LoadCases() {
 
 class EmulationCase : public ::testing::TestWithParam<TCase> {};
 
+// The emulations the cases build through the factory, by the terminfo name of the terminal.
+int FactoryEmulation(const std::string& kind) {
+    static const std::pair<const char*, int> names[] = {
+        {"h19", kEmulationHeath19},          {"ibm3101", kEmulationIbm3101},
+        {"adds", kEmulationAddsVp60},        {"adm3a", kEmulationAdm3a},
+        {"hz1500", kEmulationHazeltine1500}, {"dg100", kEmulationDg100},
+        {"dg200", kEmulationDg200},          {"dg210", kEmulationDg210},
+    };
+    for (const auto& [name, number] : names)
+        if (kind == name)
+            return number;
+    return -1;
+}
+
 int ParseInt(const std::string& s) {
     return int(std::stol(s, nullptr, 0));
 }
@@ -164,7 +181,16 @@ TEST_P(EmulationCase, Runs) {
             emu = std::make_unique<TTTYEmulation>(&view);
         else if (kind == "vt52")
             emu = std::make_unique<TVT52Emulation>(&view);
-        else
+        else if (int number = FactoryEmulation(kind); number >= 0) {
+            std::unique_ptr<TEmulation> made = CreateEmulation(&view, number);
+            if (auto* tty = dynamic_cast<TTTYEmulation*>(made.get())) {
+                made.release();
+                emu.reset(tty);
+            } else {
+                ADD_FAILURE() << "no character emulation for " << kind;
+                emu = std::make_unique<TAnsiEmulation>(&view);
+            }
+        } else
             emu = std::make_unique<TAnsiEmulation>(&view);
         emu->Create();
     };
@@ -250,21 +276,27 @@ TEST_P(EmulationCase, Runs) {
             EXPECT_EQ(ansi->TopMargin(), top);
             EXPECT_EQ(ansi->BottomMargin(), bottom);
         } else if (l.key == "state") {
-            if (auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get())) {
-                EXPECT_EQ(vt52->ParserState(), ParseInt(l.rest));
+            if (auto* letter = dynamic_cast<TEscLetterEmulation*>(emu.get())) {
+                EXPECT_EQ(letter->ParserState(), ParseInt(l.rest));
                 continue;
             }
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
             ASSERT_NE(ansi, nullptr);
             EXPECT_EQ(ansi->ParserState(), ParseInt(l.rest));
-        } else if (l.key == "keypad?" || l.key == "autoprint?" || l.key == "controller?") {
+        } else if (l.key == "controller?") {
+            auto* letter = dynamic_cast<TEscLetterEmulation*>(emu.get());
+            ASSERT_NE(letter, nullptr);
+            EXPECT_EQ(letter->PrinterController(), ParseInt(l.rest) != 0) << l.key;
+        } else if (l.key == "keypad?" || l.key == "autoprint?") {
             auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get());
             ASSERT_NE(vt52, nullptr);
-            bool on = l.key == "keypad?"      ? vt52->KeypadMode()
-                      : l.key == "autoprint?" ? vt52->AutoPrint()
-                                              : vt52->PrinterController();
+            bool on = l.key == "keypad?" ? vt52->KeypadMode() : vt52->AutoPrint();
             EXPECT_EQ(on, ParseInt(l.rest) != 0) << l.key;
         } else if (l.key == "insert?") {
+            if (auto* heath = dynamic_cast<THeathEmulation*>(emu.get())) {
+                EXPECT_EQ(heath->InsertMode(), ParseInt(l.rest) != 0);
+                continue;
+            }
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
             ASSERT_NE(ansi, nullptr);
             EXPECT_EQ(ansi->InsertMode(), ParseInt(l.rest) != 0);
