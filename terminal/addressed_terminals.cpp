@@ -238,7 +238,8 @@ TDGEmulation::TDGEmulation(TEmulationView* view, int model, int columns, int row
 
 std::span<const TDGEmulation::TDgCommand> TDGEmulation::Controls() {
     using E = TDGEmulation;
-    // CR is the teletype's: column 0 of its row.
+    // CR is the teletype's: column 0 of its row. Address bytes are 7-bit values: the
+    // terminal database sends a 0 as 0x80.
     static const TDgCommand table[] = {
         {0x05, 0,
          [](E& e, A) {
@@ -263,9 +264,10 @@ std::span<const TDGEmulation::TDgCommand> TDGEmulation::Controls() {
         {0x0F, 0, [](E& e, A) { e.attr_ &= uint16_t(~0x100); }},
         {0x10, 2,
          [](E& e, A a) {
-             if (a[0] < e.Buffer().Columns())
-                 e.col_ = a[0];
-             e.row_ = int16_t(std::min<int>(a[1], e.Buffer().Rows() - 1));
+             int col = a[0] & 0x7F, row = a[1] & 0x7F;
+             if (col < e.Buffer().Columns())
+                 e.col_ = int16_t(col);
+             e.row_ = int16_t(std::min(row, e.Buffer().Rows() - 1));
          }},
         {0x14, 0, [](E& e, A) { e.attr_ |= 0x200; }},
         {0x15, 0, [](E& e, A) { e.attr_ &= uint16_t(~0x200); }},
