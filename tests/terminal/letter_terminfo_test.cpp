@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "curses_corpus.h"
 #include "recording_view.h"
 #include "terminal/addressed_terminals.h"
 #include "terminal/caret_notation.h"
@@ -76,6 +77,9 @@ struct TEntry {
     int emulation;
     std::vector<TCheck> checks;
     std::vector<TRemoved> removed;
+    // Automatic margins, no newline glitch and no insert: curses cannot write the
+    // bottom-right cell.
+    bool lastCellUnwritten = false;
 };
 
 constexpr int kStartCol = 10, kStartRow = 5;
@@ -135,6 +139,8 @@ const std::vector<TEntry>& Entries() {
              {"fsl", "no status line"},
              {"ip", "padding only"},
              {"hs", "no status line"},
+             {"am", "the cursor waits on the last column for the next character (the VT52's "
+                    "deferred wrap)"},
          }},
         {"ibm3101",
          kEmulationIbm3101,
@@ -148,7 +154,8 @@ const std::vector<TEntry>& Entries() {
          }),
          {
              {"tbc", "ESC H homes the cursor; the 3101 clears no tab stops with it"},
-         }},
+         },
+         true},
         {"vp60",
          kEmulationAddsVp60,
          Motions({
@@ -174,7 +181,8 @@ const std::vector<TEntry>& Entries() {
          }),
          {
              {"rs2", "SO is no command of the ADM-3A emulation: it shows as a character"},
-         }},
+         },
+         true},
         {"hz1500",
          kEmulationHazeltine1500,
          Motions({
@@ -203,7 +211,8 @@ const std::vector<TEntry>& Entries() {
              {"cvvis", "DC2 (roll disable) is no command of the emulation: it shows"},
              {"cnorm", "FF clears the screen, as on the terminal, not a cursor shape"},
              {"bw", "the cursor stops at column 0 rather than going to the row above"},
-         }},
+         },
+         true},
         {"dg200",
          kEmulationDg200,
          Motions({
@@ -217,7 +226,8 @@ const std::vector<TEntry>& Entries() {
          }),
          {
              {"bw", "the cursor stops at column 0 rather than going to the row above"},
-         }},
+         },
+         true},
     };
     return entries;
 }
@@ -477,6 +487,44 @@ TEST_P(LetterTerminfo, FactoryBuildsItForItsNumber) {
     EXPECT_EQ(e->GetColumns(), 80);
     EXPECT_EQ(e->GetRows(), 24);
     EXPECT_TRUE(EmulationBuilt(GetParam().emulation));
+}
+
+// The capabilities make_curses_corpus.sh leaves out of each entry are the table's.
+TEST(LetterCorpus, ScriptRemovesOnlyWhatTheTableRemoves) {
+    std::istringstream script(zv_corpus::ReadFile(std::filesystem::path(ZV_TERMINAL_CORPUS) / ".." /
+                                                  "make_curses_corpus.sh"));
+    std::string line, list;
+    while (std::getline(script, line))
+        if (line.rfind("removed=\"", 0) == 0)
+            list = line.substr(9, line.size() - 10);
+    ASSERT_FALSE(list.empty());
+    std::istringstream items(list);
+    std::string item;
+    while (items >> item) {
+        std::string type = item.substr(0, item.find(':'));
+        auto entry = std::find_if(Entries().begin(), Entries().end(),
+                                  [&](const TEntry& e) { return type == e.name; });
+        ASSERT_NE(entry, Entries().end()) << type;
+        std::istringstream caps(item.substr(item.find(':') + 1));
+        std::string cap;
+        while (std::getline(caps, cap, ','))
+            EXPECT_TRUE(std::any_of(entry->removed.begin(), entry->removed.end(),
+                                    [&](const TRemoved& r) { return cap == r.cap; }))
+                << type << " " << cap;
+    }
+}
+
+// What curses sent to the entry (make_curses_corpus.sh, the removed capabilities left out of
+// the entry) shows the screens curses had, whatever the block boundaries: seed 0 gives
+// each screen's bytes in one block, the others random splits down to single bytes.
+TEST_P(LetterTerminfo, CursesScreensAsCursesHasThem) {
+    for (uint32_t seed = 0; seed < 6; ++seed) {
+        SCOPED_TRACE("block seed " + std::to_string(seed));
+        zv_corpus::CheckCursesScreens(
+            ZV_TERMINAL_CORPUS, GetParam().name, seed,
+            [&] { return CreateEmulation(nullptr, GetParam().emulation); },
+            GetParam().lastCellUnwritten);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, LetterTerminfo, ::testing::ValuesIn(Entries()),

@@ -6,15 +6,42 @@
 # offset, the cursor and the 24 rows (trailing blanks cut, bytes outside printable ASCII
 # and the backslash escaped as in cases/*.txt). The program runs on a pty in the C locale
 # so that the line-drawing characters are the type's own code-page-437 bytes.
+#
+# Types whose emulation leaves capabilities out are run on a copy of their entry without
+# them (the reasons are in letter_terminfo_test.cpp). Types may be named on the command line.
 set -e
-dir="$(dirname "$0")/corpus"
-for type in ansi pcansi ansi.sys; do
+dir="$(cd "$(dirname "$0")" && pwd)/corpus"
+# TYPE:CAP,CAP... the capabilities the emulation of the type does not have.
+removed="h19:am vp60:ll,xmc dg100:smcup,cvvis,cnorm,bw,smso,rmso dg200:bw"
+types="${*:-ansi pcansi ansi.sys h19 ibm3101 vp60 adm3a hz1500 dg100 dg200}"
+info=$(mktemp -d)
+trap 'rm -rf "$info"' EXIT
+for type in $types; do
   name=$(echo "$type" | tr . _)
+  caps=""
+  for r in $removed; do
+    [ "${r%%:*}" = "$type" ] && caps="${r#*:}"
+  done
+  if [ -n "$caps" ]; then
+    pattern="^[[:space:]]*($(echo "$caps" | tr , '|'))[=#,@]"
+    infocmp -1 "$type" | grep -Ev "$pattern" | tic -x -o "$info" -
+    export TERMINFO="$info"
+  else
+    unset TERMINFO
+  fi
   PYTHONCOERCECLOCALE=0 PYTHONUTF8=0 LC_ALL=C python3 - "$type" "$dir/curses_$name.bin" \
     "$dir/curses_$name.screens" <<'PY'
 import curses, fcntl, os, pty, select, struct, sys, termios
 
 ROWS, COLS = 24, 80
+
+# What curses writes for a line-drawing character the type's acsc does not name.
+ACS_FALLBACK = {ord(k): ord(v) for k, v in [
+    ("l", "+"), ("m", "+"), ("k", "+"), ("j", "+"), ("u", "+"), ("t", "+"), ("v", "+"),
+    ("w", "+"), ("q", "-"), ("x", "|"), ("n", "+"), ("o", "~"), ("s", "_"), ("`", "+"),
+    ("a", ":"), ("f", "'"), ("g", "#"), ("~", "o"), (",", "<"), ("+", ">"), (".", "v"),
+    ("-", "^"), ("h", "#"), ("i", "#"), ("0", "#"), ("p", "-"), ("r", "-"), ("y", "<"),
+    ("z", ">"), ("{", "*"), ("|", "!"), ("}", "f")]}
 
 def snapshot(scr, acs):
     """The screen as curses has it: cursor, then each row, bytes escaped."""
@@ -26,7 +53,7 @@ def snapshot(scr, acs):
             v = scr.inch(r, c)
             ch = v & 0xFF
             if v & curses.A_ALTCHARSET:
-                ch = acs.get(ch, ch)
+                ch = acs.get(ch, ACS_FALLBACK.get(ch, ch))
             row += bytes([ch])
         row = row.rstrip(b" ")
         text = ""
@@ -53,11 +80,12 @@ def run(snapfd, ackfd):
     curses.wrapper(draw)
 
 def body(scr, checkpoint):
-    curses.start_color()
-    # Pair 0 is the terminal's own colours, which it erases in.
-    curses.use_default_colors()
-    for n, (f, b) in enumerate([(7, 4), (0, 7), (3, 4), (1, 7), (7, 0)], 1):
-        curses.init_pair(n, f, b)
+    if curses.has_colors():
+        curses.start_color()
+        # Pair 0 is the terminal's own colours, which it erases in.
+        curses.use_default_colors()
+        for n, (f, b) in enumerate([(7, 4), (0, 7), (3, 4), (1, 7), (7, 0)], 1):
+            curses.init_pair(n, f, b)
     # A dialog screen: background title over the whole width, a framed menu with a shadow.
     scr.bkgd(" ", curses.color_pair(1))
     scr.addstr(0, 0, (" Host setup" + " " * COLS)[:COLS], curses.color_pair(3) | curses.A_BOLD)
