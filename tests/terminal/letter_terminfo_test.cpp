@@ -552,4 +552,74 @@ TEST(LetterFactory, ModelsAndClasses) {
         nullptr);
 }
 
+// Fault injection: a stream dense in every lead-in, control, command letter and argument
+// of these terminals, given whole and in random blocks, leaves the same cells, cursor,
+// replies, printer bytes and scrollback.
+TEST(LetterBlockSplits, RandomSplitsGiveIdenticalScreens) {
+    static const uint8_t alphabet[] = {0x1B, 0x1B, '~', '~', 0x1E, 0x1E, 0x10, 0x0B, 0x11,
+                                       0x05, '0',  '3', '4', 'Y',  'Y',  '=',  'x',  'n',
+                                       'C',  'D',  'E', 'z', '@',  0x80, 0xFF, 0x7F};
+    zv_corpus::TLcg r(77);
+    std::string stream;
+    while (stream.size() < 30000) {
+        uint32_t pick = r.Next(4);
+        stream.push_back(char(pick == 0   ? r.Next(256)
+                              : pick == 1 ? 0x20 + r.Next(0x60)
+                                          : alphabet[r.Next(sizeof alphabet)]));
+    }
+    struct TRun {
+        TRecordingView view;
+        std::unique_ptr<TEmulation> emu;
+        std::string replies;
+    };
+    auto feed = [&](int number, uint32_t seed) {
+        auto run = std::make_unique<TRun>();
+        run->emu = CreateEmulation(&run->view, number);
+        run->emu->Create();
+        zv_corpus::TLcg blocks(seed);
+        for (size_t at = 0; at < stream.size();) {
+            size_t n = seed == 0 ? stream.size() : 1 + blocks.Next(seed == 1 ? 1 : 64);
+            n = std::min(n, stream.size() - at);
+            run->emu->Receive(std::string_view(stream).substr(at, n));
+            at += n;
+            uint8_t b;
+            while (run->emu->TakeOutgoing(b))
+                run->replies.push_back(char(b));
+        }
+        return run;
+    };
+    ResetSettings();
+    SetDefaultEmulationSettings(EmulationSettings());
+    for (int number :
+         {kEmulationHeath19, kEmulationIbm3101, kEmulationAddsVp60, kEmulationAdm3a,
+          kEmulationHazeltine1500, kEmulationDg100, kEmulationDg200, kEmulationDg210}) {
+        SCOPED_TRACE(FindEmulationInfo(number)->displayName);
+        auto whole = feed(number, 0);
+        for (uint32_t seed = 1; seed < 5; ++seed) {
+            SCOPED_TRACE("block seed " + std::to_string(seed));
+            auto split = feed(number, seed);
+            for (int row = 0; row < 24; ++row)
+                for (int col = 0; col < 80; ++col) {
+                    ASSERT_EQ(split->emu->GetCellChar(col, row), whole->emu->GetCellChar(col, row))
+                        << col << "," << row;
+                    ASSERT_EQ(split->emu->GetCellAttribute(col, row),
+                              whole->emu->GetCellAttribute(col, row))
+                        << col << "," << row;
+                }
+            EXPECT_EQ(split->emu->GetCursorCol(), whole->emu->GetCursorCol());
+            EXPECT_EQ(split->emu->GetCursorRow(), whole->emu->GetCursorRow());
+            EXPECT_EQ(split->replies, whole->replies);
+            EXPECT_EQ(split->view.printed, whole->view.printed);
+            EXPECT_EQ(split->emu->GetScrollbackText("\n"), whole->emu->GetScrollbackText("\n"));
+        }
+        // The ADDS and the ADM-3A answer nothing; the Hazeltine and Data General print
+        // nothing.
+        bool answers = number != kEmulationAddsVp60 && number != kEmulationAdm3a;
+        bool prints = number != kEmulationHazeltine1500 && number != kEmulationDg100 &&
+                      number != kEmulationDg200 && number != kEmulationDg210;
+        EXPECT_EQ(whole->replies.empty(), !answers) << "replies";
+        EXPECT_EQ(whole->view.printed.empty(), !prints) << "printer";
+    }
+}
+
 } // namespace
