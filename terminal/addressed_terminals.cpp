@@ -14,7 +14,7 @@ constexpr uint8_t kEsc = 0x1B;
 // TAddsEmulation
 
 TAddsEmulation::TAddsEmulation(TEmulationView* view, int columns, int rows, int scrollbackLines)
-    : TEscLetterEmulation(view, columns, rows, scrollbackLines) {
+    : TTableTerminal(view, columns, rows, scrollbackLines) {
     controllerEnd_ = '4';
     DeclareCommands(Controls(), true);
     DeclareCommands(Commands(), false);
@@ -87,24 +87,11 @@ void TAddsEmulation::Address(int row, uint8_t col) {
         MoveToColumnClamped(col - 32);
 }
 
-void TAddsEmulation::Reset() {
-    TTTYEmulation::Reset();
-    ResetParser();
-}
-
-void TAddsEmulation::Interpret(uint8_t byte) {
-    if (ControllerTakes(byte))
-        return;
-    Dispatch(*this, Controls(), byte, [this](uint8_t, uint8_t command, A args) {
-        RunCommand(Commands(), *this, command, args);
-    });
-}
-
 // ---------------------------------------------------------------------------------------
 // TADM3AEmulation
 
 TADM3AEmulation::TADM3AEmulation(TEmulationView* view, int columns, int rows, int scrollbackLines)
-    : TEscLetterEmulation(view, columns, rows, scrollbackLines) {
+    : TTableTerminal(view, columns, rows, scrollbackLines) {
     controllerEnd_ = '4';
     DeclareCommands(Commands(), false);
 }
@@ -144,24 +131,11 @@ std::span<const TADM3AEmulation::TAdmCommand> TADM3AEmulation::Commands() {
     return table;
 }
 
-void TADM3AEmulation::Reset() {
-    TTTYEmulation::Reset();
-    ResetParser();
-}
-
-void TADM3AEmulation::Interpret(uint8_t byte) {
-    if (ControllerTakes(byte))
-        return;
-    Dispatch(*this, Controls(), byte, [this](uint8_t, uint8_t command, A args) {
-        RunCommand(Commands(), *this, command, args);
-    });
-}
-
 // ---------------------------------------------------------------------------------------
 // TH1500Emulation
 
 TH1500Emulation::TH1500Emulation(TEmulationView* view, int columns, int rows, int scrollbackLines)
-    : TEscLetterEmulation(view, columns, rows, scrollbackLines) {
+    : TTableTerminal(view, columns, rows, scrollbackLines) {
     tokenizer_ = TEscLetterTokenizer('~');
     tokenizer_.AddLeadIn(kEsc);
     // An address byte may be the tilde itself.
@@ -213,23 +187,12 @@ std::span<const TH1500Emulation::THzCommand> TH1500Emulation::Commands() {
     return table;
 }
 
-void TH1500Emulation::Reset() {
-    TTTYEmulation::Reset();
-    ResetParser();
-}
-
-void TH1500Emulation::Interpret(uint8_t byte) {
-    Dispatch(*this, Controls(), byte, [this](uint8_t, uint8_t command, A args) {
-        RunCommand(Commands(), *this, command, args);
-    });
-}
-
 // ---------------------------------------------------------------------------------------
 // TDGEmulation
 
 TDGEmulation::TDGEmulation(TEmulationView* view, int model, int columns, int rows,
                            int scrollbackLines)
-    : TEscLetterEmulation(view, columns, rows, scrollbackLines), model_(int16_t(model)) {
+    : TTableTerminal(view, columns, rows, scrollbackLines), model_(int16_t(model)) {
     tokenizer_ = TEscLetterTokenizer(0x1E);
     // Column and row of an address are any bytes, RS among them.
     tokenizer_.SetRawArguments(true);
@@ -296,15 +259,4 @@ std::span<const TDGEmulation::TDgCommand> TDGEmulation::Commands() {
         {'E', 0, [](E& e, A) { e.attr_ = uint16_t((e.attr_ & 0xFF88) | 0x07); }},
     };
     return table;
-}
-
-void TDGEmulation::Reset() {
-    TTTYEmulation::Reset();
-    ResetParser();
-}
-
-void TDGEmulation::Interpret(uint8_t byte) {
-    Dispatch(*this, Controls(), byte, [this](uint8_t, uint8_t command, A args) {
-        RunCommand(Commands(), *this, command, args);
-    });
 }

@@ -8,14 +8,34 @@
 
 #include "terminal/esc_letter_emulation.h"
 
-class TAddsEmulation : public TEscLetterEmulation {
+// A terminal that is its two tables, E::Controls() and E::Commands() (after the lead-in),
+// in front of the teletype; reset is the teletype's with the parser and printer cleared.
+template <class E> class TTableTerminal : public TEscLetterEmulation {
+public:
+    using TEscLetterEmulation::TEscLetterEmulation;
+
+    void Reset() override {
+        TTTYEmulation::Reset();
+        ResetParser();
+    }
+    void Interpret(uint8_t byte) override {
+        if (ControllerTakes(byte))
+            return;
+        E& e = static_cast<E&>(*this);
+        Dispatch(e, E::Controls(), byte,
+                 [&e](uint8_t, uint8_t command, std::span<const uint8_t> a) {
+                     RunCommand(E::Commands(), e, command, a);
+                 });
+    }
+};
+
+class TAddsEmulation : public TTableTerminal<TAddsEmulation> {
 public:
     explicit TAddsEmulation(TEmulationView* view = nullptr, int columns = 80, int rows = 24,
                             int scrollbackLines = 1000);
-    void Reset() override;
-    void Interpret(uint8_t byte) override;
 
 private:
+    friend class TTableTerminal;
     using TAddsCommand = TCommand<TAddsEmulation>;
     static std::span<const TAddsCommand> Controls();
     static std::span<const TAddsCommand> Commands();
@@ -26,43 +46,40 @@ private:
     void Address(int row, uint8_t col);
 };
 
-class TADM3AEmulation : public TEscLetterEmulation {
+class TADM3AEmulation : public TTableTerminal<TADM3AEmulation> {
 public:
     explicit TADM3AEmulation(TEmulationView* view = nullptr, int columns = 80, int rows = 24,
                              int scrollbackLines = 1000);
-    void Reset() override;
-    void Interpret(uint8_t byte) override;
 
 private:
+    friend class TTableTerminal;
     using TAdmCommand = TCommand<TADM3AEmulation>;
     static std::span<const TAdmCommand> Controls();
     static std::span<const TAdmCommand> Commands();
 };
 
-class TH1500Emulation : public TEscLetterEmulation {
+class TH1500Emulation : public TTableTerminal<TH1500Emulation> {
 public:
     explicit TH1500Emulation(TEmulationView* view = nullptr, int columns = 80, int rows = 24,
                              int scrollbackLines = 1000);
-    void Reset() override;
-    void Interpret(uint8_t byte) override;
 
 private:
+    friend class TTableTerminal;
     using THzCommand = TCommand<TH1500Emulation>;
     static std::span<const THzCommand> Controls();
     static std::span<const THzCommand> Commands();
 };
 
-class TDGEmulation : public TEscLetterEmulation {
+class TDGEmulation : public TTableTerminal<TDGEmulation> {
 public:
     // model 100, 200 or 210.
     explicit TDGEmulation(TEmulationView* view = nullptr, int model = 200, int columns = 80,
                           int rows = 24, int scrollbackLines = 1000);
-    void Reset() override;
-    void Interpret(uint8_t byte) override;
 
     int Model() const { return model_; }
 
 private:
+    friend class TTableTerminal;
     using TDgCommand = TCommand<TDGEmulation>;
     static std::span<const TDgCommand> Controls();
     static std::span<const TDgCommand> Commands();

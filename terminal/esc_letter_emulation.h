@@ -57,7 +57,7 @@ protected:
         case TEscLetterTokenizer::TKind::None:
             return;
         case TEscLetterTokenizer::TKind::Command:
-            if (t.leadIn == 0)
+            if (t.control)
                 RunCommand(controls, e, t.byte, t.Args());
             else
                 leadInCommand(t.leadIn, t.byte, t.Args());

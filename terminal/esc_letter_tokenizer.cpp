@@ -16,13 +16,14 @@ TEscLetterTokenizer::TToken TEscLetterTokenizer::Feed(uint8_t byte) {
     if (leadIns_[byte] && !(rawArgs_ && state_ >= kFirstArg)) {
         state_ = kAfterLeadIn;
         pending_.leadIn = byte;
+        pending_.control = false;
         return token;
     }
     if (state_ == kGround) {
         if (byte < 0x20 && controlArgCounts_[byte] > 0) {
             pending_.kind = TKind::Command;
             pending_.byte = byte;
-            pending_.leadIn = 0;
+            pending_.control = true;
             pending_.argCount = controlArgCounts_[byte];
             state_ = kFirstArg;
             return token;

@@ -22,14 +22,15 @@ public:
         None,      // the byte belongs to a command not complete yet
         Control,   // a byte below 0x20 other than the lead-in
         Printable, // any other byte outside a command
-        Command,   // command and args are set; leadIn tells how it began
+        Command,   // command and args are set; leadIn or control tells how it began
     };
 
     struct TToken {
         TKind kind = TKind::None;
         uint8_t byte = 0; // the control or printable byte, or the command byte
-        // The lead-in that began the command; 0 for a control byte with arguments (byte).
+        // The lead-in that began the command, unless it is a control with arguments.
         uint8_t leadIn = 0;
+        bool control = false; // a control byte (byte) with its arguments
         uint8_t argCount = 0;
         std::array<uint8_t, kMaxArgs> args{};
         std::span<const uint8_t> Args() const { return {args.data(), argCount}; }
@@ -43,7 +44,7 @@ public:
     // A further byte that begins a command as the first one does.
     void AddLeadIn(uint8_t leadIn) { leadIns_[leadIn] = true; }
     // A control byte (below 0x20, not a lead-in) followed by count argument bytes, at most
-    // kMaxArgs: it comes out as a command whose leadIn is 0. 0 makes it a plain control.
+    // kMaxArgs: it comes out as a command with control set. 0 makes it a plain control.
     void SetControlArgCount(uint8_t control, int count);
     // On: a lead-in while arguments are awaited is an argument, not a new command.
     void SetRawArguments(bool on) { rawArgs_ = on; }

@@ -29,7 +29,7 @@ std::string Tokens(TEscLetterTokenizer& t, std::string_view bytes) {
             out += char(k.byte);
             break;
         case TKind::Command:
-            out += k.leadIn == 0 ? 'X' : 'E';
+            out += k.control ? 'X' : 'E';
             out += char(k.byte);
             for (uint8_t a : k.Args())
                 out += char(a);

@@ -22,25 +22,12 @@
 #include "terminal/emulation_numbers.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/vt52_relatives.h"
+#include "terminal_database.h"
 
 namespace {
 
-std::string Run(const std::string& command) {
-    std::string out;
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << command;
-    return out;
-}
-
-std::string Tput(const std::string& entry, const std::string& args) {
-    return Run("tput -T " + entry + " " + args);
-}
+using zv_terminfo::CommandOutput;
+using zv_terminfo::Tput;
 
 enum class TExpect {
     Move,        // the cursor to col,row; the screen unchanged
@@ -415,7 +402,7 @@ TEST_P(LetterTerminfo, CapabilitiesDoWhatTheyMean) {
 
 // The entry's string capabilities; keys (k...) and their labels (lf...) apart.
 std::vector<std::string> StringCapabilities(const std::string& entry, bool keys) {
-    std::istringstream in(Run("infocmp -1 " + entry));
+    std::istringstream in(CommandOutput("infocmp -1 " + entry));
     std::vector<std::string> caps;
     std::string line;
     bool names = false;

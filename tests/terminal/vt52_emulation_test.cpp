@@ -10,21 +10,13 @@
 #include "terminal/emulation_factory.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/vt52_emulation.h"
+#include "terminal_database.h"
 
 namespace {
 
 // The capability string with its parameters, as the terminal database has it for vt52.
 std::string Cap(const std::string& args) {
-    std::string out;
-    std::FILE* p = popen(("tput -T vt52 " + args).c_str(), "r");
-    if (!p)
-        return out;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << "tput -T vt52 " << args;
-    return out;
+    return zv_terminfo::Tput("vt52", args);
 }
 
 class Vt52Terminfo : public ::testing::Test {
