@@ -16,10 +16,13 @@
 #include "terminal/ansi_emulation.h"
 #include "terminal/avatar_emulation.h"
 #include "terminal/debug_emulation.h"
+#include "terminal/emulation_factory.h"
+#include "terminal/emulation_numbers.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/tty_emulation.h"
 #include "terminal/vidtex_emulation.h"
 #include "terminal/vt52_emulation.h"
+#include "terminal/vt52_relatives.h"
 #include "terminal/vt_emulation.h"
 
 namespace {
@@ -108,6 +111,24 @@ std::vector<TCase> LoadCases() {
 
 class EmulationCase : public ::testing::TestWithParam<TCase> {};
 
+// The emulations the cases build through the factory, by the terminfo name of the terminal.
+int FactoryEmulation(const std::string& kind) {
+    static const std::pair<const char*, int> names[] = {
+        {"h19", kEmulationHeath19},          {"ibm3101", kEmulationIbm3101},
+        {"adds", kEmulationAddsVp60},        {"adm3a", kEmulationAdm3a},
+        {"hz1500", kEmulationHazeltine1500}, {"dg100", kEmulationDg100},
+        {"dg200", kEmulationDg200},          {"dg210", kEmulationDg210},
+        {"avatar", kEmulationAvatar},        {"debugascii", kEmulationDebugAscii},
+        {"debughex", kEmulationDebugHex},    {"vidtex", kEmulationVidtex},
+        {"vt100", kEmulationVt100},          {"vt102", kEmulationVt102},
+        {"vt220", kEmulationVt220},          {"vt320", kEmulationVt320},
+    };
+    for (const auto& [name, number] : names)
+        if (kind == name)
+            return number;
+    return -1;
+}
+
 int ParseInt(const std::string& s) {
     return int(std::stol(s, nullptr, 0));
 }
@@ -166,15 +187,16 @@ TEST_P(EmulationCase, Runs) {
             emu = std::make_unique<TTTYEmulation>(&view);
         else if (kind == "vt52")
             emu = std::make_unique<TVT52Emulation>(&view);
-        else if (kind == "avatar")
-            emu = std::make_unique<TAvatarEmulation>(&view);
-        else if (kind == "debugascii" || kind == "debughex")
-            emu = std::make_unique<TDebugEmulation>(&view, kind == "debughex");
-        else if (kind == "vidtex")
-            emu = std::make_unique<TVidtexEmulation>(&view);
-        else if (kind.starts_with("vt"))
-            emu = std::make_unique<TVTEmulation>(&view, ParseInt(kind.substr(2)));
-        else if (kind == "ansi")
+        else if (int number = FactoryEmulation(kind); number >= 0) {
+            std::unique_ptr<TEmulation> made = CreateEmulation(&view, number);
+            if (auto* tty = dynamic_cast<TTTYEmulation*>(made.get())) {
+                made.release();
+                emu.reset(tty);
+            } else {
+                ADD_FAILURE() << "no character emulation for " << kind;
+                emu = std::make_unique<TAnsiEmulation>(&view);
+            }
+        } else if (kind == "ansi")
             emu = std::make_unique<TAnsiEmulation>(&view);
         else
             FAIL() << "unknown emulation " << kind;
@@ -274,8 +296,8 @@ TEST_P(EmulationCase, Runs) {
                 EXPECT_EQ(vidtex->ParserState(), ParseInt(l.rest));
                 continue;
             }
-            if (auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get())) {
-                EXPECT_EQ(vt52->ParserState(), ParseInt(l.rest));
+            if (auto* letter = dynamic_cast<TEscLetterEmulation*>(emu.get())) {
+                EXPECT_EQ(letter->ParserState(), ParseInt(l.rest));
                 continue;
             }
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
@@ -299,13 +321,20 @@ TEST_P(EmulationCase, Runs) {
         } else if (l.key == "columns") {
             EXPECT_EQ(emu->GetColumns(), ParseInt(l.rest));
         } else if (l.key == "keypad?" || l.key == "autoprint?" || l.key == "controller?") {
+        } else if (l.key == "controller?") {
+            auto* letter = dynamic_cast<TEscLetterEmulation*>(emu.get());
+            ASSERT_NE(letter, nullptr);
+            EXPECT_EQ(letter->PrinterController(), ParseInt(l.rest) != 0) << l.key;
+        } else if (l.key == "keypad?" || l.key == "autoprint?") {
             auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get());
             ASSERT_NE(vt52, nullptr);
-            bool on = l.key == "keypad?"      ? vt52->KeypadMode()
-                      : l.key == "autoprint?" ? vt52->AutoPrint()
-                                              : vt52->PrinterController();
+            bool on = l.key == "keypad?" ? vt52->KeypadMode() : vt52->AutoPrint();
             EXPECT_EQ(on, ParseInt(l.rest) != 0) << l.key;
         } else if (l.key == "insert?") {
+            if (auto* heath = dynamic_cast<THeathEmulation*>(emu.get())) {
+                EXPECT_EQ(heath->InsertMode(), ParseInt(l.rest) != 0);
+                continue;
+            }
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
             ASSERT_NE(ansi, nullptr);
             EXPECT_EQ(ansi->InsertMode(), ParseInt(l.rest) != 0);
