@@ -146,3 +146,11 @@ TPlacement CenterInClient(int clientWidth, int clientHeight, int ownWidth, int o
         return {0, (clientHeight - ownHeight) / 2, clientWidth, ownHeight};
     return {(clientWidth - ownWidth) / 2, 0, ownWidth, clientHeight};
 }
+
+std::string IdentificationReply() {
+    static constexpr const char* kText = "#IBX,ZVWIN1.01,CA,SS7o,GF,PB,+";
+    unsigned sum = 0;
+    for (const char* p = kText; *p; ++p)
+        sum += uint8_t(*p);
+    return kText + std::to_string(sum) + "\r";
+}

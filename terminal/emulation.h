@@ -119,4 +119,8 @@ struct TPlacement {
     int x, y, width, height;
     bool operator==(const TPlacement&) const = default;
 };
+// The identification the BBS terminals send when the host asks (ESC I): the text, its
+// byte sum in decimal and a CR.
+std::string IdentificationReply();
+
 TPlacement CenterInClient(int clientWidth, int clientHeight, int ownWidth, int ownHeight);

@@ -23,6 +23,7 @@
 #include "terminal/emulation_settings.h"
 #include "terminal/vt52_relatives.h"
 #include "terminal_database.h"
+#include "terminfo_cap.h"
 
 namespace {
 
@@ -250,16 +251,7 @@ protected:
         }
         emu->GotoXY(kStartCol, kStartRow);
     }
-    std::string Send(const std::string& cap) {
-        std::string bytes = Tput(GetParam().name, cap);
-        EXPECT_FALSE(bytes.empty()) << cap;
-        emu->Receive(bytes);
-        std::string reply;
-        uint8_t b;
-        while (emu->TakeOutgoing(b))
-            reply.push_back(char(b));
-        return reply;
-    }
+    std::string Send(const std::string& cap) { return SendTerminfoCap(*emu, GetParam().name, cap); }
     void ExpectRows(int first, int end) {
         for (int r = first; r < end; ++r)
             EXPECT_EQ(emu->GetLineText(r), Full(r)) << "row " << r;

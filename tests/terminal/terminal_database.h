@@ -27,4 +27,18 @@ inline std::string Tput(const std::string& entry, const std::string& args) {
     return CommandOutput("tput -T " + entry + " " + args);
 }
 
+// The same, empty when the entry has no such capability.
+inline std::string TputIfAny(const std::string& entry, const std::string& args) {
+    std::string out;
+    std::FILE* p = popen(("tput -T " + entry + " " + args + " 2>/dev/null").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[256];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
 } // namespace zv_terminfo
