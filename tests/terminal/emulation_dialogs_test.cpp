@@ -528,4 +528,108 @@ TEST_F(EmulationDialogsTest, KeyAssignmentReadsTheFormats) {
     EXPECT_STREQ(texts[0], "^[[A");
 }
 
+// Keyboard... opens the picture of the keyboard type; its options can change the type,
+// and the other picture opens on the same record. The options reach the record and the
+// settings, and the record is stored at Close.
+TEST_F(EmulationDialogsTest, TheKeyboardOptionsSwitchThePicture) {
+    Settings().Config.Keyboard101 = 1;
+    Settings().Config.KeySelectionTab = 1;
+    std::vector<int> pictures;
+    std::string f10Shown, selectionShown;
+    RunOptions({[&](HWND d) {
+                    Command(d, 110);
+                    Close(d);
+                },
+                [&](HWND k) {
+                    pictures.push_back(DialogOf<TKeyboardDialog>(k)->GetResId());
+                    Command(k, 200);
+                },
+                [&](HWND o) {
+                    EXPECT_EQ(SendMessage(GetDlgItem(o, 102), BM_GETCHECK), BST_CHECKED);
+                    EXPECT_EQ(SendMessage(GetDlgItem(o, 105), BM_GETCHECK), BST_CHECKED);
+                    EXPECT_EQ(SendMessage(GetDlgItem(o, 107), BM_GETCHECK), BST_CHECKED);
+                    for (auto [id, on] : {std::pair{101, true},
+                                          {102, false},
+                                          {105, false},
+                                          {106, true},
+                                          {107, false},
+                                          {108, true}})
+                        SendMessage(GetDlgItem(o, id), BM_SETCHECK,
+                                    on ? BST_CHECKED : BST_UNCHECKED);
+                    Ok(o);
+                },
+                [&](HWND k) {
+                    pictures.push_back(DialogOf<TKeyboardDialog>(k)->GetResId());
+                    f10Shown = GetWindowText(GetDlgItem(k, 155));
+                    selectionShown = GetWindowText(GetDlgItem(k, 157));
+                    Command(k, 10);
+                }});
+    EXPECT_EQ(pictures, (std::vector<int>{137, 153}));
+    EXPECT_EQ(f10Shown, "Mapped");
+    EXPECT_EQ(selectionShown, "Keypress");
+    EXPECT_EQ(+Settings().Config.Keyboard101, 0);
+    EXPECT_EQ(+Settings().Config.KeySelectionTab, 0);
+    const EmulationType ansi = Stored(kEmulationAnsi);
+    EXPECT_EQ(+ansi.F10Mapped, 1);
+    EXPECT_EQ(+ansi.F10Menu, 0);
+    EXPECT_EQ(+EmulationSettings().F10Mapped, 1) << "the running emulation's";
+}
+
+// Cancel in the options changes neither the record nor the settings.
+TEST_F(EmulationDialogsTest, CancelledKeyboardOptionsChangeNothing) {
+    EmulationType record;
+    SetDefaultEmulationSettings(record, kEmulationAnsi);
+    const EmulationType before = record;
+    Settings().Config.Keyboard101 = 0;
+    Steps({[](HWND k) { Command(k, 200); },
+           [](HWND o) {
+               SendMessage(GetDlgItem(o, 101), BM_SETCHECK, BST_CHECKED);
+               SendMessage(GetDlgItem(o, 107), BM_SETCHECK, BST_CHECKED);
+               Cancel(o);
+           },
+           [](HWND k) { Command(k, 10); }});
+    EXPECT_EQ(ExecDialog(new T84KeyboardDialog(nullptr, &record)), 10);
+    EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0);
+    EXPECT_EQ(+Settings().Config.Keyboard101, 0);
+}
+
+// The pictures: the cursor keys draw their arrows in the button text colour on a face with
+// grey corners, and the translation lists draw position, arrow and value.
+TEST_F(EmulationDialogsTest, TheKeyboardAndTheTablesArePictured) {
+    EmulationType record;
+    SetDefaultEmulationSettings(record, kEmulationAnsi);
+    SetNumLock(false);
+    TColorRef centre = 0, corner = 0;
+    bool saved = false;
+    Steps({[&](HWND k) {
+        TWindow* up = TWindow::FromHandle(k)->ChildWithId(123);
+        const TRect r = up->GetClientRect();
+        centre = PixelAt(*up, {r.Width() / 2, r.Height() / 2 - 2});
+        corner = PixelAt(*up, {0, 0});
+        saved = GrabToPng(*TWindow::FromHandle(k), ScreenshotPath("emulation_keyboard_101"));
+        Command(k, 10);
+    }});
+    EXPECT_EQ(ExecDialog(new T101KeyboardDialog(nullptr, &record)), 10);
+    EXPECT_EQ(centre, RGB(0, 0, 0));
+    EXPECT_EQ(corner, RGB(192, 192, 192));
+    EXPECT_TRUE(saved);
+
+    record.IncomingXlate[1] = 'A';
+    TColorRef arrow = 0, beside = 0;
+    Steps({[&](HWND d) {
+        TWindow* list = TWindow::FromHandle(d)->ChildWithId(101);
+        SendMessage(list->GetHandle(), LB_SETCURSEL, 1);
+        Settle();
+        const int mid = list->GetClientRect().Width() / 2;
+        const int row = int(SendMessage(list->GetHandle(), LB_GETITEMHEIGHT));
+        arrow = PixelAt(*list, {mid, row / 2});
+        beside = PixelAt(*list, {mid, 2});
+        GrabToPng(*TWindow::FromHandle(d), ScreenshotPath("emulation_translation"));
+        Cancel(d);
+    }});
+    ExecDialog(new TTranslateDialog(nullptr, record.IncomingXlate, record.OutgoingXlate));
+    EXPECT_EQ(arrow, RGB(0, 0, 0));
+    EXPECT_EQ(beside, RGB(255, 255, 255)) << "an item that is not selected is on the window colour";
+}
+
 } // namespace
