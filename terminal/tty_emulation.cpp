@@ -79,7 +79,7 @@ TTTYEmulation::TTTYEmulation(TEmulationView* view, int columns, int rows, int sc
     : TEmulation(view), screen_(*this, columns, rows, scrollbackLines) {}
 
 uint16_t TTTYEmulation::DefaultAttribute() {
-    const EmulationType& s = EmulationSettings();
+    const EmulationType& s = options_.settings;
     return uint16_t(TextColourOf(s.Foreground) | TextColourOf(s.Background) << 4);
 }
 
@@ -91,7 +91,7 @@ void TTTYEmulation::Reset() {
         screen_.FillChars(0, r, ' ', attr, Buffer().Columns());
     col_ = row_ = 0;
     attr_ = attr;
-    wrapMode_ = EmulationSettings().LineWrap ? kWrapAtOnce : kWrapNone;
+    wrapMode_ = options_.settings.LineWrap ? kWrapAtOnce : kWrapNone;
     pendingWrap_ = false;
     tabs_.SetEvery(8);
 }
@@ -250,7 +250,7 @@ void TTTYEmulation::AfterChar() {
 }
 
 void TTTYEmulation::PrintableChar(uint8_t byte) {
-    uint8_t c = EmulationSettings().IncomingXlate[byte];
+    uint8_t c = options_.settings.IncomingXlate[byte];
     if (c == 0)
         return;
     if (pendingWrap_) {
@@ -285,7 +285,7 @@ void TTTYEmulation::Interpret(uint8_t byte) {
     case 8:
         if (col_ > 0) {
             --col_;
-            if (EmulationSettings().DestructiveBackspace)
+            if (options_.settings.DestructiveBackspace)
                 screen_.PutChar(col_, row_, ' ', attr_);
         }
         break;
@@ -297,7 +297,7 @@ void TTTYEmulation::Interpret(uint8_t byte) {
         break;
     case 13:
         col_ = 0;
-        if (EmulationSettings().AddLfToCr)
+        if (options_.settings.AddLfToCr)
             LineFeed();
         break;
     default:

@@ -13,6 +13,7 @@
 #include "terminal/emulation_factory.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/key_names.h"
+#include "terminal/vt_emulation.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -23,6 +24,7 @@ protected:
         ResetSettings();
         Settings().Config.TerminalUpdate = 2;
         SetDefaultEmulationSettings(EmulationSettings(), kEmulationAnsi);
+        emu.SetOptions(CurrentEmulationOptions());
         emu.Create();
     }
     std::string Drain() {
@@ -151,6 +153,7 @@ TEST_F(EmulationTest, KeyDownUnmappedAndSpecialKeys) {
     EXPECT_EQ(Drain(), "");
     view.modifiers = kModCtrl | kModShift;
     std::strcpy(EmulationSettings().KeyMap[kKeyF1][kKeyCtrlShift], "cs^M");
+    emu.SetOptions(CurrentEmulationOptions());
     EXPECT_TRUE(emu.KeyDown(0x70, 0));
     EXPECT_EQ(Drain(), "cs\r");
 }
@@ -160,6 +163,7 @@ TEST_F(EmulationTest, NumLock) {
     EXPECT_FALSE(emu.KeyDown(0x90, 0x100)); // keypad toggle
     EmulationSettings().NumLockKeypadToggle = 0;
     std::strcpy(EmulationSettings().KeyMap[kKeyNumLock][0], "^[OP");
+    emu.SetOptions(CurrentEmulationOptions());
     EXPECT_TRUE(emu.KeyDown(0x90, 0x100));
     EXPECT_EQ(Drain(), "\x1bOP");
     EXPECT_EQ(view.numLockOffs, 1);
@@ -170,6 +174,7 @@ TEST_F(EmulationTest, ReceiveUpdatesPerCharacterOnlyInCharacterMode) {
     EXPECT_EQ(view.forcedUpdates, 0);
     EXPECT_EQ(view.caretCol, 3);
     Settings().Config.TerminalUpdate = 0;
+    emu.SetOptions(CurrentEmulationOptions());
     emu.Receive("de");
     EXPECT_EQ(view.forcedUpdates, 2);
 }
@@ -228,12 +233,30 @@ TEST(EmulationFactory, BuildsWhatExists) {
     EXPECT_EQ(dynamic_cast<TAnsiEmulation*>(tty.get()), nullptr);
     EXPECT_EQ(tty->GetColumns(), 80);
     EXPECT_EQ(tty->GetRows(), 24);
-    EXPECT_EQ(CreateEmulation(nullptr, kEmulationVt100, &status), nullptr);
+    EXPECT_EQ(CreateEmulation(nullptr, kEmulationRipscrip, &status), nullptr);
     EXPECT_EQ(status, TCreateEmulationStatus::NotBuilt);
     EXPECT_EQ(CreateEmulation(nullptr, 34, &status), nullptr);
     EXPECT_EQ(status, TCreateEmulationStatus::OutOfRange);
     EXPECT_EQ(CreateEmulation(nullptr, -1, &status), nullptr);
     EXPECT_EQ(status, TCreateEmulationStatus::OutOfRange);
+}
+
+// Every number built as a VT terminal gets the level of its terminal.
+TEST(EmulationFactory, VtLevels) {
+    const std::pair<int, int> levels[] = {{kEmulationTvi922, 220}, {kEmulationVt100, 100},
+                                          {kEmulationVt102, 102},  {kEmulationVt220, 220},
+                                          {kEmulationVt320, 320},  {kEmulationWyse75, 102},
+                                          {kEmulationWyse85, 220}, {kEmulationWyse185, 320}};
+    for (auto [number, level] : levels) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(EmulationBuilt(number));
+        auto e = CreateEmulation(nullptr, number);
+        auto* vt = dynamic_cast<TVTEmulation*>(e.get());
+        ASSERT_NE(vt, nullptr);
+        EXPECT_EQ(vt->Level(), level);
+        EXPECT_EQ(vt->GetColumns(), 80);
+        EXPECT_EQ(vt->GetRows(), 24);
+    }
 }
 
 TEST(EmulationNumbers, Table) {
