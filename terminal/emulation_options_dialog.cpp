@@ -194,6 +194,7 @@ void TEmulationOptionsDialog::CmClose() {
         if (keepStripBit_)
             live.StripHighBit = strip;
         if (TMainWindow* w = MainWindow(); w && w->Emulation()) {
+            w->Session().EmulationSettingsChanged();
             w->Emulation()->SetScreenSize(live.ScreenWidth, int(live.ScreenHeight), false, -1);
             if (Settings().Config.TerminalFontMode == 1)
                 w->FitTerminalFont();

@@ -209,6 +209,8 @@ TEST_F(EmulationDialogsTest, TheRunningEmulationKeepsItsTerminalToggles) {
     }});
     EXPECT_EQ(+EmulationSettings().ScreenHeight, 30);
     EXPECT_EQ(window_->Emulation()->GetRows(), 30);
+    EXPECT_EQ(+window_->Emulation()->Options().settings.ScreenHeight, 30) << "the engine's copy";
+    EXPECT_EQ(+window_->Emulation()->Options().settings.AddLfToCr, 1);
     EXPECT_EQ(+EmulationSettings().AddLfToCr, 1);
     EXPECT_EQ(+EmulationSettings().StripHighBit, 1);
     EXPECT_EQ(+Stored(kEmulationAnsi).AddLfToCr, 0);
