@@ -265,8 +265,6 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
             return (b->isChecked() ? 1 : 0) | (b->isDown() ? 4 : 0);
         case BM_SETSTYLE: {
             // An owner-drawn button is painted by its control object (its DrawItem).
-            const uint32_t style = (b->property("zvStyle").toUInt() & ~0x0Fu) | (wp & 0x0F);
-            b->setProperty("zvStyle", style);
             b->setProperty("zvOwnerDraw", (wp & 0x0F) == BS_OWNERDRAW);
             if (auto* pb = qobject_cast<QPushButton*>(b))
                 pb->setDefault((wp & 0x0F) == BS_DEFPUSHBUTTON);
@@ -683,7 +681,6 @@ void TDialog::BuildControls(QWidget* host, const TResDialog& tpl) {
             w = new QLabel(host);
         }
         w->setProperty("zvCtrlId", int(rc.id));
-        w->setProperty("zvStyle", uint32_t(style));
         const TSize pos = DialogUnitsToPixels(rc.x, rc.y);
         const TSize sz = DialogUnitsToPixels(rc.cx, rc.cy);
         // A drop-down combo box's height in the template includes its list.
