@@ -152,6 +152,7 @@ TEST_F(EmulationDialogsTest, OpeningAndClosingWritesNothingAndLeavesTheTerminal)
     const EmulationType live = EmulationSettings();
     int shown = -1;
     RunOptions({[&](HWND d) {
+        GrabToPng(*TWindow::FromHandle(d), ScreenshotPath("emulation_options"));
         shown = DialogOf<TEmulationOptionsDialog>(d)->ShownNumber();
         EXPECT_EQ(GetWindowText(GetDlgItem(d, 117)), "ANSI");
         EXPECT_EQ(GetWindowText(GetDlgItem(d, 113)), "25");
@@ -436,6 +437,7 @@ TEST_F(EmulationDialogsTest, TheKeypadFollowsNumLock) {
     SetNumLock(true);
     std::string after;
     Steps({[&](HWND k) {
+        GrabToPng(*TWindow::FromHandle(k), ScreenshotPath("emulation_keyboard_84"));
         Command(k, 127);
         after = GetWindowText(GetDlgItem(k, 141));
         Command(k, 10); // no assignment is up: Close reaches the picture
@@ -496,6 +498,7 @@ TEST_F(EmulationDialogsTest, KeyAssignmentReadsTheFormats) {
     bool stillDecimal = false;
     Steps({[&](HWND a) {
                Command(a, 106); // Decimal
+               GrabToPng(*TWindow::FromHandle(a), ScreenshotPath("key_assignment"));
                decimal = GetWindowText(GetDlgItem(a, 101));
                SetWindowText(GetDlgItem(a, 103), "065 066 001 ");
                SetWindowText(GetDlgItem(a, 104), "65  66"); // two blanks
