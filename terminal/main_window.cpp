@@ -219,8 +219,8 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(604, CeGreyed),
     EV_COMMAND_ENABLE(605, CeGreyed),
     EV_COMMAND_ENABLE(606, CeGreyed),
-    // Options: the shell's dialogs are the frame's
-    EV_COMMAND_ENABLE(706, CeGreyed),
+    // Options: Emulations is the terminal's; the shell's other dialogs are the frame's
+    EV_COMMAND(706, CmEmulationOptions),
     EV_COMMAND_ENABLE(710, CeGreyed),
 END_RESPONSE_TABLE;
 // clang-format on
