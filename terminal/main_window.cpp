@@ -152,6 +152,8 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(112, CeGreyed),
     EV_COMMAND(106, CmCapture),
     EV_COMMAND_ENABLE(106, CeCapture),
+    EV_COMMAND(107, CmLogToggle),
+    EV_COMMAND_ENABLE(107, CeLogToggle),
     EV_COMMAND_ENABLE(108, CeGreyed),
     EV_COMMAND(109, CmPrinterToggle),
     EV_COMMAND_ENABLE(109, CePrinterToggle),
@@ -181,6 +183,8 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(303, CeGreyed),
     EV_COMMAND_ENABLE(304, CeGreyed),
     // Device
+    EV_COMMAND(402, CmDeviceFineTune),
+    EV_COMMAND_ENABLE(402, CeIdle),
     EV_COMMAND(403, CmHangup),
     EV_COMMAND(404, CmBreak),
     EV_COMMAND(405, CmXonXoff),
@@ -219,9 +223,10 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(604, CeGreyed),
     EV_COMMAND_ENABLE(605, CeGreyed),
     EV_COMMAND_ENABLE(606, CeGreyed),
-    // Options: the shell's dialogs are the frame's
+    // Options: the shell's dialogs are the frame's. Emulations (706) waits for the emulation
+    // options dialog: greyed until its command is wired here.
     EV_COMMAND_ENABLE(706, CeGreyed),
-    EV_COMMAND_ENABLE(710, CeGreyed),
+    EV_COMMAND(710, CmMacroKeys),
 END_RESPONSE_TABLE;
 // clang-format on
 

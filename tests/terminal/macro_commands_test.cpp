@@ -72,6 +72,7 @@ public:
         Log("upload " + std::to_string(p) + " " + file);
     }
     void StartBPlus() override { Log("bplus"); }
+    void Quicklearn(const std::string& name) override { Log("quicklearn " + name); }
     void CompileScript(const std::string& name) override { Log("compile " + name); }
     void TrapScreen(const std::string& name) override { Log("trap " + name); }
     void RunShell(const std::string& command, const std::string& folder) override {
