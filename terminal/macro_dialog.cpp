@@ -49,7 +49,8 @@ std::string Joined(const std::vector<std::string>& names) {
 
 // ---------------------------------------------------------------------------------------
 
-TMacroGroupBox::TMacroGroupBox(TMacroDialog* dialog, int id) : TGroupBox(dialog, id), dialog_(dialog) {}
+TMacroGroupBox::TMacroGroupBox(TMacroDialog* dialog, int id)
+    : TGroupBox(dialog, id), dialog_(dialog) {}
 
 void TMacroGroupBox::SetupWindow() {
     TGroupBox::SetupWindow();
@@ -72,8 +73,7 @@ void TMacroGroupBox::Paint(TDC& dc, bool, TRect&) {
         return;
     const TRect own = GetChildRect(GetHandle());
     TRect mark = dialog_->MarkRect(dialog_->CurrentKey());
-    mark = {mark.left - own.left, mark.top - own.top, mark.right - own.left,
-            mark.bottom - own.top};
+    mark = {mark.left - own.left, mark.top - own.top, mark.right - own.left, mark.bottom - own.top};
     dc.SelectNullBrush();
     dc.SelectPen(RGB(0, 0, 0));
     dc.Rectangle(mark);
@@ -244,7 +244,7 @@ bool TMacroDialog::CmSave() {
 
 void TMacroDialog::CmSetDefault() {
     const std::string& name = CurrentMacroFile();
-    char (&field)[sizeof Settings().Config.MacroFile] = Settings().Config.MacroFile;
+    char(&field)[sizeof Settings().Config.MacroFile] = Settings().Config.MacroFile;
     if (name.size() >= sizeof field) {
         // A cut name would name another file.
         char text[600];

@@ -29,9 +29,8 @@ public:
             // secret: the value's bytes that follow are taken for it.
             TQuicklearn* q = QuicklearnRecorder().get();
             if (q && p.kind != TMacroPiece::EKind::Text)
-                q->TypedField(p.kind == TMacroPiece::EKind::Password
-                                  ? TQuicklearn::EField::Password
-                                  : TQuicklearn::EField::UserId,
+                q->TypedField(p.kind == TMacroPiece::EKind::Password ? TQuicklearn::EField::Password
+                                                                     : TQuicklearn::EField::UserId,
                               ExpandCaretNotation(p.text));
             SendText(p.text);
         }

@@ -688,8 +688,8 @@ TEST_F(TerminalWindowTest, MenuCommandsAreEnabledExactlyWhereTheyWork) {
           704u, 705u, 707u, 708u, 709u, 710u, 711u, 801u, 802u, 803u, 804u, 805u, 603u, 602u})
         EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
     // Commands of subsystems that are not built yet stay grey.
-    for (UINT id : {101u, 104u, 105u, 112u, 201u, 202u, 301u, 302u, 303u, 304u, 601u, 604u, 605u,
-                    606u, 706u})
+    for (UINT id :
+         {101u, 104u, 105u, 112u, 201u, 202u, 301u, 302u, 303u, 304u, 601u, 604u, 605u, 606u, 706u})
         EXPECT_FALSE(MenuItemEnabled(*frame_, id)) << id;
 }
 
