@@ -193,12 +193,8 @@ void TMacroDialog::CmFormat(UINT id) {
         CheckFormatButton();
         return;
     }
-    for (TKeyAssignEdit* e : texts_) {
-        // A change of format is no change of the text.
-        const bool changed = e->SendMessage(EM_GETMODIFY) != 0;
+    for (TKeyAssignEdit* e : texts_)
         e->SetFormat(int(id) - kCharacterFormat);
-        e->SendMessage(EM_SETMODIFY, changed ? 1 : 0);
-    }
     format_ = int(id);
 }
 

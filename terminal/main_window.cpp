@@ -239,9 +239,9 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
     session_.SetHost(this);
     SetModemStringSender(
         [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
-    SetDeviceRecordHook([](const char* line) {
+    SetDeviceRecordHook([](const std::string& name) {
         if (TQuicklearn* q = QuicklearnRecorder().get())
-            q->WriteLine("%s", line);
+            q->WriteLine("DEVICE \"%q\"", name);
     });
     if (!CurrentPort())
         SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, false);

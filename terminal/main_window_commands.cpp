@@ -563,7 +563,7 @@ void TMainWindow::CeXonXoff(TCommandEnabler& ce) {
 void TMainWindow::CmFullDuplex() {
     TDevice& d = Settings().CurrentDevice;
     d.Duplex = d.Duplex == 0 ? 1 : 0;
-    Record("DUPLEX %o", d.Duplex);
+    Record("DUPLEX %o", +d.Duplex);
 }
 void TMainWindow::CeFullDuplex(TCommandEnabler& ce) {
     ce.SetCheck(Settings().CurrentDevice.Duplex ? 1 : 0);

@@ -117,6 +117,9 @@ TEST_F(MacroDialogTest, OpensOnKeyOneAndSwitchingKeysAloneAsksNothing) {
     EXPECT_EQ(Text(104), "two^M");
     EXPECT_EQ(Text(122), "L2");
     Command(TMacroDialog::kFirstKeyButton + 0);
+    // Showing the texts in another format changes nothing either.
+    Command(117);
+    Command(115);
     Expect({IDOK});
     EXPECT_TRUE(dialog_->CanClose());
     // The answer is still waiting: the first box is this one.

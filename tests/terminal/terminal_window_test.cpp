@@ -3,6 +3,10 @@
 // nested loops and pauses, and a picture of a coloured screen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <algorithm>
+
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "app/about_dialog.h"
+#include "app/activity_log.h"
 #include "app/device_binding.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
@@ -732,3 +737,148 @@ TEST_F(TerminalWindowTest, WheelScrollsTheScrollback) {
     EXPECT_FALSE(window_->ScrollbackViewOn());
     EXPECT_EQ(text->RangeMin().y, 0);
 }
+
+// The menu commands that change the session, each while Quicklearn records: the statement
+// it leaves in the script (nothing when its dialog was cancelled or the answer was No), then
+// the whole recording compiles.
+namespace {
+
+struct TModalAnswer {
+    void (*fn)(void*) = nullptr;
+    std::string file; // for a file dialog
+};
+TModalAnswer gModal;
+
+void AnswerButton(int id) {
+    SendMessage(ActiveModalDialog(), WM_COMMAND, WPARAM(id), MakeCommandLParam(nullptr, 0));
+}
+void AnswerOk(void*) {
+    AnswerButton(IDOK);
+}
+void AnswerCancel(void*) {
+    AnswerButton(IDCANCEL);
+}
+void AnswerNo(void*) {
+    AnswerButton(IDNO);
+}
+void AnswerVt52(void*) {
+    SendMessage(GetDlgItem(ActiveModalDialog(), 101), LB_SETCURSEL, kEmulationVt52, 0);
+    AnswerButton(IDOK);
+}
+// Device Settings: 9600 baud, even parity, 7 data bits, 2 stop bits.
+void AnswerLine(void*) {
+    HWND d = ActiveModalDialog();
+    SendMessage(GetDlgItem(d, 136), CB_SETCURSEL, 5, 0);
+    SendMessage(GetDlgItem(d, 111), CB_SETCURSEL, 2, 0);
+    SendMessage(GetDlgItem(d, 127), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(GetDlgItem(d, 128), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessage(GetDlgItem(d, 129), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessage(GetDlgItem(d, 130), BM_SETCHECK, BST_CHECKED, 0);
+    AnswerButton(IDOK);
+}
+void AnswerFile(void*) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+        return;
+    dialog->selectFile(QString::fromStdString(gModal.file));
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+struct TCommandCase {
+    UINT id;
+    void (*answer)(void*); // the command's dialog, if it opens one
+    std::vector<std::string> lines;
+};
+
+TEST_F(TerminalWindowTest, MenuCommandsRecordTheirStatements) {
+    Settings().CurrentDevice.BaudIndex = 3;
+    Settings().CurrentDevice.ConfirmHangup = 0;
+    std::snprintf(Settings().CurrentDevice.HangupString,
+                  sizeof Settings().CurrentDevice.HangupString, "%s", "+++ATH0^M");
+    const std::string log = dir_.Path() + "/Session A.log";
+    gModal.file = log;
+    const TCommandCase cases[] = {
+        {404, nullptr, {"BREAK"}},
+        {405, nullptr, {"XONXOFF ON"}},
+        {405, nullptr, {"XONXOFF OFF"}},
+        {406, nullptr, {"DUPLEX OFF"}},
+        {406, nullptr, {"DUPLEX ON"}},
+        {407, nullptr, {"RESETMODEM"}},
+        {408, nullptr, {"AUTOANSWER ON"}},
+        {409, nullptr, {"AUTOANSWER OFF"}},
+        {403, nullptr, {"HANGUP"}},
+        {501, AnswerVt52, {"EMULATION VT52"}},
+        {501, AnswerCancel, {}},
+        {402, AnswerOk, {}}, // OK without a change
+        {402, AnswerLine, {"SETCOMM \"9600 7E2\""}},
+        {107, AnswerFile, {"LOGFILE \"" + log + "\""}},
+        {107, nullptr, {"LOGFILE OFF"}},
+        {401, AnswerCancel, {}},
+        {710, AnswerOk, {}},
+    };
+    const std::string script = dir_.Path() + "/menu.scr";
+    QuicklearnRecorder() = std::make_unique<TQuicklearn>(script);
+    std::vector<std::string> all;
+    size_t read = 0;
+    for (const TCommandCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        if (c.answer)
+            WhenModal(c.answer, nullptr);
+        frame_->SendMessage(WM_COMMAND, c.id, MakeCommandLParam(nullptr, 0));
+        Settle();
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(script));
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + long(read), lines.end()), c.lines);
+        read = lines.size();
+    }
+    EXPECT_EQ(window_->GetEmulationNumber(), kEmulationVt52);
+    EXPECT_EQ(+Settings().CurrentDevice.BaudIndex, 5);
+    // Macro Keys writes the settings (its Set Default is one of them), whatever it ended with.
+    EXPECT_TRUE(hostfs::FileExists(ConfigFilePath()));
+    EXPECT_NE(port_->TakeSent().find("+++ATH0\r"), std::string::npos);
+    // Confirmation answered No: no hang-up, nothing recorded.
+    Settings().CurrentDevice.ConfirmHangup = 1;
+    WhenModal(AnswerNo, nullptr);
+    frame_->SendMessage(WM_COMMAND, 403, MakeCommandLParam(nullptr, 0));
+    EXPECT_EQ(port_->TakeSent(), "");
+    window_->ToggleQuicklearn("", true);
+    Settle();
+    EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
+    const std::string recorded = ReadFile(script);
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), long(read)) << recorded;
+    EXPECT_GT(ReadFile(dir_.Path() + "/menu.scc").size(), 0u) << recorded;
+}
+
+// Grey and checked where the commands can and cannot work: the idle commands wait while a
+// transfer, a dial or a fax session runs or the pump is held; the toggles show their state.
+TEST_F(TerminalWindowTest, MenuEnablersFollowTheSession) {
+    const UINT idleOnly[] = {103, 401, 402, 407, 408, 409, 704};
+    const UINT always[] = {107, 110, 111, 403, 404, 405, 406, 501, 701, 702, 703,
+                           705, 707, 708, 709, 710, 711, 801, 802, 803, 804, 805};
+    for (bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy" : "idle");
+        window_->SetPumpSuspended(busy);
+        frame_->UpdateMenuItems();
+        for (UINT id : idleOnly)
+            EXPECT_EQ(MenuItemEnabled(*frame_, id), !busy) << id;
+        for (UINT id : always)
+            EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
+    }
+    window_->SetPumpSuspended(false);
+    frame_->UpdateMenuItems();
+    EXPECT_FALSE(MenuItemChecked(*frame_, 107));
+    EXPECT_FALSE(MenuItemChecked(*frame_, 405));
+    EXPECT_TRUE(MenuItemChecked(*frame_, 406)); // full duplex in the fixture
+    ASSERT_TRUE(Log().Open(dir_.Path() + "/zvwin.log"));
+    window_->CmXonXoff();
+    window_->CmFullDuplex();
+    frame_->UpdateMenuItems();
+    EXPECT_TRUE(MenuItemChecked(*frame_, 107));
+    EXPECT_TRUE(MenuItemChecked(*frame_, 405));
+    EXPECT_FALSE(MenuItemChecked(*frame_, 406));
+    Log().Close();
+}
+
+} // namespace
