@@ -882,3 +882,34 @@ TEST_F(TerminalWindowTest, MenuEnablersFollowTheSession) {
 }
 
 } // namespace
+
+namespace {
+
+// @QUICKLEARN starts and stops a recording; the entry's user ID and password reach it as the
+// script functions that read them, never as their text.
+TEST_F(TerminalWindowTest, MacroCommandsRecordAndKeepTheEntrysFieldsOutOfTheScript) {
+    const std::string script = dir_.Path() + "/Macro.scr";
+    auto set = [](int key, const std::string& text) {
+        auto& cell = Settings().MacroKeys.Keys[key][0].Text;
+        std::snprintf(cell, sizeof cell, "%s", text.c_str());
+    };
+    set(4, "@QUICKLEARN " + script);
+    set(5, "@USERID^M@PASSWORD^M");
+    EXPECT_TRUE(window_->SysKeyDown('4', 0));
+    ASSERT_TRUE(QuicklearnRecorder());
+    EXPECT_EQ(QuicklearnRecorder()->FileName(), script);
+    port_->PeerSends("User: ");
+    Tick();
+    EXPECT_TRUE(window_->SysKeyDown('5', 0));
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "\r\r");
+    WhenModal(CloseBox, nullptr);
+    EXPECT_TRUE(window_->SysKeyDown('4', 0));
+    Settle();
+    EXPECT_FALSE(QuicklearnRecorder());
+    const std::string recorded = ReadFile(script);
+    EXPECT_EQ(recorded, "WAITFOR \"User: \"\nSEND LASTCONNECTUSERID\nSEND LASTCONNECTPASSWORD\n");
+    EXPECT_GT(ReadFile(dir_.Path() + "/Macro.scc").size(), 0u) << recorded;
+}
+
+} // namespace
