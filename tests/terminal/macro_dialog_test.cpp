@@ -111,6 +111,13 @@ TEST_F(MacroDialogTest, OpensOnKeyOneAndSwitchingKeysAloneAsksNothing) {
     EXPECT_EQ(Text(101), "one");
     EXPECT_EQ(Text(119), "L1");
     EXPECT_EQ(Caption(), "Macro Keys - [untitled]");
+    dialog_->Show(SW_SHOW);
+    Settle();
+    EXPECT_TRUE(GrabToPng(*dialog_, ScreenshotPath("macro_keys_dialog")));
+    EXPECT_EQ(Text(200), "Number Keys");
+    // The mark around the current key's button: black, 3 pixels out from it.
+    const TRect mark = dialog_->MarkRect(1);
+    EXPECT_EQ(PixelAt(*dialog_, {mark.left, (mark.top + mark.bottom) / 2}), RGB(0, 0, 0));
     Command(TMacroDialog::kFirstKeyButton + 2);
     EXPECT_EQ(dialog_->CurrentKey(), 2);
     EXPECT_EQ(Text(101), "");

@@ -761,6 +761,9 @@ void AnswerCancel(void*) {
 void AnswerNo(void*) {
     AnswerButton(IDNO);
 }
+void AnswerClose(void*) {
+    AnswerButton(10);
+}
 void AnswerVt52(void*) {
     SendMessage(GetDlgItem(ActiveModalDialog(), 101), LB_SETCURSEL, kEmulationVt52, 0);
     AnswerButton(IDOK);
@@ -814,7 +817,7 @@ TEST_F(TerminalWindowTest, MenuCommandsRecordTheirStatements) {
         {107, AnswerFile, {"LOGFILE \"" + log + "\""}},
         {107, nullptr, {"LOGFILE OFF"}},
         {401, AnswerCancel, {}},
-        {710, AnswerOk, {}},
+        {710, AnswerClose, {}},
     };
     const std::string script = dir_.Path() + "/menu.scr";
     QuicklearnRecorder() = std::make_unique<TQuicklearn>(script);
@@ -910,6 +913,34 @@ TEST_F(TerminalWindowTest, MacroCommandsRecordAndKeepTheEntrysFieldsOutOfTheScri
     const std::string recorded = ReadFile(script);
     EXPECT_EQ(recorded, "WAITFOR \"User: \"\nSEND LASTCONNECTUSERID\nSEND LASTCONNECTPASSWORD\n");
     EXPECT_GT(ReadFile(dir_.Path() + "/Macro.scc").size(), 0u) << recorded;
+}
+
+} // namespace
+
+namespace {
+
+// A recording whose file stops taking lines (the disk filled) is reported when it stops,
+// and the incomplete script is not compiled.
+TEST_F(TerminalWindowTest, ARecordingThatCouldNotBeWrittenIsReportedAndNotCompiled) {
+    const std::string script = dir_.Path() + "/Full.scr";
+    window_->ToggleQuicklearn(script, true);
+    ASSERT_TRUE(QuicklearnRecorder());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 40;
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (int i = 0; i < 6; ++i)
+        frame_->SendMessage(WM_COMMAND, 406, MakeCommandLParam(nullptr, 0));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    WhenModal(CloseBox, nullptr);
+    window_->ToggleQuicklearn("", true);
+    Settle();
+    EXPECT_FALSE(QuicklearnRecorder());
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find("Full.scr"), std::string::npos) << gBoxes[0];
+    EXPECT_FALSE(hostfs::FileExists(dir_.Path() + "/Full.scc"));
 }
 
 } // namespace
