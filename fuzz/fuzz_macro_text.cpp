@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/key_text.h"
+#include "terminal/key_text_format.h"
 #include "terminal/macro_commands.h"
 
 namespace {
@@ -76,19 +76,19 @@ constexpr size_t kKeyChars = 63;
 
 void CheckKeyText(std::string_view text) {
     const std::string_view stored = text.substr(0, kKeyChars);
-    for (int format : {kKeyTextDecimal, kKeyTextHex}) {
+    for (int format : {kFormatDecimal, kFormatHex}) {
         std::string back;
-        size_t from = 0, to = 0;
+        TKeyTextError error;
         // Every byte of a stored text shows as a number that reads back as that byte.
-        if (!ParseKeyText(FormatKeyText(stored, format), format, 4 * kKeyChars, back, from, to))
+        if (!ParseKeyText(FormatKeyText(stored, format), format, 4 * kKeyChars + 1, back, &error))
             std::abort();
         if (KeyTextBytes(back) != KeyTextBytes(stored))
             std::abort();
         // Typed text: a bounded result, or an error span inside the text.
-        if (ParseKeyText(text, format, kKeyChars, back, from, to)) {
+        if (ParseKeyText(text, format, kKeyChars + 1, back, &error)) {
             if (back.size() > kKeyChars)
                 std::abort();
-        } else if (from >= to || to > text.size()) {
+        } else if (error.start >= error.end || error.end > text.size()) {
             std::abort();
         }
     }

@@ -8,7 +8,7 @@
 #include "app/res_strings.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dc.h"
-#include "terminal/key_assign_edit.h"
+#include "terminal/keyboard_dialogs.h"
 
 namespace {
 
@@ -193,8 +193,12 @@ void TMacroDialog::CmFormat(UINT id) {
         CheckFormatButton();
         return;
     }
-    for (TKeyAssignEdit* e : texts_)
+    for (TKeyAssignEdit* e : texts_) {
+        // Showing a text in another format is no change by the user.
+        const bool changed = e->SendMessage(EM_GETMODIFY) != 0;
         e->SetFormat(int(id) - kCharacterFormat);
+        e->SendMessage(EM_SETMODIFY, changed ? 1 : 0);
+    }
     format_ = int(id);
 }
 
@@ -255,7 +259,9 @@ void TMacroDialog::CmSetDefault() {
 }
 
 void TMacroDialog::CmClose() {
-    TransferData(tdGetData);
+    // A text that does not convert says so once, from the can-close test.
+    if (TWindow::CanClose())
+        TransferData(tdGetData);
     CloseWindow(10);
 }
 

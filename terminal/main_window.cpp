@@ -223,9 +223,9 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(604, CeGreyed),
     EV_COMMAND_ENABLE(605, CeGreyed),
     EV_COMMAND_ENABLE(606, CeGreyed),
-    // Options: the shell's dialogs are the frame's. Emulations (706) waits for the emulation
-    // options dialog: greyed until its command is wired here.
-    EV_COMMAND_ENABLE(706, CeGreyed),
+    // Options: Emulations and Macro Keys are the terminal's; the shell's other dialogs are the
+    // frame's
+    EV_COMMAND(706, CmEmulationOptions),
     EV_COMMAND(710, CmMacroKeys),
 END_RESPONSE_TABLE;
 // clang-format on

@@ -215,6 +215,7 @@ public:
     void CmAutoAnswerOn();
     void CmAutoAnswerOff();
     void CmEmulation();
+    void CmEmulationOptions(); // emulation_options_dialog.cpp
     void CmDoorway();
     void CmAddLfToCr();
     void CmStripHighBit();

@@ -15,7 +15,7 @@
 #include "platform/sys/host_files.h"
 #include "platform/ui/application.h"
 #include "terminal/ansi_options_dialog.h"
-#include "terminal/key_assign_edit.h"
+#include "terminal/key_text_format.h"
 #include "terminal/macro_dialog.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
@@ -240,29 +240,28 @@ struct TParseCase {
 
 TEST(KeyText, ShownBytesConvertToCaretNotation) {
     const TParseCase cases[] = {
-        {"065 066 ", kKeyTextDecimal, true, "AB"}, {"001 027", kKeyTextDecimal, true, "^A^["},
-        {"094 ", kKeyTextDecimal, true, "^|"},     {"0065", kKeyTextDecimal, true, "A"},
-        {"00065", kKeyTextDecimal, false, ""},     {" 065", kKeyTextDecimal, false, ""},
-        {"065  066", kKeyTextDecimal, false, ""},  {"256", kKeyTextDecimal, false, ""},
-        {"41 1b", kKeyTextHex, true, "A^["},       {"4G", kKeyTextHex, false, ""},
-        {"", kKeyTextDecimal, true, ""},           {"^M", kKeyTextCharacters, true, "^M"},
+        {"065 066 ", kFormatDecimal, true, "AB"}, {"001 027", kFormatDecimal, true, "^A^["},
+        {"094 ", kFormatDecimal, true, "^|"},     {"0065", kFormatDecimal, true, "A"},
+        {"00065", kFormatDecimal, false, ""},     {" 065", kFormatDecimal, false, ""},
+        {"065  066", kFormatDecimal, false, ""},  {"256", kFormatDecimal, false, ""},
+        {"41 1b", kFormatHex, true, "A^["},       {"4G", kFormatHex, false, ""},
+        {"", kFormatDecimal, true, ""},           {"^M", kFormatCharacter, true, "^M"},
     };
     for (const TParseCase& c : cases) {
         SCOPED_TRACE(c.shown);
         std::string stored;
-        size_t from = 0, to = 0;
-        EXPECT_EQ(ParseKeyText(c.shown, c.format, 63, stored, from, to), c.ok);
+        TKeyTextError error;
+        EXPECT_EQ(ParseKeyText(c.shown, c.format, 64, stored, &error), c.ok);
         if (c.ok)
             EXPECT_EQ(stored, c.stored);
         else
-            EXPECT_LT(from, to);
+            EXPECT_LT(error.start, error.end);
     }
-    EXPECT_EQ(FormatKeyText("^|^m^", kKeyTextDecimal), "094 013 094 ");
-    EXPECT_EQ(FormatKeyText("^1", kKeyTextHex), "5e 31 ");
+    EXPECT_EQ(FormatKeyText("^|^m^", kFormatDecimal), "094 013 094 ");
+    EXPECT_EQ(FormatKeyText("^1", kFormatHex), "5e 31 ");
     // Bytes that no longer fit are dropped whole, never half a caret pair.
     std::string stored;
-    size_t from = 0, to = 0;
-    ASSERT_TRUE(ParseKeyText("065 001", kKeyTextDecimal, 2, stored, from, to));
+    ASSERT_TRUE(ParseKeyText("065 001", kFormatDecimal, 3, stored));
     EXPECT_EQ(stored, "A");
 }
 
