@@ -15,6 +15,8 @@
 #include "platform/sys/host_files.h"
 #include "platform/ui/application.h"
 #include "terminal/ansi_options_dialog.h"
+#include "terminal/emulation_numbers.h"
+#include "terminal/emulation_options_dialog.h"
 #include "terminal/key_text_format.h"
 #include "terminal/macro_dialog.h"
 #include "tests/support/scratch_dir.h"
@@ -315,6 +317,20 @@ TEST_F(AnsiOptionsTest, OnlyAChangeOnOkIsWritten) {
     EXPECT_EQ(RunAnsiOptions(nullptr), IDOK);
     EXPECT_EQ(+Settings().Config.AnsiMusic, 1);
     EXPECT_FALSE(hostfs::FileExists(ConfigFilePath()));
+}
+
+// The emulation options open the Ansi Options for the ANSI emulation only.
+TEST_F(AnsiOptionsTest, TheEmulationOptionsOpenThemForAnsi) {
+    Settings().Config.EmulationNumber = kEmulationAnsi;
+    auto* options = new TEmulationOptionsDialog(nullptr);
+    ASSERT_TRUE(options->Create());
+    ASSERT_EQ(options->ShownNumber(), kEmulationAnsi);
+    WhenModal(CheckMusicAndOk, nullptr);
+    options->SendMessage(WM_COMMAND, 118, 0);
+    EXPECT_EQ(+Settings().Config.AnsiMusic, 1);
+    EXPECT_TRUE(hostfs::FileExists(ConfigFilePath()));
+    options->Destroy();
+    delete options;
 }
 
 } // namespace
