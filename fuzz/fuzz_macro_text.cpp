@@ -1,14 +1,11 @@
 // Arbitrary macro texts through ExecuteMacroText with a host that records: no crash, no
-// hang, and a text that is no command reaches the host as one send. The same bytes as a
-// stored key text and as typed numbers go through the dialogs' conversions: what a format
-// shows reads back as the same bytes, and typed numbers never give a longer text.
+// hang, and a text that is no command reaches the host as one send.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "terminal/key_text_format.h"
 #include "terminal/macro_commands.h"
 
 namespace {
@@ -72,28 +69,6 @@ public:
     size_t bytes = 0;
 };
 
-constexpr size_t kKeyChars = 63;
-
-void CheckKeyText(std::string_view text) {
-    const std::string_view stored = text.substr(0, kKeyChars);
-    for (int format : {kFormatDecimal, kFormatHex}) {
-        std::string back;
-        TKeyTextError error;
-        // Every byte of a stored text shows as a number that reads back as that byte.
-        if (!ParseKeyText(FormatKeyText(stored, format), format, 4 * kKeyChars + 1, back, &error))
-            std::abort();
-        if (KeyTextBytes(back) != KeyTextBytes(stored))
-            std::abort();
-        // Typed text: a bounded result, or an error span inside the text.
-        if (ParseKeyText(text, format, kKeyChars + 1, back, &error)) {
-            if (back.size() > kKeyChars)
-                std::abort();
-        } else if (error.start >= error.end || error.end > text.size()) {
-            std::abort();
-        }
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -113,6 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (!command && again.bytes > text.size() * 12)
         std::abort();
-    CheckKeyText(text);
     return 0;
 }

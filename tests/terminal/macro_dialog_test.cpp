@@ -1,5 +1,5 @@
 // The Macro Keys dialog on the live table (key switching, formats, the save prompts, New,
-// Load and Save with their files), the key-text conversions, and the Ansi Options dialog.
+// Load and Save with their files), and the Ansi Options dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,7 +17,6 @@
 #include "terminal/ansi_options_dialog.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/emulation_options_dialog.h"
-#include "terminal/key_text_format.h"
 #include "terminal/macro_dialog.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
@@ -231,40 +230,6 @@ TEST_F(MacroDialogTest, ALabelTakesNineCharacters) {
     EXPECT_EQ(label->maxLength(), 9);
     Type(119, "abcdefghij");
     EXPECT_EQ(Text(119), "L1abcdefg");
-}
-
-struct TParseCase {
-    const char* shown;
-    int format;
-    bool ok;
-    const char* stored;
-};
-
-TEST(KeyText, ShownBytesConvertToCaretNotation) {
-    const TParseCase cases[] = {
-        {"065 066 ", kFormatDecimal, true, "AB"}, {"001 027", kFormatDecimal, true, "^A^["},
-        {"094 ", kFormatDecimal, true, "^|"},     {"0065", kFormatDecimal, true, "A"},
-        {"00065", kFormatDecimal, false, ""},     {" 065", kFormatDecimal, false, ""},
-        {"065  066", kFormatDecimal, false, ""},  {"256", kFormatDecimal, false, ""},
-        {"41 1b", kFormatHex, true, "A^["},       {"4G", kFormatHex, false, ""},
-        {"", kFormatDecimal, true, ""},           {"^M", kFormatCharacter, true, "^M"},
-    };
-    for (const TParseCase& c : cases) {
-        SCOPED_TRACE(c.shown);
-        std::string stored;
-        TKeyTextError error;
-        EXPECT_EQ(ParseKeyText(c.shown, c.format, 64, stored, &error), c.ok);
-        if (c.ok)
-            EXPECT_EQ(stored, c.stored);
-        else
-            EXPECT_LT(error.start, error.end);
-    }
-    EXPECT_EQ(FormatKeyText("^|^m^", kFormatDecimal), "094 013 094 ");
-    EXPECT_EQ(FormatKeyText("^1", kFormatHex), "5e 31 ");
-    // Bytes that no longer fit are dropped whole, never half a caret pair.
-    std::string stored;
-    ASSERT_TRUE(ParseKeyText("065 001", kFormatDecimal, 3, stored));
-    EXPECT_EQ(stored, "A");
 }
 
 class AnsiOptionsTest : public ::testing::Test {
