@@ -1,18 +1,16 @@
 #include "terminal/key_text_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace {
 
+// The value of a hexadecimal digit of either case, -1 for any other character.
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    int d = -1;
+    std::from_chars(&c, &c + 1, d, 16);
+    return d;
 }
 
 bool IsDigit(char c) {

@@ -101,8 +101,8 @@ private:
 
 } // namespace
 
-// Passes the keys of a control and, for controls that paint themselves, its painting to
-// the control's message handling; everything else stays with the host widget.
+// Passes the keys and the focus of a control and, for controls that paint themselves, its painting
+// to the control's message handling; everything else stays with the host widget.
 class TControlFilter : public QObject {
 public:
     TControlFilter(TControl* ctl, QObject* parent) : QObject(parent), ctl_(ctl) {}
@@ -121,6 +121,11 @@ protected:
             const bool wantsAll = ctl_->SendMessage(WM_GETDLGCODE) & DLGC_WANTALLKEYS;
             return THostBridge::Event(ctl_, w, e) || wantsAll;
         }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            // WM_SETFOCUS and WM_KILLFOCUS; the widget's own handling goes on.
+            THostBridge::Event(ctl_, w, e);
+            return false;
         case QEvent::Paint:
             if (ctl_->OwnPaint())
                 return THostBridge::Event(ctl_, w, e);
