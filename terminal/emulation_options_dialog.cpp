@@ -8,6 +8,7 @@
 #include "app/preference_dialogs.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
+#include "terminal/ansi_options_dialog.h"
 #include "terminal/emulation.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/keyboard_dialogs.h"
@@ -33,6 +34,7 @@ DEFINE_RESPONSE_TABLE1(TEmulationOptionsDialog, THelpDialog)
     EV_COMMAND(119, CmColor),
     EV_COMMAND(110, CmKeyboard),
     EV_COMMAND(116, CmSetDefault),
+    EV_COMMAND(118, CmOptions),
     EV_CHILD_NOTIFY(108, BN_CLICKED, EvAddLfClicked),
     EV_CHILD_NOTIFY(109, BN_CLICKED, EvStripBitClicked),
     EV_COMMAND(10, CmClose),
@@ -90,6 +92,11 @@ void TEmulationOptionsDialog::ApplyControlRules(int n) {
                  n == kEmulationAnsi || n == kEmulationRipscrip ? SW_SHOW : SW_HIDE);
     ::EnableWindow(GetDlgItem(103), n != kEmulationRipscrip);
     ::EnableWindow(GetDlgItem(119), n != kEmulationRipscrip);
+}
+
+void TEmulationOptionsDialog::CmOptions() {
+    if (shown_ == kEmulationAnsi)
+        RunAnsiOptions(this);
 }
 
 void TEmulationOptionsDialog::ShowDefaultName() {

@@ -26,6 +26,8 @@ private:
     void CmColor();
     void CmKeyboard();
     void CmSetDefault();
+    // The program-wide options of the ANSI emulation (the RIPscrip ones come with it).
+    void CmOptions();
     void EvAddLfClicked();
     void EvStripBitClicked();
     void CmClose();

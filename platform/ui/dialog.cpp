@@ -455,6 +455,17 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
     }
+    if (auto* g = qobject_cast<QGroupBox*>(c)) {
+        if (msg == WM_SETTEXT) {
+            g->setTitle(AnsiToQString(text ? text : ""));
+            return 1;
+        }
+        if (msg == WM_GETTEXT)
+            return copyOut(g->title(), wp, lp);
+        if (msg == WM_GETTEXTLENGTH)
+            return LRESULT(QStringToAnsi(g->title()).size());
+        return 0;
+    }
     if (msg == WM_SETTEXT) {
         c->setWindowTitle(toHost(text));
         return 1;
