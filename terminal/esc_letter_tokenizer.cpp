@@ -8,7 +8,7 @@ void TEscLetterTokenizer::SetArgCount(uint8_t command, int count) {
 
 TEscLetterTokenizer::TToken TEscLetterTokenizer::Feed(uint8_t byte) {
     TToken token;
-    if (byte == leadIn_) {
+    if (byte == leadIn_ && (state_ == kGround || !leadInIsData_)) {
         state_ = kAfterLeadIn;
         return token;
     }

@@ -2,8 +2,9 @@
 // control characters, printable characters and commands: a lead-in byte, a command byte
 // and as many argument bytes as the emulation declared for that command (ESC Y row col
 // takes two). Fed one byte at a time, so a command split across received blocks is still
-// found; a lead-in always starts a new command, abandoning one in progress; a command with
-// no declared arguments, known or not, ends with its command byte.
+// found; a lead-in always starts a new command, abandoning one in progress, unless the
+// emulation takes it as data there (SetLeadInIsData); a command with no declared
+// arguments, known or not, ends with its command byte.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -38,6 +39,10 @@ public:
     void SetArgCount(uint8_t command, int count);
     int ArgCount(uint8_t command) const { return argCounts_[command]; }
 
+    // On: a lead-in after the lead-in or among the arguments is the command or argument
+    // byte, as on terminals that read any byte of an address as a coordinate.
+    void SetLeadInIsData(bool on) { leadInIsData_ = on; }
+
     TToken Feed(uint8_t byte);
     // Back to ground, dropping a command in progress.
     void Reset() { state_ = kGround; }
@@ -47,6 +52,7 @@ public:
 private:
     uint8_t leadIn_;
     int16_t state_ = kGround;
+    bool leadInIsData_ = false;
     std::array<uint8_t, 256> argCounts_{};
     TToken pending_;
 };

@@ -127,6 +127,13 @@ void TTextBuffer::PutCell(int col, int row, uint8_t ch, int attr) {
     AddDirty(col, row, col + 1, row + 1);
 }
 
+void TTextBuffer::PutMarker(int col, int row, uint16_t attr) {
+    if (!Inside(col, row))
+        return;
+    PutCell(col, row, ' ', attr);
+    RowPtr(row)[col].ch = kMarkerChar;
+}
+
 void TTextBuffer::PutText(int col, int row, std::string_view text, int attr) {
     for (char c : text)
         PutCell(col++, row, uint8_t(c), attr);
@@ -232,7 +239,7 @@ void TTextBuffer::ApplyFieldAttributes(int col, int row) {
     if (!Inside(col, row))
         return;
     int start = row * kMaxColumns + col;
-    auto isMarker = [&](int i) { return (At(i).ch & 0xFF) == 0xFF; };
+    auto isMarker = [&](int i) { return IsMarkerCell(At(i)); };
     auto inUse = [&](int i) { return (i % kMaxColumns) < columns_; };
     int i = start;
     while (i > 0 && !(inUse(i) && isMarker(i)))
@@ -273,7 +280,7 @@ std::string_view TTextBuffer::GetLineText(int row) {
     if (!cells)
         return line_;
     for (int c = 0; c < columns_; ++c)
-        line_.push_back(char(cells[c].ch & 0xFF));
+        line_.push_back(IsMarkerCell(cells[c]) ? ' ' : char(cells[c].ch & 0xFF));
     while (!line_.empty() && (line_.back() == ' ' || line_.back() == 0))
         line_.pop_back();
     std::replace(line_.begin(), line_.end(), '\0', ' ');
