@@ -13,8 +13,10 @@
 #include "app/settings.h"
 #include "recording_view.h"
 #include "terminal/ansi_emulation.h"
+#include "terminal/emulation_factory.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/tty_emulation.h"
+#include "terminal/tvi_emulation.h"
 #include "terminal/vt52_emulation.h"
 
 namespace {
@@ -101,6 +103,20 @@ std::vector<TCase> LoadCases() {
     return cases;
 }
 
+// The TVI and Wyse emulations by the name of their terminal type; -1 for any other name.
+int TviWyseNumber(const std::string& kind) {
+    static const std::pair<const char*, int> names[] = {
+        {"tvi910", kEmulationTvi910}, {"tvi912", kEmulationTvi912}, {"tvi920", kEmulationTvi920},
+        {"tvi925", kEmulationTvi925}, {"tvi950", kEmulationTvi950}, {"tvi955", kEmulationTvi955},
+        {"wy30", kEmulationWyse30},   {"wy50", kEmulationWyse50},   {"wy60", kEmulationWyse60},
+        {"wy100", kEmulationWyse100},
+    };
+    for (const auto& [name, number] : names)
+        if (kind == name)
+            return number;
+    return -1;
+}
+
 class EmulationCase : public ::testing::TestWithParam<TCase> {};
 
 int ParseInt(const std::string& s) {
@@ -164,6 +180,8 @@ TEST_P(EmulationCase, Runs) {
             emu = std::make_unique<TTTYEmulation>(&view);
         else if (kind == "vt52")
             emu = std::make_unique<TVT52Emulation>(&view);
+        else if (int n = TviWyseNumber(kind); n >= 0)
+            emu.reset(dynamic_cast<TTTYEmulation*>(CreateEmulation(&view, n).release()));
         else
             emu = std::make_unique<TAnsiEmulation>(&view);
         emu->Create();
@@ -250,6 +268,10 @@ TEST_P(EmulationCase, Runs) {
             EXPECT_EQ(ansi->TopMargin(), top);
             EXPECT_EQ(ansi->BottomMargin(), bottom);
         } else if (l.key == "state") {
+            if (auto* tvi = dynamic_cast<TTVIEmulation*>(emu.get())) {
+                EXPECT_EQ(tvi->ParserState(), ParseInt(l.rest));
+                continue;
+            }
             if (auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get())) {
                 EXPECT_EQ(vt52->ParserState(), ParseInt(l.rest));
                 continue;
@@ -264,6 +286,21 @@ TEST_P(EmulationCase, Runs) {
                       : l.key == "autoprint?" ? vt52->AutoPrint()
                                               : vt52->PrinterController();
             EXPECT_EQ(on, ParseInt(l.rest) != 0) << l.key;
+        } else if (l.key == "protect?" || l.key == "writeprotect?" || l.key == "cursor?") {
+            auto* tvi = dynamic_cast<TTVIEmulation*>(emu.get());
+            ASSERT_NE(tvi, nullptr);
+            bool on = l.key == "protect?"        ? tvi->ProtectMode()
+                      : l.key == "writeprotect?" ? tvi->WriteProtected()
+                                                 : tvi->CursorVisible();
+            EXPECT_EQ(on, ParseInt(l.rest) != 0) << l.key;
+        } else if (l.key == "cell") {
+            // cell C,R HEX: the whole character word (FFFF an attribute cell)
+            int col, row;
+            unsigned want;
+            ASSERT_EQ(std::sscanf(l.rest.c_str(), "%d,%d %x", &col, &row, &want), 3);
+            EXPECT_EQ(emu->Buffer().Cell(col, row).ch, want) << "cell at " << col << "," << row;
+        } else if (l.key == "insert?" && dynamic_cast<TTVIEmulation*>(emu.get())) {
+            EXPECT_EQ(dynamic_cast<TTVIEmulation*>(emu.get())->InsertMode(), ParseInt(l.rest) != 0);
         } else if (l.key == "insert?") {
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
             ASSERT_NE(ansi, nullptr);
