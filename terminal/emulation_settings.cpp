@@ -4,6 +4,7 @@
 
 #include "terminal/emulation_numbers.h"
 #include "terminal/key_names.h"
+#include "terminal/tvi_emulation.h"
 
 EmulationType& EmulationSettings() {
     static EmulationType settings{};
@@ -42,6 +43,8 @@ template <size_t N> void Copy(char (&dest)[N], const char* text) {
 
 void SetDefaultKeyMap(EmulationType& r, int emulationNumber) {
     std::memset(r.KeyMap, 0, sizeof r.KeyMap);
+    if (SetTviWyseKeyMap(r, emulationNumber))
+        return;
     // A teletype has no cursor or function keys; the other terminals bring their own maps.
     if (emulationNumber != kEmulationAnsi)
         return;

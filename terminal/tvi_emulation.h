@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "terminal/emulation_settings.h"
 #include "terminal/esc_letter_tokenizer.h"
 #include "terminal/tty_emulation.h"
 
@@ -16,6 +17,11 @@ inline constexpr uint16_t kTviProtected = 0x0407;
 // The attribute word of an attribute code (ESC G a): -1 when check is set and the code is
 // not one (bit 7 clear, bits 4 and 5 set).
 int TviAttributeOfCode(uint8_t code, bool check);
+
+// The key map of the TVI or Wyse terminal of the emulation number: what its keyboard sends
+// for the cursor, editing and function keys. False, and the record untouched, for any
+// other number.
+bool SetTviWyseKeyMap(EmulationType& record, int emulationNumber);
 
 class TTVIEmulation : public TTTYEmulation {
 public:
