@@ -862,8 +862,8 @@ void PutKey(EmulationType& r, int index, int state, const char* text) {
 
 bool SetTviWyseKeyMap(EmulationType& r, int emulationNumber) {
     for (const TTerminalKeys& k : kTerminalKeys) {
-        if (std::find(std::begin(k.numbers), std::end(k.numbers), emulationNumber) ==
-            std::end(k.numbers))
+        if (emulationNumber < 0 || std::find(std::begin(k.numbers), std::end(k.numbers),
+                                             emulationNumber) == std::end(k.numbers))
             continue;
         // The keypad's cursor keys (Num Lock off) send what the gray ones send.
         const std::pair<int, const char*> keys[] = {

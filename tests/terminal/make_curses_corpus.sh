@@ -1,20 +1,46 @@
 #!/bin/sh
 # Writes corpus/curses_TYPE.bin, what ncurses itself sends to a terminal of type "ansi",
-# "pcansi" and "ansi.sys" (ncurses-term) while a dialog-style program draws, edits, scrolls
+# "pcansi" and "ansi.sys", and of the TVI and Wyse types (ncurses-term), while a dialog-style program draws, edits, scrolls
 # and clears its screen, and corpus/curses_TYPE.screens, the screen as curses has it at
 # each refresh: the stream
 # offset, the cursor and the 24 rows (trailing blanks cut, bytes outside printable ASCII
 # and the backslash escaped as in cases/*.txt). The program runs on a pty in the C locale
 # so that the line-drawing characters are the type's own code-page-437 bytes.
+#
+# For some types curses runs on a copy of the entry without the capabilities the emulation
+# cannot follow (the reasons are in tests/terminal/tvi_wyse_stream_test.cpp); they are
+# listed in corpus/curses_TYPE.removed.
 set -e
-dir="$(dirname "$0")/corpus"
-for type in ansi pcansi ansi.sys; do
+dir="$(cd "$(dirname "$0")" && pwd)/corpus"
+cookies="smso rmso smul rmul rev blink dim invis sgr0 sgr"
+removed() {
+  case "$1" in
+    tvi910) echo "$cookies am" ;;
+    tvi912|tvi920|tvi925|wy100) echo "$cookies" ;;
+    tvi950) echo "$cookies rmacs" ;;
+    wy30|wy50) echo "ll" ;;
+    wy60) echo "$cookies smacs rmacs smcup rmcup ll" ;;
+  esac
+}
+terminfo=$(mktemp -d)
+trap 'rm -rf "$terminfo"' EXIT
+for type in ansi pcansi ansi.sys tvi910 tvi912 tvi920 tvi925 tvi950 wy30 wy50 wy60 wy100; do
   name=$(echo "$type" | tr . _)
-  PYTHONCOERCECLOCALE=0 PYTHONUTF8=0 LC_ALL=C python3 - "$type" "$dir/curses_$name.bin" \
+  caps=$(removed "$type")
+  if [ -n "$caps" ]; then
+    infocmp -x "$type" > "$terminfo/$type.src"
+    for cap in $caps; do
+      sed -i "s/\([[:space:],]\)$cap\(=[^,]*\)\{0,1\},/\1/" "$terminfo/$type.src"
+    done
+    tic -x -o "$terminfo" "$terminfo/$type.src"
+    printf '%s\n' $caps > "$dir/curses_$name.removed"
+  fi
+  TERMINFO="$terminfo" PYTHONCOERCECLOCALE=0 PYTHONUTF8=0 LC_ALL=C python3 - "$type" "$dir/curses_$name.bin" \
     "$dir/curses_$name.screens" <<'PY'
 import curses, fcntl, os, pty, select, struct, sys, termios
 
 ROWS, COLS = 24, 80
+ASCII_ACS = {ord(k): ord(v) for k, v in zip("lmkjtuvwqxn", "++++++++-|+")}
 
 def snapshot(scr, acs):
     """The screen as curses has it: cursor, then each row, bytes escaped."""
@@ -26,7 +52,8 @@ def snapshot(scr, acs):
             v = scr.inch(r, c)
             ch = v & 0xFF
             if v & curses.A_ALTCHARSET:
-                ch = acs.get(ch, ch)
+                # A line-drawing character the type lacks is sent as curses' ASCII stand-in.
+                ch = acs.get(ch, ASCII_ACS.get(ch, ch))
             row += bytes([ch])
         row = row.rstrip(b" ")
         text = ""
@@ -53,11 +80,13 @@ def run(snapfd, ackfd):
     curses.wrapper(draw)
 
 def body(scr, checkpoint):
-    curses.start_color()
-    # Pair 0 is the terminal's own colours, which it erases in.
-    curses.use_default_colors()
-    for n, (f, b) in enumerate([(7, 4), (0, 7), (3, 4), (1, 7), (7, 0)], 1):
-        curses.init_pair(n, f, b)
+    # A terminal without colours shows the pairs as its plain text.
+    if curses.has_colors():
+        curses.start_color()
+        # Pair 0 is the terminal's own colours, which it erases in.
+        curses.use_default_colors()
+        for n, (f, b) in enumerate([(7, 4), (0, 7), (3, 4), (1, 7), (7, 0)], 1):
+            curses.init_pair(n, f, b)
     # A dialog screen: background title over the whole width, a framed menu with a shadow.
     scr.bkgd(" ", curses.color_pair(1))
     scr.addstr(0, 0, (" Host setup" + " " * COLS)[:COLS], curses.color_pair(3) | curses.A_BOLD)
