@@ -670,3 +670,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TKeyEntry>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(TviWyseFactory, BuildsEachModel) {
+    const std::pair<int, int> tvi[] = {{kEmulationTvi910, 910}, {kEmulationTvi912, 912},
+                                       {kEmulationTvi920, 920}, {kEmulationTvi925, 925},
+                                       {kEmulationTvi950, 950}, {kEmulationTvi955, 955}};
+    for (const auto& [number, model] : tvi) {
+        EXPECT_TRUE(EmulationBuilt(number));
+        std::unique_ptr<TEmulation> e = CreateEmulation(nullptr, number);
+        auto* t = dynamic_cast<TTVIEmulation*>(e.get());
+        ASSERT_NE(t, nullptr) << number;
+        EXPECT_EQ(t->Model(), model);
+        EXPECT_EQ(dynamic_cast<TWyseEmulation*>(e.get()), nullptr);
+        EXPECT_EQ(t->GetColumns(), 80);
+        EXPECT_EQ(t->GetRows(), 24);
+    }
+    const std::pair<int, int> wyse[] = {{kEmulationWyse30, 30},
+                                        {kEmulationWyse50, 50},
+                                        {kEmulationWyse60, 60},
+                                        {kEmulationWyse100, 100}};
+    for (const auto& [number, model] : wyse) {
+        EXPECT_TRUE(EmulationBuilt(number));
+        std::unique_ptr<TEmulation> e = CreateEmulation(nullptr, number);
+        auto* w = dynamic_cast<TWyseEmulation*>(e.get());
+        ASSERT_NE(w, nullptr) << number;
+        EXPECT_EQ(w->WyseModel(), model);
+        EXPECT_EQ(w->Model(), 950); // its TVI part
+    }
+}
+
+} // namespace
