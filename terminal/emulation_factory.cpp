@@ -5,6 +5,7 @@
 #include "terminal/avatar_emulation.h"
 #include "terminal/debug_emulation.h"
 #include "terminal/tty_emulation.h"
+#include "terminal/tvi_emulation.h"
 #include "terminal/vidtex_emulation.h"
 #include "terminal/vt52_emulation.h"
 #include "terminal/vt52_relatives.h"
@@ -35,15 +36,17 @@ std::unique_ptr<TEmulation> Make(TEmulationView* view, const TEmulationInfo& inf
         return std::make_unique<TIBM3101Emulation>(view);
     case TEmulationClass::Tty:
         return std::make_unique<TTTYEmulation>(view);
+    case TEmulationClass::Tvi:
+        return std::make_unique<TTVIEmulation>(view, info.model);
     case TEmulationClass::Vidtex:
         return std::make_unique<TVidtexEmulation>(view);
     case TEmulationClass::Vt52:
         return std::make_unique<TVT52Emulation>(view);
     case TEmulationClass::Vt:
         return std::make_unique<TVTEmulation>(view, info.model);
-    case TEmulationClass::Rip:
-    case TEmulationClass::Tvi:
     case TEmulationClass::Wyse:
+        return std::make_unique<TWyseEmulation>(view, info.model);
+    case TEmulationClass::Rip:
         break;
     }
     return nullptr;

@@ -10,6 +10,7 @@
 #include "terminal/emulation_numbers.h"
 #include "terminal/emulation_options.h"
 #include "terminal/key_names.h"
+#include "terminal/tvi_emulation.h"
 
 EmulationType& EmulationSettings() {
     static EmulationType settings{};
@@ -184,6 +185,8 @@ void SetDefaultKeyMap(EmulationType& r, int emulationNumber) {
     for (const TTerminfoKey& k : TerminfoKeysOf(emulationNumber))
         for (int index : TerminfoKeyIndices(k.cap))
             Copy(r.KeyMap[index][kKeyUnshifted], k.text);
+    if (SetTviWyseKeyMap(r, emulationNumber))
+        return;
     // A teletype has no cursor or function keys; the other terminals bring their own maps.
     std::span<const TDefaultKey> keys;
     const TEmulationInfo* info = FindEmulationInfo(emulationNumber);

@@ -13,7 +13,8 @@ void TEscLetterTokenizer::SetControlArgCount(uint8_t control, int count) {
 
 TEscLetterTokenizer::TToken TEscLetterTokenizer::Feed(uint8_t byte) {
     TToken token;
-    if (leadIns_[byte] && !(rawArgs_ && state_ >= kFirstArg)) {
+    if (leadIns_[byte] && !(rawArgs_ && state_ >= kFirstArg) &&
+        !(leadInIsData_ && state_ != kGround)) {
         state_ = kAfterLeadIn;
         pending_.leadIn = byte;
         pending_.control = false;

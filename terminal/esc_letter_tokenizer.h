@@ -2,8 +2,9 @@
 // control characters, printable characters and commands: a lead-in byte, a command byte
 // and as many argument bytes as the emulation declared for that command (ESC Y row col
 // takes two). Fed one byte at a time, so a command split across received blocks is still
-// found; a lead-in always starts a new command, abandoning one in progress; a command with
-// no declared arguments, known or not, ends with its command byte.
+// found; a lead-in always starts a new command, abandoning one in progress, unless the
+// emulation takes it as data there (SetLeadInIsData); a command with no declared
+// arguments, known or not, ends with its command byte.
 //
 // Some terminals want more: a second lead-in (the Hazeltine's tilde and ESC), control bytes
 // that take argument bytes of their own (a Data General address is DLE col row), and
@@ -54,6 +55,10 @@ public:
     void SetArgCount(uint8_t command, int count);
     int ArgCount(uint8_t command) const { return argCounts_[command]; }
 
+    // On: a lead-in after the lead-in or among the arguments is the command or argument
+    // byte, as on terminals that read any byte of an address as a coordinate.
+    void SetLeadInIsData(bool on) { leadInIsData_ = on; }
+
     TToken Feed(uint8_t byte);
     // Back to ground, dropping a command in progress.
     void Reset() { state_ = kGround; }
@@ -64,6 +69,7 @@ private:
     std::array<bool, 256> leadIns_{};
     bool rawArgs_ = false;
     int16_t state_ = kGround;
+    bool leadInIsData_ = false;
     std::array<uint8_t, 256> argCounts_{};
     std::array<uint8_t, 0x20> controlArgCounts_{};
     TToken pending_;

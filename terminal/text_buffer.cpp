@@ -127,6 +127,13 @@ void TTextBuffer::PutCell(int col, int row, uint8_t ch, int attr) {
     AddDirty(col, row, col + 1, row + 1);
 }
 
+void TTextBuffer::PutMarker(int col, int row, uint16_t attr) {
+    if (!Inside(col, row))
+        return;
+    PutCell(col, row, ' ', attr);
+    RowPtr(row)[col].ch = kMarkerChar;
+}
+
 void TTextBuffer::PutText(int col, int row, std::string_view text, int attr) {
     for (char c : text)
         PutCell(col++, row, uint8_t(c), attr);
@@ -231,28 +238,30 @@ void TTextBuffer::ScrollRegionUp(int first, int end, uint16_t attr) {
 void TTextBuffer::ApplyFieldAttributes(int col, int row) {
     if (!Inside(col, row))
         return;
-    int start = row * kMaxColumns + col;
-    auto isMarker = [&](int i) { return (At(i).ch & 0xFF) == 0xFF; };
-    auto inUse = [&](int i) { return (i % kMaxColumns) < columns_; };
-    int i = start;
-    while (i > 0 && !(inUse(i) && isMarker(i)))
-        --i;
-    uint16_t current = 15;
-    int last = (rows_ - 1) * kMaxColumns + columns_;
-    for (; i < last; ++i) {
-        if (!inUse(i))
-            continue;
-        TCell& cell = At(i);
-        if (isMarker(i))
-            current = uint16_t(cell.attr & ~kAttrProtected);
-        else if (cell.attr & kAttrProtected)
-            cell.attr = uint16_t((current & 0x77) | kAttrProtected);
-        else
-            cell.attr = current;
+    // Back to the nearest marker at or before the cell, or the top left.
+    int r = row, c = col;
+    while (!IsMarkerCell(RowPtr(r)[c]) && (r > 0 || c > 0)) {
+        if (--c < 0) {
+            --r;
+            c = columns_ - 1;
+        }
     }
-    for (int r = 0; r < rows_; ++r)
+    uint16_t current = 15;
+    for (int first = r; r < rows_; ++r, c = 0) {
+        TCell* cells = RowPtr(r);
+        for (; c < columns_; ++c) {
+            TCell& cell = cells[c];
+            if (IsMarkerCell(cell))
+                current = uint16_t(cell.attr & ~kAttrProtected);
+            else if (cell.attr & kAttrProtected)
+                cell.attr = uint16_t((current & 0x77) | kAttrProtected);
+            else
+                cell.attr = current;
+        }
         RecomputeSpan(r);
-    AddDirty(0, 0, columns_, rows_);
+        if (r == first)
+            AddDirty(0, first, columns_, rows_);
+    }
 }
 
 void TTextBuffer::SaveLine(int row) {
@@ -273,7 +282,7 @@ std::string_view TTextBuffer::GetLineText(int row) {
     if (!cells)
         return line_;
     for (int c = 0; c < columns_; ++c)
-        line_.push_back(char(cells[c].ch & 0xFF));
+        line_.push_back(IsMarkerCell(cells[c]) ? ' ' : char(cells[c].ch & 0xFF));
     while (!line_.empty() && (line_.back() == ' ' || line_.back() == 0))
         line_.pop_back();
     std::replace(line_.begin(), line_.end(), '\0', ' ');

@@ -20,13 +20,19 @@ enum : uint16_t {
 };
 
 // One cell: its attribute and the code-page-437 character in the low byte of ch. In a
-// screen with field attributes a low byte of 0xFF marks an attribute marker cell.
+// screen with field attributes the whole word kMarkerChar marks an attribute marker cell
+// (a received 0xFF is a character like any other).
 struct TCell {
     uint16_t attr;
     uint16_t ch;
     bool operator==(const TCell&) const = default;
 };
 static_assert(sizeof(TCell) == 4);
+
+inline constexpr uint16_t kMarkerChar = 0xFFFF;
+inline constexpr bool IsMarkerCell(const TCell& c) {
+    return c.ch == kMarkerChar;
+}
 
 inline constexpr int kMaxColumns = 132;
 inline constexpr int kMaxRows = 50;
@@ -83,6 +89,8 @@ public:
     // Writes outside the size in use are ignored. attr -1 keeps the cell's attribute.
     void PutCell(int col, int row, uint8_t ch, int attr = -1);
     void PutText(int col, int row, std::string_view text, int attr = -1);
+    // An attribute marker cell carrying attr.
+    void PutMarker(int col, int row, uint16_t attr);
     // count cells from col, cut at the end of the row.
     void FillCells(int col, int row, uint8_t ch, int attr, int count) {
         Fill(col, row, ch, attr, count, false);
@@ -111,8 +119,8 @@ public:
     int SavedLines() const { return scrollback_ ? scrollback_->Count() : 0; }
 
     // A screen row 0 .. rows-1, or a saved line for a negative row (-1 the newest), as
-    // text of the width in use without trailing blanks; zero characters inside the line
-    // read as blanks. Empty for any other row. Valid until the next call.
+    // text of the width in use without trailing blanks; zero characters and marker cells
+    // inside the line read as blanks. Empty for any other row. Valid until the next call.
     std::string_view GetLineText(int row);
 
     // The pending scroll, and the dirty rectangle with true when it is not empty.

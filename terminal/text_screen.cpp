@@ -35,6 +35,21 @@ void TTextScreen::FillChars(int col, int row, uint8_t ch, int attr, int count) {
     buffer_.FillCells(col, row, ch, attr, count);
 }
 
+void TTextScreen::PutMarker(int col, int row, uint16_t attr) {
+    owner_.View().ClearSelection();
+    buffer_.PutMarker(col, row, attr);
+}
+
+void TTextScreen::FillUnprotected(int col, int row, uint8_t ch, int attr, int count) {
+    owner_.View().ClearSelection();
+    buffer_.FillUnprotected(col, row, ch, attr, count);
+}
+
+void TTextScreen::EraseToEndOfField(int col, int row, uint8_t ch, int attr) {
+    owner_.View().ClearSelection();
+    buffer_.EraseToEndOfField(col, row, ch, attr);
+}
+
 void TTextScreen::PutString(int col, int row, std::string_view text, int attr) {
     buffer_.PutText(col, row, text, attr);
 }

@@ -24,6 +24,9 @@ public:
     void ScrollUp(int first, int end, uint16_t attr);
     void PutChar(int col, int row, uint8_t ch, int attr);
     void FillChars(int col, int row, uint8_t ch, int attr, int count);
+    void PutMarker(int col, int row, uint16_t attr);
+    void FillUnprotected(int col, int row, uint8_t ch, int attr, int count);
+    void EraseToEndOfField(int col, int row, uint8_t ch, int attr);
     // Keeps the selection.
     void PutString(int col, int row, std::string_view text, int attr);
 

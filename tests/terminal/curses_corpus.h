@@ -73,42 +73,49 @@ inline std::string WithoutLastCell(std::string row) {
     return row.substr(0, row.find_last_not_of(' ') + 1);
 }
 
-// The corpus of the type (file name part) fed to a new emulation, in blocks whose sizes
-// the seed picks (0: each screen's bytes in one block), every screen compared. With
+// Feeds the type's stream (file name part) to the emulation in blocks whose sizes the seed
+// picks (0: each screen's bytes in one block), every screen compared. With
 // lastCellUnwritten the bottom-right cell is left out: a type with automatic margins, no
 // way to insert and no newline glitch cannot have it written without scrolling, so curses
 // never sends the character its screen holds there.
-inline void CheckCursesScreens(const std::filesystem::path& dir, const std::string& type,
-                               uint32_t seed,
-                               const std::function<std::unique_ptr<TEmulation>()>& make,
+inline void CheckCursesScreens(TEmulation& emu, const std::filesystem::path& dir,
+                               const std::string& type, uint32_t seed,
                                bool lastCellUnwritten = false) {
     std::string bytes = ReadFile(dir / ("curses_" + type + ".bin"));
     std::vector<TCursesScreen> screens = ReadCursesScreens(dir / ("curses_" + type + ".screens"));
     ASSERT_GT(screens.size(), 30u);
     TLcg blocks(seed);
-    std::unique_ptr<TEmulation> emu = make();
-    ASSERT_NE(emu, nullptr);
-    emu->Create();
     size_t at = 0;
     for (const TCursesScreen& s : screens) {
         ASSERT_LE(s.offset, bytes.size());
         while (at < s.offset) {
             size_t n = seed == 0 ? s.offset - at : 1 + blocks.Next(seed * 40);
             n = std::min(n, s.offset - at);
-            emu->Receive(std::string_view(bytes).substr(at, n));
+            emu.Receive(std::string_view(bytes).substr(at, n));
             at += n;
         }
         for (int r = 0; r < int(s.rows.size()); ++r) {
-            std::string want = s.rows[size_t(r)], got = emu->GetLineText(r);
+            std::string want = s.rows[size_t(r)], got = emu.GetLineText(r);
             if (lastCellUnwritten && r + 1 == int(s.rows.size())) {
                 want = WithoutLastCell(want);
                 got = WithoutLastCell(got);
             }
             ASSERT_EQ(got, want) << "row " << r << " after byte " << s.offset;
         }
-        ASSERT_EQ(emu->GetCursorCol(), s.col) << "after byte " << s.offset;
-        ASSERT_EQ(emu->GetCursorRow(), s.row) << "after byte " << s.offset;
+        ASSERT_EQ(emu.GetCursorCol(), s.col) << "after byte " << s.offset;
+        ASSERT_EQ(emu.GetCursorRow(), s.row) << "after byte " << s.offset;
     }
+}
+
+// The same on a new emulation that make builds; it is created here.
+inline void CheckCursesScreens(const std::filesystem::path& dir, const std::string& type,
+                               uint32_t seed,
+                               const std::function<std::unique_ptr<TEmulation>()>& make,
+                               bool lastCellUnwritten = false) {
+    std::unique_ptr<TEmulation> emu = make();
+    ASSERT_NE(emu, nullptr);
+    emu->Create();
+    CheckCursesScreens(*emu, dir, type, seed, lastCellUnwritten);
 }
 
 } // namespace zv_corpus

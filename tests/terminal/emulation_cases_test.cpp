@@ -20,6 +20,7 @@
 #include "terminal/emulation_numbers.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/tty_emulation.h"
+#include "terminal/tvi_emulation.h"
 #include "terminal/vidtex_emulation.h"
 #include "terminal/vt52_emulation.h"
 #include "terminal/vt52_relatives.h"
@@ -122,6 +123,11 @@ int FactoryEmulation(const std::string& kind) {
         {"debughex", kEmulationDebugHex},    {"vidtex", kEmulationVidtex},
         {"vt100", kEmulationVt100},          {"vt102", kEmulationVt102},
         {"vt220", kEmulationVt220},          {"vt320", kEmulationVt320},
+        {"tvi910", kEmulationTvi910},        {"tvi912", kEmulationTvi912},
+        {"tvi920", kEmulationTvi920},        {"tvi925", kEmulationTvi925},
+        {"tvi950", kEmulationTvi950},        {"tvi955", kEmulationTvi955},
+        {"wy30", kEmulationWyse30},          {"wy50", kEmulationWyse50},
+        {"wy60", kEmulationWyse60},          {"wy100", kEmulationWyse100},
     };
     for (const auto& [name, number] : names)
         if (kind == name)
@@ -292,6 +298,10 @@ TEST_P(EmulationCase, Runs) {
             ASSERT_NE(avatar, nullptr);
             EXPECT_EQ(avatar->AvatarState(), ParseInt(l.rest));
         } else if (l.key == "state") {
+            if (auto* tvi = dynamic_cast<TTVIEmulation*>(emu.get())) {
+                EXPECT_EQ(tvi->ParserState(), ParseInt(l.rest));
+                continue;
+            }
             if (auto* vidtex = dynamic_cast<TVidtexEmulation*>(emu.get())) {
                 EXPECT_EQ(vidtex->ParserState(), ParseInt(l.rest));
                 continue;
@@ -320,7 +330,6 @@ TEST_P(EmulationCase, Runs) {
             EXPECT_EQ(on, ParseInt(l.rest)) << l.key;
         } else if (l.key == "columns") {
             EXPECT_EQ(emu->GetColumns(), ParseInt(l.rest));
-        } else if (l.key == "keypad?" || l.key == "autoprint?" || l.key == "controller?") {
         } else if (l.key == "controller?") {
             auto* letter = dynamic_cast<TEscLetterEmulation*>(emu.get());
             ASSERT_NE(letter, nullptr);
@@ -330,6 +339,21 @@ TEST_P(EmulationCase, Runs) {
             ASSERT_NE(vt52, nullptr);
             bool on = l.key == "keypad?" ? vt52->KeypadMode() : vt52->AutoPrint();
             EXPECT_EQ(on, ParseInt(l.rest) != 0) << l.key;
+        } else if (l.key == "protect?" || l.key == "writeprotect?" || l.key == "cursor?") {
+            auto* tvi = dynamic_cast<TTVIEmulation*>(emu.get());
+            ASSERT_NE(tvi, nullptr);
+            bool on = l.key == "protect?"        ? tvi->ProtectMode()
+                      : l.key == "writeprotect?" ? tvi->WriteProtected()
+                                                 : tvi->CursorVisible();
+            EXPECT_EQ(on, ParseInt(l.rest) != 0) << l.key;
+        } else if (l.key == "cell") {
+            // cell C,R HEX: the whole character word (FFFF an attribute cell)
+            int col, row;
+            unsigned want;
+            ASSERT_EQ(std::sscanf(l.rest.c_str(), "%d,%d %x", &col, &row, &want), 3);
+            EXPECT_EQ(emu->Buffer().Cell(col, row).ch, want) << "cell at " << col << "," << row;
+        } else if (l.key == "insert?" && dynamic_cast<TTVIEmulation*>(emu.get())) {
+            EXPECT_EQ(dynamic_cast<TTVIEmulation*>(emu.get())->InsertMode(), ParseInt(l.rest) != 0);
         } else if (l.key == "insert?") {
             if (auto* heath = dynamic_cast<THeathEmulation*>(emu.get())) {
                 EXPECT_EQ(heath->InsertMode(), ParseInt(l.rest) != 0);

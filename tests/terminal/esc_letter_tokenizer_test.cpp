@@ -149,4 +149,15 @@ TEST(EscLetterTokenizer, ControlArgumentsBoundedAndStateCarried) {
     EXPECT_EQ(Tokens(t, "\x0b"), "C0B ");
 }
 
+TEST(EscLetterTokenizer, LeadInAsData) {
+    TEscLetterTokenizer t;
+    t.SetArgCount('=', 2);
+    t.SetLeadInIsData(true);
+    // Inside a command the lead-in is a byte of it: a command byte or an argument.
+    EXPECT_EQ(Tokens(t, "\x1b=\x1b(x"), "E=\x1b( Px ");
+    EXPECT_EQ(Tokens(t, "\x1b\x1b"), "E\x1b ");
+    // In ground it still starts a command.
+    EXPECT_EQ(Tokens(t, "a\x1b=!!"), "Pa E=!! ");
+}
+
 } // namespace

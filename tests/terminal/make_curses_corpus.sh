@@ -1,6 +1,7 @@
 #!/bin/sh
 # Writes corpus/curses_TYPE.bin, what ncurses itself sends to a terminal of type "ansi",
-# "pcansi", "ansi.sys", "vt100" and "vt220" (ncurses-term) while a dialog-style program draws, edits, scrolls
+# "pcansi", "ansi.sys", the DEC, TVI, Wyse and other character terminals (ncurses-term)
+# while a dialog-style program draws, edits, scrolls
 # and clears its screen, and corpus/curses_TYPE.screens, the screen as curses has it at
 # each refresh: the stream
 # offset, the cursor and the 24 rows (trailing blanks cut, bytes outside printable ASCII
@@ -10,20 +11,30 @@
 # characters that set shows.
 #
 # Types whose emulation leaves capabilities out are run on a copy of their entry without
-# them (the reasons are in letter_terminfo_test.cpp). Types may be named on the command line.
+# them (the reasons are in letter_terminfo_test.cpp and tvi_wyse_stream_test.cpp; the TVI
+# and Wyse lists are also written to corpus/curses_TYPE.removed). Types may be named on
+# the command line.
 set -e
 dir="$(cd "$(dirname "$0")" && pwd)/corpus"
 # TYPE:CAP,CAP... the capabilities the emulation of the type does not have.
 removed="h19:am vp60:ll,xmc dg100:smcup,cvvis,cnorm,bw,smso,rmso dg200:bw"
-types="${*:-ansi pcansi ansi.sys vt100 vt220 h19 ibm3101 vp60 adm3a hz1500 dg100 dg200}"
+# Magic-cookie attributes take a cell, which curses does not count.
+cookies="smso,rmso,smul,rmul,rev,blink,dim,invis,sgr0,sgr"
+removed_tvi="tvi910:$cookies,am tvi912:$cookies tvi920:$cookies tvi925:$cookies wy100:$cookies
+  tvi950:$cookies,rmacs wy30:ll wy50:ll wy60:$cookies,smacs,rmacs,smcup,rmcup,ll"
+types="${*:-ansi pcansi ansi.sys vt100 vt220 h19 ibm3101 vp60 adm3a hz1500 dg100 dg200
+  tvi910 tvi912 tvi920 tvi925 tvi950 wy30 wy50 wy60 wy100}"
 info=$(mktemp -d)
 trap 'rm -rf "$info"' EXIT
 for type in $types; do
   name=$(echo "$type" | tr . _)
   caps=""
-  for r in $removed; do
+  for r in $removed $removed_tvi; do
     [ "${r%%:*}" = "$type" ] && caps="${r#*:}"
   done
+  case " $removed_tvi " in
+    *" $type:"*) echo "$caps" | tr , '\n' > "$dir/curses_$name.removed" ;;
+  esac
   if [ -n "$caps" ]; then
     pattern="^[[:space:]]*($(echo "$caps" | tr , '|'))[=#,@]"
     infocmp -1 "$type" | grep -Ev "$pattern" | tic -x -o "$info" -

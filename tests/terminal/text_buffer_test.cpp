@@ -194,7 +194,7 @@ TEST(TextBuffer, ScrollsKeepEveryRowInItsPlace) {
     ASSERT_GE(saved.size(), 50u);
     for (int i = 1; i <= 50; ++i)
         EXPECT_EQ(b.GetLineText(-i), saved[saved.size() - size_t(i)]);
-    b.PutCell(79, 10, 0xFF, 0x1E);
+    b.PutMarker(79, 10, 0x1E);
     b.ApplyFieldAttributes(3, 11);
     EXPECT_EQ(b.Cell(0, 11).attr, 0x1E);
     EXPECT_EQ(b.Cell(79, 23).attr, 0x1E);
@@ -231,17 +231,21 @@ TEST(TextBuffer, UnprotectedFillAndFieldErase) {
 TEST(TextBuffer, FieldAttributesFollowMarkers) {
     TTextBuffer b(80, 24, 0);
     b.FillCells(0, 0, 'a', 0, 80);
-    b.PutCell(2, 0, 0xFF, 0x1E | kAttrProtected);
+    b.PutCell(1, 0, 0xFF, 0x70); // a received 0xFF is a character, not a marker
+    b.PutMarker(2, 0, 0x1E | kAttrProtected);
     b.PutCell(5, 0, 'p', 0x70 | kAttrProtected);
     b.ApplyFieldAttributes(3, 0);
-    EXPECT_EQ(b.Cell(1, 0).attr, 0);     // before the marker: untouched
+    EXPECT_EQ(b.Cell(1, 0).attr, 0x70);  // before the marker: untouched
     EXPECT_EQ(b.Cell(2, 0).attr, 0x41E); // the marker keeps its own
     EXPECT_EQ(b.Cell(3, 0).attr, 0x1E);
-    EXPECT_EQ(b.Cell(5, 0).attr, 0x416); // protected: colour bits only
-    EXPECT_EQ(b.Cell(0, 1).attr, 0x1E);  // across rows
+    EXPECT_EQ(b.Cell(5, 0).attr, 0x416);                // protected: colour bits only
+    EXPECT_EQ(b.Cell(0, 1).attr, 0x1E);                 // across rows
+    EXPECT_EQ(b.GetLineText(0).substr(0, 3), "a\xff "); // the marker reads as a blank
     TTextBuffer c(80, 24, 0);
+    c.PutCell(5, 0, 0xFF, 0x70);
     c.ApplyFieldAttributes(10, 10); // no marker: white on black from the top
     EXPECT_EQ(c.Cell(0, 0).attr, 15);
+    EXPECT_EQ(c.Cell(6, 0).attr, 15);
 }
 
 } // namespace
