@@ -39,6 +39,10 @@ int16_t ClampColumns(int c) {
 int16_t ClampRows(int r) {
     return int16_t(std::clamp(r, 1, kMaxRows));
 }
+// The blink span of a row whose every cell has attr.
+uint16_t WholeRowSpan(uint16_t attr) {
+    return (attr & kAttrBlink) ? uint16_t(kMaxColumns << 8) : 0;
+}
 } // namespace
 
 TTextBuffer::TTextBuffer(int columns, int rows, int scrollbackLines)
@@ -53,9 +57,7 @@ void TTextBuffer::Resize(int columns, int rows, bool clear, uint16_t attr) {
     int16_t c = ClampColumns(columns), r = ClampRows(rows);
     if (clear || c != columns_ || r != rows_) {
         std::fill(cells_.begin(), cells_.end(), TCell{attr, ' '});
-        std::fill(spans_.begin(), spans_.end(), 0);
-        for (int row = 0; row < kMaxRows; ++row)
-            RecomputeSpan(row);
+        std::fill(spans_.begin(), spans_.end(), WholeRowSpan(attr));
     }
     columns_ = c;
     rows_ = r;
@@ -123,8 +125,12 @@ void TTextBuffer::PutCell(int col, int row, uint8_t ch, int attr) {
     cell.ch = ch;
     if (attr >= 0)
         cell.attr = uint16_t(attr);
-    UpdateSpan(col, row, cell.attr & kAttrBlink);
-    AddDirty(col, row, col + 1, row + 1);
+    bool blinking = cell.attr & kAttrBlink;
+    // A plain cell in a row without blinking cells leaves the span as it is.
+    if (blinking || spans_[size_t(row)] != 0)
+        UpdateSpan(col, row, blinking);
+    if (!(col >= dirty_.left && col < dirty_.right && row >= dirty_.top && row < dirty_.bottom))
+        AddDirty(col, row, col + 1, row + 1);
 }
 
 void TTextBuffer::PutText(int col, int row, std::string_view text, int attr) {
@@ -145,7 +151,17 @@ void TTextBuffer::Fill(int col, int row, uint8_t ch, int attr, int count, bool s
         if (attr >= 0)
             r[c].attr = uint16_t(attr);
     }
-    RecomputeSpan(row);
+    uint16_t& span = spans_[size_t(row)];
+    int first = span & 0xFF, last = span >> 8;
+    if (attr < 0 || skipProtected || col >= end) {
+        RecomputeSpan(row);
+    } else if (attr & kAttrBlink) {
+        span = span == 0 ? uint16_t(col | end << 8)
+                         : uint16_t(std::min(first, col) | std::max(last, end) << 8);
+    } else if (span != 0 && col < last && end > first) {
+        // Plain cells over blinking ones: the span may narrow.
+        RecomputeSpan(row);
+    }
     AddDirty(col, row, end, row + 1);
 }
 
@@ -200,7 +216,7 @@ void TTextBuffer::ScrollRegionDown(int first, int end, uint16_t attr) {
     std::rotate(order_.begin() + first, order_.begin() + end - 1, order_.begin() + end);
     std::rotate(spans_.begin() + first, spans_.begin() + end - 1, spans_.begin() + end);
     std::fill(RowPtr(first), RowPtr(first) + kMaxColumns, TCell{attr, ' '});
-    RecomputeSpan(first);
+    spans_[size_t(first)] = WholeRowSpan(attr);
     if (first == 0 && end == rows_) {
         ScrollDirty(+1);
         ++scroll_.y;
@@ -218,7 +234,7 @@ void TTextBuffer::ScrollRegionUp(int first, int end, uint16_t attr) {
     std::rotate(order_.begin() + first, order_.begin() + first + 1, order_.begin() + end);
     std::rotate(spans_.begin() + first, spans_.begin() + first + 1, spans_.begin() + end);
     std::fill(RowPtr(end - 1), RowPtr(end - 1) + kMaxColumns, TCell{attr, ' '});
-    RecomputeSpan(end - 1);
+    spans_[size_t(end - 1)] = WholeRowSpan(attr);
     if (first == 0 && end == rows_) {
         ScrollDirty(-1);
         --scroll_.y;

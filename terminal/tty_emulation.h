@@ -95,6 +95,9 @@ public:
     TTabStops& TabStops() { return tabs_; }
 
 protected:
+    // A received block is one change of the screen: the selection ends once in it.
+    void BeginReceivedBlock() override { screen_.BeginBlock(); }
+    void EndReceivedBlock() override { screen_.EndBlock(); }
     // The teletype's printable path: translation, pending wrap, the cell, the cursor.
     void PrintableChar(uint8_t byte);
     // Moves the cursor inside the screen.

@@ -174,10 +174,21 @@ TEST_F(EmulationTest, ReceiveUpdatesPerCharacterOnlyInCharacterMode) {
     EXPECT_EQ(view.forcedUpdates, 2);
 }
 
-TEST_F(EmulationTest, CellChangesEndTheSelection) {
+// A received block ends the selection once, at its first change of the cells; a block
+// that changes no cell keeps it. Cell changes outside a block end it each time.
+TEST_F(EmulationTest, CellChangesEndTheSelectionOnceABlock) {
     int before = view.selectionClears;
     emu.Receive("x");
-    EXPECT_GT(view.selectionClears, before);
+    EXPECT_EQ(view.selectionClears, before + 1);
+    emu.Receive("many characters\r\nand a line feed\x1b[2;5Hthen more\x1b[K\x1b[L\x1b[M");
+    EXPECT_EQ(view.selectionClears, before + 2);
+    emu.Receive("\r\x1b[5;5H\x1b[1m");
+    EXPECT_EQ(view.selectionClears, before + 2);
+    emu.Receive("y");
+    EXPECT_EQ(view.selectionClears, before + 3);
+    emu.ClearScreen();
+    emu.Screen().PutChar(0, 0, 'z', 7);
+    EXPECT_EQ(view.selectionClears, before + 3 + 24 + 1);
 }
 
 TEST_F(EmulationTest, ScreenAndScrollbackText) {
