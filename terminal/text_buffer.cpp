@@ -46,8 +46,8 @@ uint16_t WholeRowSpan(uint16_t attr) {
 } // namespace
 
 TTextBuffer::TTextBuffer(int columns, int rows, int scrollbackLines)
-    : columns_(ClampColumns(columns)), rows_(ClampRows(rows)), cells_(kBufferCells, kBlank),
-      spans_(kMaxRows, 0) {
+    : columns_(ClampColumns(columns)), rows_(ClampRows(rows)),
+      cells_(kBufferCells, kBlank), spans_{} {
     std::iota(order_.begin(), order_.end(), uint8_t(0));
     if (scrollbackLines > 0)
         scrollback_ = std::make_unique<TScrollBack>(uint16_t(std::min(scrollbackLines, 65535)));
@@ -106,6 +106,13 @@ void TTextBuffer::UpdateSpan(int col, int row, bool blinking) {
     span = uint16_t(first | (end << 8));
 }
 
+void TTextBuffer::CellWritten(int col, int row) {
+    bool blinking = Row(row)[col].attr & kAttrBlink;
+    if (blinking || spans_[size_t(row)] != 0)
+        UpdateSpan(col, row, blinking);
+    AddDirty(col, row, col + 1, row + 1);
+}
+
 void TTextBuffer::RecomputeSpan(int row) {
     const TCell* r = Row(row);
     int first = -1, end = 0;
@@ -116,21 +123,6 @@ void TTextBuffer::RecomputeSpan(int row) {
             end = c + 1;
         }
     spans_[size_t(row)] = first < 0 ? 0 : uint16_t(first | (end << 8));
-}
-
-void TTextBuffer::PutCell(int col, int row, uint8_t ch, int attr) {
-    if (!Inside(col, row))
-        return;
-    TCell& cell = RowPtr(row)[col];
-    cell.ch = ch;
-    if (attr >= 0)
-        cell.attr = uint16_t(attr);
-    bool blinking = cell.attr & kAttrBlink;
-    // A plain cell in a row without blinking cells leaves the span as it is.
-    if (blinking || spans_[size_t(row)] != 0)
-        UpdateSpan(col, row, blinking);
-    if (!(col >= dirty_.left && col < dirty_.right && row >= dirty_.top && row < dirty_.bottom))
-        AddDirty(col, row, col + 1, row + 1);
 }
 
 void TTextBuffer::PutText(int col, int row, std::string_view text, int attr) {

@@ -35,11 +35,6 @@ void TTextScreen::ScrollUp(int first, int end, uint16_t attr) {
     buffer_.ScrollRegionUp(first, end, attr);
 }
 
-void TTextScreen::PutChar(int col, int row, uint8_t ch, int attr) {
-    EndSelection();
-    buffer_.PutCell(col, row, ch, attr);
-}
-
 void TTextScreen::FillChars(int col, int row, uint8_t ch, int attr, int count) {
     EndSelection();
     buffer_.FillCells(col, row, ch, attr, count);

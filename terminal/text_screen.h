@@ -23,7 +23,10 @@ public:
     void ScrollDown(int first, int end, uint16_t attr);
     // A blank row comes in at end - 1. With line updates every line is shown first.
     void ScrollUp(int first, int end, uint16_t attr);
-    void PutChar(int col, int row, uint8_t ch, int attr);
+    void PutChar(int col, int row, uint8_t ch, int attr) {
+        EndSelection();
+        buffer_.PutCell(col, row, ch, attr);
+    }
     void FillChars(int col, int row, uint8_t ch, int attr, int count);
     // Keeps the selection.
     void PutString(int col, int row, std::string_view text, int attr);

@@ -112,6 +112,13 @@ protected:
     bool scrollbackView_ = false;
     bool pendingWrap_ = false;
     int16_t pendingWrapRow_ = 0;
+
+private:
+    struct TDefaultColours {
+        bool known = false;
+        uint32_t foreground = 0, background = 0; // the settings' colour references
+        uint16_t attr = 0;
+    } defaultColours_;
 };
 
 // The text colour 0-15 of a colour reference: the nearest entry of the 20-colour default

@@ -191,6 +191,25 @@ TEST_F(EmulationTest, CellChangesEndTheSelectionOnceABlock) {
     EXPECT_EQ(view.selectionClears, before + 3 + 24 + 1);
 }
 
+// The default attribute follows the settings' colours when they change under a running
+// emulation (the colour dialog), also as a rendition reset gives it without strict colour.
+TEST_F(EmulationTest, DefaultAttributeFollowsTheSettingsColours) {
+    auto RGB = [](uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; };
+    EmulationSettings().StrictColor = 0;
+    EmulationSettings().Foreground = RGB(255, 255, 0);
+    EmulationSettings().Background = RGB(0, 0, 128);
+    EXPECT_EQ(emu.DefaultAttribute(), 0x4B);
+    emu.Receive("\x1b[0m");
+    EXPECT_EQ(emu.Attribute(), 0x4B);
+    EmulationSettings().Foreground = PaletteIndex(2);
+    emu.Receive("\x1b[0m");
+    EXPECT_EQ(emu.Attribute(), 0x42);
+    EmulationSettings().Background = RGB(128, 0, 0);
+    emu.ClearScreen();
+    EXPECT_EQ(emu.Attribute(), 0x12);
+    EXPECT_EQ(emu.GetCellAttribute(5, 5), 0x12);
+}
+
 TEST_F(EmulationTest, ScreenAndScrollbackText) {
     emu.Receive("one\r\ntwo");
     std::string screen = emu.GetScreenText("\r\n");
