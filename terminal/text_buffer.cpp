@@ -177,7 +177,9 @@ void TTextBuffer::DeleteCell(int col, int row) {
     TCell* r = RowPtr(row);
     std::memmove(r + col, r + col + 1, size_t(columns_ - col - 1) * sizeof(TCell));
     r[columns_ - 1] = TCell{0, 0};
-    RecomputeSpan(row);
+    // Cells only move and the new one does not blink: a row without blinking cells stays so.
+    if (spans_[size_t(row)] != 0)
+        RecomputeSpan(row);
     AddDirty(col, row, columns_, row + 1);
 }
 
@@ -187,7 +189,8 @@ void TTextBuffer::InsertCell(int col, int row) {
     TCell* r = RowPtr(row);
     std::memmove(r + col + 1, r + col, size_t(columns_ - col - 1) * sizeof(TCell));
     r[col] = TCell{0, 0};
-    RecomputeSpan(row);
+    if (spans_[size_t(row)] != 0)
+        RecomputeSpan(row);
     AddDirty(col, row, columns_, row + 1);
 }
 

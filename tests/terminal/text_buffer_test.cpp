@@ -325,10 +325,16 @@ TEST(TextBuffer, BlinkSpansFollowTheCells) {
     for (int step = 0; step < 3000; ++step) {
         int row = next(24), col = next(80);
         int attr = 7 | (next(3) == 0 ? kAttrBlink : 0) | (next(6) == 0 ? kAttrProtected : 0);
-        switch (next(6)) {
+        switch (next(8)) {
         case 0:
         case 1:
             b.PutCell(col, row, 'x', attr);
+            break;
+        case 6:
+            b.InsertCell(col, row);
+            break;
+        case 7:
+            b.DeleteCell(col, row);
             break;
         case 2:
             b.FillCells(col, row, 'f', next(8) == 0 ? -1 : attr, next(40));
