@@ -5,14 +5,16 @@
 // the same 1000 lines.
 //
 // Each benchmark's iteration time is the emulation's; its counters are the emulation's and
-// libvterm's streams per second and their ratio (ours / libvterm's, above 1 when we are
+// libvterm's throughput in MB/s and their ratio (ours / libvterm's, above 1 when we are
 // faster). Two tables:
 // - ANSI on plain CR LF text, colour ANSI art and constant scrolling: both sides read the
 //   same bytes.
 // - Every built emulation with a terminfo entry on what one curses program
 //   (bench/curses_stream.py, run now on a pty) sends to a terminal of that entry, against
 //   libvterm on what the same program sends to an xterm: the same screens, each in its
-//   terminal's own bytes. Emulations this build does not have yet are skipped.
+//   terminal's own bytes. The ratio compares bytes per second; runs_ratio whole runs of
+//   the program per second, which terminals without scrolling or line insertion lose since
+//   curses redraws more for them. Emulations this build does not have yet are skipped.
 #include <benchmark/benchmark.h>
 
 #include <vterm.h>
@@ -124,9 +126,15 @@ void Compare(benchmark::State& state, int number, const std::string& ours,
     }
     auto n = double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ours.size()));
-    state.counters["ours_per_s"] = n / ourTime;
-    state.counters["vterm_per_s"] = n / theirTime;
-    state.counters["ratio"] = theirTime / ourTime;
+    double ourRate = n * double(ours.size()) / ourTime / 1e6;
+    double theirRate = n * double(theirs.size()) / theirTime / 1e6;
+    state.counters["ours_MB_s"] = ourRate;
+    state.counters["vterm_MB_s"] = theirRate;
+    state.counters["ratio"] = ourRate / theirRate;
+    if (ours.size() != theirs.size()) {
+        // The same screens in bytes of different terminals: also whole runs per second.
+        state.counters["runs_ratio"] = theirTime / ourTime;
+    }
 }
 
 // --- ANSI on three kinds of stream -------------------------------------------------------
@@ -152,26 +160,29 @@ const std::string& AnsiStream(size_t kind) {
 
 // --- Curses streams ----------------------------------------------------------------------
 
-// The terminfo entry of each emulation number that has one.
+// The terminfo entry of each emulation number that has one (not the TVI 922, the Debug
+// pair, RIPscrip and Vidtex); the teletype's is "dumb", which curses drives without
+// cursor addressing.
 struct TCursesEntry {
     int number;
     const char* entry;
 };
 constexpr TCursesEntry kCursesEntries[] = {
-    {kEmulationAddsVp60, "vp60"},  {kEmulationAdm3a, "adm3a"},
-    {kEmulationAnsi, "ansi"},      {kEmulationAvatar, "avatar"},
-    {kEmulationDg100, "dg100"},    {kEmulationDg200, "dg200"},
-    {kEmulationDg210, "dg210"},    {kEmulationHazeltine1500, "hz1500"},
-    {kEmulationHeath19, "h19"},    {kEmulationIbm3101, "ibm3101"},
-    {kEmulationTvi910, "tvi910"},  {kEmulationTvi912, "tvi912"},
-    {kEmulationTvi920, "tvi920c"}, {kEmulationTvi925, "tvi925"},
-    {kEmulationTvi950, "tvi950"},  {kEmulationTvi955, "tvi955"},
-    {kEmulationVt52, "vt52"},      {kEmulationVt100, "vt100"},
-    {kEmulationVt102, "vt102"},    {kEmulationVt220, "vt220"},
-    {kEmulationVt320, "vt320"},    {kEmulationWyse30, "wy30"},
-    {kEmulationWyse50, "wy50"},    {kEmulationWyse60, "wy60"},
-    {kEmulationWyse75, "wy75"},    {kEmulationWyse85, "wy85"},
-    {kEmulationWyse100, "wy100"},  {kEmulationWyse185, "wy185"},
+    {kEmulationAddsVp60, "vp60"}, {kEmulationAdm3a, "adm3a"},
+    {kEmulationAnsi, "ansi"},     {kEmulationAvatar, "avatar"},
+    {kEmulationDg100, "dg100"},   {kEmulationDg200, "dg200"},
+    {kEmulationDg210, "dg210"},   {kEmulationHazeltine1500, "hz1500"},
+    {kEmulationHeath19, "h19"},   {kEmulationIbm3101, "ibm3101"},
+    {kEmulationTty, "dumb"},      {kEmulationTvi910, "tvi910"},
+    {kEmulationTvi912, "tvi912"}, {kEmulationTvi920, "tvi920c"},
+    {kEmulationTvi925, "tvi925"}, {kEmulationTvi950, "tvi950"},
+    {kEmulationTvi955, "tvi955"}, {kEmulationVt52, "vt52"},
+    {kEmulationVt100, "vt100"},   {kEmulationVt102, "vt102"},
+    {kEmulationVt220, "vt220"},   {kEmulationVt320, "vt320"},
+    {kEmulationWyse30, "wy30"},   {kEmulationWyse50, "wy50"},
+    {kEmulationWyse60, "wy60"},   {kEmulationWyse75, "wy75"},
+    {kEmulationWyse85, "wy85"},   {kEmulationWyse100, "wy100"},
+    {kEmulationWyse185, "wy185"},
 };
 
 // What the curses program sends to a terminal of the entry; empty when it cannot run.
