@@ -219,6 +219,10 @@ struct TRingCase {
     const char* steps;
 };
 
+void PrintTo(const TRingCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.steps;
+}
+
 class TextBufferRing : public testing::TestWithParam<TRingCase> {};
 
 TEST_P(TextBufferRing, RowsStayInPlace) {
