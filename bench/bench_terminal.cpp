@@ -7,8 +7,8 @@
 // Each benchmark's iteration time is the emulation's; its counters are the emulation's and
 // libvterm's throughput in MB/s and their ratio (ours / libvterm's, above 1 when we are
 // faster). Two tables:
-// - ANSI on plain CR LF text, colour ANSI art and constant scrolling: both sides read the
-//   same bytes.
+// - ANSI and the VT220 on plain CR LF text, colour ANSI art and constant scrolling: both
+//   sides read the same bytes.
 // - Every built emulation with a terminfo entry on what one curses program
 //   (bench/curses_stream.py, run now on a pty) sends to a terminal of that entry, against
 //   libvterm on what the same program sends to an xterm: the same screens, each in its
@@ -137,7 +137,7 @@ void Compare(benchmark::State& state, int number, const std::string& ours,
     }
 }
 
-// --- ANSI on three kinds of stream -------------------------------------------------------
+// --- ANSI and the VT220 on three kinds of stream ------------------------------------------
 
 struct TAnsiKind {
     const char* name;
@@ -220,14 +220,23 @@ void CursesCompare(benchmark::State& state, int number, const char* entry) {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    for (size_t k = 0; k < kAnsiKindCount; ++k)
-        benchmark::RegisterBenchmark((std::string("Ansi/") + kAnsiKinds[k].name).c_str(),
-                                     [k](benchmark::State& state) {
-                                         const std::string& s = AnsiStream(k);
-                                         Compare(state, kEmulationAnsi, s, s);
-                                     })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+    struct TStreamEmulation {
+        int number;
+        const char* name;
+    };
+    for (TStreamEmulation e :
+         {TStreamEmulation{kEmulationAnsi, "Ansi"}, TStreamEmulation{kEmulationVt220, "Vt220"}}) {
+        if (!EmulationBuilt(e.number))
+            continue;
+        for (size_t k = 0; k < kAnsiKindCount; ++k)
+            benchmark::RegisterBenchmark((std::string(e.name) + "/" + kAnsiKinds[k].name).c_str(),
+                                         [e, k](benchmark::State& state) {
+                                             const std::string& s = AnsiStream(k);
+                                             Compare(state, e.number, s, s);
+                                         })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    }
     for (const TCursesEntry& e : kCursesEntries) {
         if (!EmulationBuilt(e.number))
             continue;

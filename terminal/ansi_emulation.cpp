@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "app/settings.h"
-
 TAnsiEmulation::TAnsiEmulation(TEmulationView* view, int columns, int rows, int scrollbackLines)
     : TTTYEmulation(view, columns, rows, scrollbackLines) {}
 
@@ -68,7 +66,8 @@ void TAnsiEmulation::Reset() {
     insertMode_ = originMode_ = newlineMode_ = reverse_ = hidden_ = false;
     lastChar_ = -1;
     printThrough_ = 0;
-    state_ = kAnsiGround;
+    music_ = false;
+    tokenizer_.Reset();
 }
 
 void TAnsiEmulation::SetScreenSize(int columns, int rows, bool clear, int attr) {
@@ -102,120 +101,106 @@ bool TAnsiEmulation::Append(uint8_t byte) {
     return true;
 }
 
+int16_t TAnsiEmulation::ParserState() const {
+    if (music_)
+        return kAnsiMusic;
+    switch (tokenizer_.State()) {
+    case TControlSequenceTokenizer::kGround:
+        return kAnsiGround;
+    case TControlSequenceTokenizer::kEscape:
+        return kAnsiEscape;
+    case TControlSequenceTokenizer::kControl:
+        return kAnsiControl;
+    default:
+        return kAnsiString;
+    }
+}
+
 void TAnsiEmulation::Interpret(uint8_t b) {
     if (printThrough_ > 0) {
         PrintByte(b);
         --printThrough_;
         return;
     }
-    if (b == 0x18 || b == 0x1A || b == 0x1B)
-        state_ = kAnsiGround;
-    switch (state_) {
-    case kAnsiGround:
-        switch (b) {
-        case 5:
-            if (EmulationSettings().EnquiryMode != kEnquiryEnable) {
-                lastChar_ = b;
-                break;
+    if (music_) {
+        if (b == 0x18 || b == 0x1A || b == 0x1B) {
+            music_ = false;
+        } else {
+            if (b == 0x0E) {
+                music_ = false;
+                if (options_.ansiMusic)
+                    view_->PlayMusic(std::string_view(sequence_, size_t(seqLength_)));
+            } else {
+                Append(b);
             }
-            SendString(std::string_view(EmulationSettings().Answerback,
-                                        strnlen(EmulationSettings().Answerback, 20)),
-                       false);
             return;
-        case 10:
-        case 11:
-            LineFeed();
-            if (newlineMode_)
-                col_ = 0;
-            view_->Capture(10);
-            return;
-        case 12:
-            for (int r = 0; r < Buffer().Rows(); ++r) {
-                Buffer().SaveLine(r);
-                screen_.FillChars(0, r, ' ', attr_, Buffer().Columns());
-            }
-            col_ = row_ = 0;
-            return;
-        case 27:
-            state_ = kAnsiEscape;
-            seqLength_ = 0;
-            sequence_[0] = 0;
-            return;
-        case 8:
-        case 9:
+        }
+    }
+    TControlSequenceTokenizer::TToken t = tokenizer_.Feed(b);
+    switch (t.kind) {
+    case TControlSequenceTokenizer::TKind::None:
+        return;
+    case TControlSequenceTokenizer::TKind::Control:
+    case TControlSequenceTokenizer::TKind::Printable:
+        Ground(b);
+        return;
+    case TControlSequenceTokenizer::TKind::Escape:
+        paramCount_ = 0;
+        // Sequences with intermediates (character sets) leave the cursor alone.
+        if (tokenizer_.Text().size() == 1 && StartsFromCursor(char(b), true))
             CompleteWrap();
-            break;
-        case 0:
-        case 7:
-        case 13:
-            break;
-        default:
+        Dispatch(b - '0', tokenizer_.Text()[0]);
+        return;
+    case TControlSequenceTokenizer::TKind::ControlSequence: {
+        std::span<const int16_t> p = tokenizer_.Params();
+        paramCount_ = int16_t(p.size());
+        std::copy(p.begin(), p.end(), params_.begin());
+        if (StartsFromCursor(char(b), false))
+            CompleteWrap();
+        Dispatch(b - '0', '[');
+        return;
+    }
+    }
+}
+
+void TAnsiEmulation::Ground(uint8_t b) {
+    switch (b) {
+    case 5:
+        if (options_.settings.EnquiryMode != kEnquiryEnable) {
             lastChar_ = b;
             break;
         }
-        TTTYEmulation::Interpret(b);
+        SendString(std::string_view(options_.settings.Answerback,
+                                    strnlen(options_.settings.Answerback, 20)),
+                   false);
         return;
-
-    case kAnsiEscape:
-        Append(b);
-        if (b == '[') {
-            state_ = kAnsiControl;
-            paramCount_ = 0;
-            params_[0] = 0;
-            return;
-        }
-        if (b >= 0x20 && b <= 0x2F)
-            return;
-        state_ = kAnsiGround;
-        if (b >= '0' && b <= 'z') {
-            // Sequences with intermediates (character sets) leave the cursor alone.
-            if (seqLength_ == 1 && StartsFromCursor(char(b), true))
-                CompleteWrap();
-            Dispatch(b - '0', sequence_[0]);
-        }
+    case 10:
+    case 11:
+        LineFeed();
+        if (newlineMode_)
+            col_ = 0;
+        view_->Capture(10);
         return;
-
-    case kAnsiControl: {
-        if (b == '!') {
-            state_ = kAnsiGround;
-            return;
+    case 12:
+        for (int r = 0; r < Buffer().Rows(); ++r) {
+            Buffer().SaveLine(r);
+            screen_.FillChars(0, r, ' ', attr_, Buffer().Columns());
         }
-        bool digit = b >= '0' && b <= '9';
-        bool final = b >= '0' && b <= 'z' && !digit && b != ';' && b != '?' && b != '=' && b != '>';
-        if (!Append(b) && !final) {
-            // Longer than any real sequence: it ends here.
-            state_ = kAnsiGround;
-            return;
-        }
-        if (digit) {
-            int16_t& p = params_[size_t(paramCount_)];
-            p = int16_t(std::min(p * 10 + (b - '0'), kMaxParamValue));
-        } else if (b == ';') {
-            if (paramCount_ < kMaxParams - 1)
-                params_[size_t(++paramCount_)] = 0;
-        } else if (final) {
-            ++paramCount_;
-            state_ = kAnsiGround;
-            if (StartsFromCursor(char(b), false))
-                CompleteWrap();
-            Dispatch(b - '0', '[');
-        } else if (b >= 0x7B && b <= 0x7E) {
-            // Final characters this terminal has no use for still end the sequence.
-            state_ = kAnsiGround;
-        }
+        col_ = row_ = 0;
         return;
+    case 8:
+    case 9:
+        CompleteWrap();
+        break;
+    case 0:
+    case 7:
+    case 13:
+        break;
+    default:
+        lastChar_ = b;
+        break;
     }
-
-    case kAnsiMusic:
-        if (b == 0x0E) {
-            state_ = kAnsiGround;
-            if (Settings().Config.AnsiMusic)
-                view_->PlayMusic(std::string_view(sequence_, size_t(seqLength_)));
-            return;
-        }
-        Append(b);
-        return;
-    }
+    TTTYEmulation::Interpret(b);
 }
 
 void TAnsiEmulation::Dispatch(int index, char first) {
@@ -239,13 +224,13 @@ void TAnsiEmulation::CompleteWrap() {
 }
 
 bool TAnsiEmulation::StartsFromCursor(char final, bool escape) const {
-    if (!pendingWrap_)
+    if (!pendingWrap_ || !completeWrapOnMoves_)
         return false;
     if (escape)
         return std::strchr("7DEHM", final) != nullptr;
     if (final == 'J')
         return Param(0, 0) != 2;
-    if (final == 'M' && Settings().Config.AnsiMusic && Param(0, 0) == 0)
+    if (final == 'M' && options_.ansiMusic && Param(0, 0) == 0)
         return false;
     return std::strchr("@ABCDEFGIKLMPXZdgs", final) != nullptr;
 }
@@ -421,8 +406,8 @@ void TAnsiEmulation::InsertLines() {
 }
 
 void TAnsiEmulation::DeleteLinesOrMusic() {
-    if (Settings().Config.AnsiMusic && Param(0, 0) == 0) {
-        state_ = kAnsiMusic;
+    if (options_.ansiMusic && Param(0, 0) == 0) {
+        music_ = true;
         sequence_[0] = 'M';
         sequence_[1] = 0;
         seqLength_ = 1;
@@ -518,7 +503,7 @@ void TAnsiEmulation::GraphicRendition() {
     };
     auto setFore = [this](int c) { attr_ = uint16_t((attr_ & ~0x07u) | (c & 7)); };
     auto setBack = [this](int c) { attr_ = uint16_t((attr_ & ~0x70u) | (c & 7) << 4); };
-    uint16_t reset = EmulationSettings().StrictColor ? 7 : DefaultAttribute();
+    uint16_t reset = options_.settings.StrictColor ? 7 : DefaultAttribute();
     for (int i = 0; i < paramCount_; ++i) {
         int p = Param(i, 0);
         switch (p) {

@@ -17,16 +17,23 @@
 #include <array>
 #include <cstdint>
 
+#include "terminal/control_sequence_tokenizer.h"
 #include "terminal/tty_emulation.h"
 
 // Parser states.
-enum : int16_t { kAnsiGround = 0, kAnsiEscape = 1, kAnsiControl = 2, kAnsiMusic = 3 };
+enum : int16_t {
+    kAnsiGround = 0,
+    kAnsiEscape = 1,
+    kAnsiControl = 2,
+    kAnsiMusic = 3,
+    kAnsiString = 4, // inside a string control (ESC P, ESC ], ...), swallowed
+};
 
 class TAnsiEmulation : public TTTYEmulation {
 public:
-    static constexpr int kMaxParams = 50;
-    static constexpr int kMaxSequence = 255;
-    static constexpr int kMaxParamValue = 32767;
+    static constexpr int kMaxParams = TControlSequenceTokenizer::kMaxParams;
+    static constexpr int kMaxSequence = TControlSequenceTokenizer::kMaxText;
+    static constexpr int kMaxParamValue = TControlSequenceTokenizer::kMaxParamValue;
     // The identification text of ESC I, sent with its byte sum and a CR.
     static constexpr const char* kIdentification = "#IBX,ZVWIN1.01,CA,SS7o,GF,PB,+";
 
@@ -50,7 +57,7 @@ public:
         return index < paramCount_ ? params_[size_t(index)] : def;
     }
 
-    int16_t ParserState() const { return state_; }
+    int16_t ParserState() const;
     int TopMargin() const { return top_; }
     int BottomMargin() const { return bottom_; }
     bool InsertMode() const { return insertMode_; }
@@ -71,10 +78,9 @@ protected:
 
     // The second character of the sequence text (the private marker of a control
     // sequence), 0 when none.
-    char Marker() const {
-        char c = seqLength_ > 1 ? sequence_[1] : 0;
-        return (c == '?' || c == '=' || c == '>') ? c : 0;
-    }
+    char Marker() const { return tokenizer_.Marker(); }
+    // A control or printable byte outside any sequence.
+    void Ground(uint8_t byte);
     // A repeat count: Param(0) with 0 or none counting as 1, at most limit.
     int Count(int limit) const;
     void Reply(const char* text);
@@ -142,7 +148,12 @@ protected:
     bool savedHidden_ = false;
     int16_t lastChar_ = -1; // the last byte taken by the printable path, for CSI b
     int printThrough_ = 0;
-    int16_t state_ = kAnsiGround;
+    // A deferred wrap is completed before operations that start from the cursor (the PC
+    // ANSI types); off, they cancel it as a DEC terminal does.
+    bool completeWrapOnMoves_ = true;
+    TControlSequenceTokenizer tokenizer_;
+    bool music_ = false; // inside a music string, collected in sequence_
+    // The parameters of the sequence being dispatched.
     int16_t paramCount_ = 0;
     std::array<int16_t, kMaxParams> params_{};
     char sequence_[kMaxSequence + 1] = {};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/settings.h"
 #include "terminal/caret_notation.h"
 #include "terminal/key_names.h"
 
@@ -13,7 +12,8 @@ TEmulationView& NullEmulationView() {
 }
 
 TEmulation::TEmulation(TEmulationView* view)
-    : view_(view ? view : &NullEmulationView()), buffer_(new uint8_t[kInitialQueueSize]) {}
+    : view_(view ? view : &NullEmulationView()), options_(CurrentEmulationOptions()),
+      buffer_(new uint8_t[kInitialQueueSize]) {}
 
 TEmulation::~TEmulation() = default;
 
@@ -23,7 +23,7 @@ bool TEmulation::Create() {
 }
 
 void TEmulation::Receive(const uint8_t* block, size_t count) {
-    bool perChar = Settings().Config.TerminalUpdate == 0;
+    bool perChar = options_.terminalUpdate == 0;
     BeginReceivedBlock();
     for (size_t i = 0; i < count; ++i) {
         Interpret(block[i]);
@@ -104,7 +104,7 @@ bool TEmulation::SendString(std::string_view text, bool caret) {
 }
 
 bool TEmulation::KeyDown(uint16_t virtualKey, uint16_t keyFlags) {
-    const EmulationType& settings = EmulationSettings();
+    const EmulationType& settings = options_.settings;
     if (virtualKey == 0x90 && settings.NumLockKeypadToggle)
         return false;
     int index = FindKeyIndex(virtualKey, (keyFlags >> 8) & 1);

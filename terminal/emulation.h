@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/emulation_options.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/emulation_view.h"
 
@@ -25,6 +26,11 @@ public:
     virtual ~TEmulation();
     TEmulation(const TEmulation&) = delete;
     TEmulation& operator=(const TEmulation&) = delete;
+
+    // The settings the engine works with: at construction those in force then
+    // (CurrentEmulationOptions), afterwards what the owner hands in when they change.
+    void SetOptions(const TEmulationOptions& options) { options_ = options; }
+    const TEmulationOptions& Options() const { return options_; }
 
     // nullptr shows the emulation nowhere.
     void SetView(TEmulationView* view) { view_ = view ? view : &NullEmulationView(); }
@@ -99,6 +105,7 @@ protected:
     bool GrowOutgoingQueue();
 
     TEmulationView* view_;
+    TEmulationOptions options_;
 
 private:
     int16_t size_ = kInitialQueueSize;

@@ -1,8 +1,11 @@
 #include "terminal/emulation_settings.h"
 
 #include <cstring>
+#include <span>
 
+#include "app/settings.h"
 #include "terminal/emulation_numbers.h"
+#include "terminal/emulation_options.h"
 #include "terminal/key_names.h"
 
 EmulationType& EmulationSettings() {
@@ -33,6 +36,48 @@ constexpr TDefaultKey kAnsiBbsKeys[] = {
     {kKeyF1 + 10, "^[[23~"},    {kKeyF1 + 11, "^[[24~"},
 };
 
+// The keys of the DEC terminals as their terminal-database entries have them (the k...
+// capabilities of vt100, vt102, vt220 and vt320). The VT100's entry sends its cursor keys
+// in application mode, as the terminal does once the host sent the entry's keypad string;
+// the VT220 has Find and Select where the PC has Home and End.
+constexpr TDefaultKey kVt100Keys[] = {
+    {kKeyBackspace, "^H"},   {kKeyGrayUp, "^[OA"},      {kKeyGrayDown, "^[OB"},
+    {kKeyGrayRight, "^[OC"}, {kKeyGrayLeft, "^[OD"},    {kKeyPadUp, "^[OA"},
+    {kKeyPadDown, "^[OB"},   {kKeyPadRight, "^[OC"},    {kKeyPadLeft, "^[OD"},
+    {kKeyPadHome, "^[Oq"},   {kKeyPadPageUp, "^[Os"},   {kKeyPadClear, "^[Or"},
+    {kKeyPadEnd, "^[Op"},    {kKeyPadPageDown, "^[On"}, {kKeyPadEnter, "^[OM"},
+    {kKeyF1 + 0, "^[OP"},    {kKeyF1 + 1, "^[OQ"},      {kKeyF1 + 2, "^[OR"},
+    {kKeyF1 + 3, "^[OS"},    {kKeyF1 + 4, "^[Ot"},      {kKeyF1 + 5, "^[Ou"},
+    {kKeyF1 + 6, "^[Ov"},    {kKeyF1 + 7, "^[Ol"},      {kKeyF1 + 8, "^[Ow"},
+    {kKeyF1 + 9, "^[Ox"},
+};
+constexpr TDefaultKey kVt220Keys[] = {
+    {kKeyBackspace, "^H"},     {kKeyGrayUp, "^[[A"},      {kKeyGrayDown, "^[[B"},
+    {kKeyGrayRight, "^[[C"},   {kKeyGrayLeft, "^[[D"},    {kKeyPadUp, "^[[A"},
+    {kKeyPadDown, "^[[B"},     {kKeyPadRight, "^[[C"},    {kKeyPadLeft, "^[[D"},
+    {kKeyGrayInsert, "^[[2~"}, {kKeyGrayDelete, "^[[3~"}, {kKeyGrayHome, "^[[1~"},
+    {kKeyGrayEnd, "^[[4~"},    {kKeyGrayPageUp, "^[[5~"}, {kKeyGrayPageDown, "^[[6~"},
+    {kKeyPadInsert, "^[[2~"},  {kKeyPadDelete, "^[[3~"},  {kKeyPadHome, "^[[1~"},
+    {kKeyPadEnd, "^[[4~"},     {kKeyPadPageUp, "^[[5~"},  {kKeyPadPageDown, "^[[6~"},
+    {kKeyF1 + 0, "^[OP"},      {kKeyF1 + 1, "^[OQ"},      {kKeyF1 + 2, "^[OR"},
+    {kKeyF1 + 3, "^[OS"},      {kKeyF1 + 5, "^[[17~"},    {kKeyF1 + 6, "^[[18~"},
+    {kKeyF1 + 7, "^[[19~"},    {kKeyF1 + 8, "^[[20~"},    {kKeyF1 + 9, "^[[21~"},
+    {kKeyF1 + 10, "^[[23~"},   {kKeyF1 + 11, "^[[24~"},
+};
+constexpr TDefaultKey kVt320Keys[] = {
+    {kKeyBackspace, "\x7F"},   {kKeyGrayUp, "^[OA"},      {kKeyGrayDown, "^[OB"},
+    {kKeyGrayRight, "^[OC"},   {kKeyGrayLeft, "^[OD"},    {kKeyPadUp, "^[OA"},
+    {kKeyPadDown, "^[OB"},     {kKeyPadRight, "^[OC"},    {kKeyPadLeft, "^[OD"},
+    {kKeyGrayInsert, "^[[2~"}, {kKeyGrayDelete, "^[[3~"}, {kKeyGrayHome, "^[[1~"},
+    {kKeyGrayEnd, "^[[4~"},    {kKeyGrayPageUp, "^[[5~"}, {kKeyGrayPageDown, "^[[6~"},
+    {kKeyPadInsert, "^[[2~"},  {kKeyPadDelete, "^[[3~"},  {kKeyPadHome, "^[[1~"},
+    {kKeyPadEnd, "^[[4~"},     {kKeyPadPageUp, "^[[5~"},  {kKeyPadPageDown, "^[[6~"},
+    {kKeyPadEnter, "^[OM"},    {kKeyF1 + 0, "^[OP"},      {kKeyF1 + 1, "^[OQ"},
+    {kKeyF1 + 2, "^[OR"},      {kKeyF1 + 3, "^[OS"},      {kKeyF1 + 5, "^[[17~"},
+    {kKeyF1 + 6, "^[[18~"},    {kKeyF1 + 7, "^[[19~"},    {kKeyF1 + 8, "^[[20~"},
+    {kKeyF1 + 9, "^[[21~"},    {kKeyF1 + 10, "^[[23~"},   {kKeyF1 + 11, "^[[24~"},
+};
+
 template <size_t N> void Copy(char (&dest)[N], const char* text) {
     std::strncpy(dest, text, N - 1);
     dest[N - 1] = 0;
@@ -43,9 +88,15 @@ template <size_t N> void Copy(char (&dest)[N], const char* text) {
 void SetDefaultKeyMap(EmulationType& r, int emulationNumber) {
     std::memset(r.KeyMap, 0, sizeof r.KeyMap);
     // A teletype has no cursor or function keys; the other terminals bring their own maps.
-    if (emulationNumber != kEmulationAnsi)
-        return;
-    for (const TDefaultKey& k : kAnsiBbsKeys)
+    std::span<const TDefaultKey> keys;
+    const TEmulationInfo* info = FindEmulationInfo(emulationNumber);
+    if (emulationNumber == kEmulationAnsi)
+        keys = kAnsiBbsKeys;
+    else if (info && info->cls == TEmulationClass::Vt)
+        keys = info->model >= 320   ? std::span<const TDefaultKey>(kVt320Keys)
+               : info->model >= 220 ? std::span<const TDefaultKey>(kVt220Keys)
+                                    : std::span<const TDefaultKey>(kVt100Keys);
+    for (const TDefaultKey& k : keys)
         Copy(r.KeyMap[k.index][kKeyUnshifted], k.text);
 }
 
@@ -69,4 +120,18 @@ void SetDefaultEmulationSettings(EmulationType& r, int emulationNumber) {
     for (int i = 0; i < 256; ++i)
         r.IncomingXlate[i] = r.OutgoingXlate[i] = uint8_t(i);
     SetDefaultKeyMap(r, emulationNumber);
+}
+
+TEmulationOptions DefaultEmulationOptions(int emulationNumber) {
+    TEmulationOptions o;
+    SetDefaultEmulationSettings(o.settings, emulationNumber);
+    return o;
+}
+
+TEmulationOptions CurrentEmulationOptions() {
+    TEmulationOptions o;
+    o.settings = EmulationSettings();
+    o.ansiMusic = Settings().Config.AnsiMusic != 0;
+    o.terminalUpdate = Settings().Config.TerminalUpdate;
+    return o;
 }

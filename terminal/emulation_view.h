@@ -48,6 +48,8 @@ public:
     virtual void Capture(uint8_t /*byte*/) {}
     // The emulation's printer output (print-through and printer controller modes).
     virtual void PrintByte(uint8_t /*byte*/) {}
+    // Whether the printer is open or can be opened (a printer status report).
+    virtual bool PrinterReady() { return true; }
     // Text for the clipboard (screen to clipboard).
     virtual void CopyToClipboard(std::string_view /*text*/) {}
     // Ctrl+Insert and Shift+Insert.

@@ -600,6 +600,7 @@ void TMainWindow::SetSplitScreen(bool on) {
         split_.reset();
     } else if (on && !split_) {
         split_ = std::make_unique<TAnsiEmulation>(nullptr, 80, 5, 0);
+        split_->SetOptions(CurrentEmulationOptions());
         splitWindow_ = NewTextWindow(*split_);
         split_->Create();
         split_->SetFont(EmulationSettings().Font, false);

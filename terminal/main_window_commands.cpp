@@ -355,6 +355,7 @@ void TMainWindow::CeDoorway(TCommandEnabler& ce) {
 }
 void TMainWindow::CmAddLfToCr() {
     EmulationSettings().AddLfToCr = !EmulationSettings().AddLfToCr;
+    session_.EmulationSettingsChanged();
 }
 void TMainWindow::CeAddLfToCr(TCommandEnabler& ce) {
     ce.SetCheck(EmulationSettings().AddLfToCr ? 1 : 0);

@@ -58,6 +58,7 @@ public:
         switch (which) {
         case TMacroToggle::AddLfToCr:
             EmulationSettings().AddLfToCr = on ? 1 : 0;
+            w_.Session().EmulationSettingsChanged();
             break;
         case TMacroToggle::StripHighBit:
             if (Settings().CurrentDevice.DataBits)

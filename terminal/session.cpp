@@ -114,6 +114,7 @@ TSession::~TSession() {
     }
     capture_.Close();
     printer_.Close();
+    emulationPrinter_.Close();
     transfer_.reset();
     if (TransferHost() == this)
         SetTransferHost(nullptr);
@@ -579,6 +580,7 @@ void TSession::AnnouncePortProblem() {
 
 bool TSession::SetEmulation(int number) {
     emulation_.reset();
+    emulationPrinterFailed_ = false;
     scrollbackView_ = false;
     ClearOutgoing();
     LoadEmulationSettings(number, EmulationSettings());
@@ -595,8 +597,14 @@ bool TSession::SetEmulation(int number) {
         Notify({FormatResString(kStrEmulationMissing, info ? info->displayName : "?"),
                 LoadResString(kStrInfo), kBoxInformation});
     }
+    emulation_->SetOptions(CurrentEmulationOptions());
     emulationNumber_ = number;
     return built;
+}
+
+void TSession::EmulationSettingsChanged() {
+    if (emulation_)
+        emulation_->SetOptions(CurrentEmulationOptions());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -662,16 +670,28 @@ void TSession::CaptureChar(uint8_t c) {
         FlushEchoBuffer();
 }
 
+TEchoOutput* TSession::EmulationPrinter() {
+    if (printer_.IsOpen())
+        return &printer_;
+    if (!emulationPrinter_.IsOpen() && !emulationPrinterFailed_ &&
+        !emulationPrinter_.Open(FieldString(Settings().Config.PrintFile), "wb", host_->Printer()))
+        emulationPrinterFailed_ = true; // its output is dropped
+    return emulationPrinter_.IsOpen() ? &emulationPrinter_ : nullptr;
+}
+
 void TSession::PrintByte(uint8_t byte) {
-    if (!printer_.IsOpen())
+    TEchoOutput* out = EmulationPrinter();
+    if (!out || out->Write(&byte, 1))
         return;
-    if (!printer_.Write(&byte, 1)) {
-        const int error = errno;
-        std::string name = printer_.Name();
+    const int error = errno;
+    std::string name = out->Name();
+    if (out == &printer_)
         SetPrinter(false);
-        errno = error;
-        ReportWriteError(name);
-    }
+    else
+        out->Close();
+    emulationPrinterFailed_ = true;
+    errno = error;
+    ReportWriteError(name);
 }
 
 bool TSession::SetCaptureFile(const char* name) {

@@ -143,6 +143,8 @@ public:
     // build does not have); false when it had to stand in.
     bool SetEmulation(int number);
     TEmulation* Emulation() const { return emulation_.get(); }
+    // The emulation settings or the terminal options changed: the emulation gets them.
+    void EmulationSettingsChanged();
     int EmulationNumber() const { return emulationNumber_; }
     // The emulation actually running (differs from EmulationNumber when the teletype
     // stands in).
@@ -186,7 +188,10 @@ public:
     // --- TEmulationView: the session's part; the rest goes to the host ------------------------
     void Beep() override { host_->Beep(); }
     void Capture(uint8_t byte) override { CaptureChar(byte); }
+    // The emulations' printer output: the printer echo's file while that is on, else a
+    // file of its own opened on first use and kept across emulation switches.
     void PrintByte(uint8_t byte) override;
+    bool PrinterReady() override { return EmulationPrinter() != nullptr; }
     void CopyToClipboard(std::string_view text) override { host_->CopyToClipboard(text); }
     void CopySelection() override { host_->CopySelection(); }
     void Paste() override { host_->Paste(); }
@@ -253,6 +258,9 @@ private:
 
     TEchoOutput capture_;
     TEchoOutput printer_;
+    TEchoOutput emulationPrinter_;
+    bool emulationPrinterFailed_ = false; // not retried until the next emulation
+    TEchoOutput* EmulationPrinter();
     std::vector<uint8_t> echoBuffer_;
     int echoUsers_ = 0;
     bool echoAllocated_ = false;

@@ -1,6 +1,5 @@
 #include "terminal/text_screen.h"
 
-#include "app/settings.h"
 #include "terminal/emulation.h"
 
 void TTextScreen::EndSelectionNow() {
@@ -30,7 +29,7 @@ void TTextScreen::ScrollDown(int first, int end, uint16_t attr) {
 
 void TTextScreen::ScrollUp(int first, int end, uint16_t attr) {
     EndSelection();
-    if (Settings().Config.TerminalUpdate == 1)
+    if (owner_.Options().terminalUpdate == 1)
         owner_.View().UpdateScreen(true);
     buffer_.ScrollRegionUp(first, end, attr);
 }

@@ -79,7 +79,7 @@ TTTYEmulation::TTTYEmulation(TEmulationView* view, int columns, int rows, int sc
     : TEmulation(view), screen_(*this, columns, rows, scrollbackLines) {}
 
 uint16_t TTTYEmulation::DefaultAttribute() {
-    const EmulationType& s = EmulationSettings();
+    const EmulationType& s = options_.settings;
     // Asked for at every rendition reset: the nearest-colour search runs when a colour changes.
     if (!defaultColours_.known || s.Foreground != defaultColours_.foreground ||
         s.Background != defaultColours_.background) {
@@ -97,7 +97,7 @@ void TTTYEmulation::Reset() {
         screen_.FillChars(0, r, ' ', attr, Buffer().Columns());
     col_ = row_ = 0;
     attr_ = attr;
-    wrapMode_ = EmulationSettings().LineWrap ? kWrapAtOnce : kWrapNone;
+    wrapMode_ = options_.settings.LineWrap ? kWrapAtOnce : kWrapNone;
     pendingWrap_ = false;
     tabs_.SetEvery(8);
 }
@@ -256,7 +256,7 @@ void TTTYEmulation::AfterChar() {
 }
 
 void TTTYEmulation::PrintableChar(uint8_t byte) {
-    uint8_t c = EmulationSettings().IncomingXlate[byte];
+    uint8_t c = options_.settings.IncomingXlate[byte];
     if (c == 0)
         return;
     if (pendingWrap_) {
@@ -291,7 +291,7 @@ void TTTYEmulation::Interpret(uint8_t byte) {
     case 8:
         if (col_ > 0) {
             --col_;
-            if (EmulationSettings().DestructiveBackspace)
+            if (options_.settings.DestructiveBackspace)
                 screen_.PutChar(col_, row_, ' ', attr_);
         }
         break;
@@ -303,7 +303,7 @@ void TTTYEmulation::Interpret(uint8_t byte) {
         break;
     case 13:
         col_ = 0;
-        if (EmulationSettings().AddLfToCr)
+        if (options_.settings.AddLfToCr)
             LineFeed();
         break;
     default:

@@ -84,7 +84,9 @@ public:
     bool WriteScreenTrap(const std::string& fileName);
     void PrintByte(uint8_t byte) { view_->PrintByte(byte); }
     void PrintText(const char* text, const char* second = nullptr);
-    bool PrinterReady() const { return true; }
+    // Prints the row's text and CR LF.
+    void PrintRow(int row) { PrintText(GetLineText(row).c_str(), "\r\n"); }
+    bool PrinterReady() { return view_->PrinterReady(); }
     // The right mouse button: the selection, lines separated by CR, or a single CR.
     void SendSelection();
 

@@ -80,10 +80,6 @@ void TVT52Emulation::LineFeed() {
     TTTYEmulation::LineFeed();
 }
 
-void TVT52Emulation::PrintRow(int row) {
-    PrintText(GetLineText(row).c_str(), "\r\n");
-}
-
 void TVT52Emulation::AddressCursor(uint8_t row, uint8_t col) {
     int r = row - 32;
     if (r >= 0 && r < Buffer().Rows())

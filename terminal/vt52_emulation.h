@@ -26,8 +26,6 @@ public:
     bool KeypadMode() const { return keypadMode_; }
 
 protected:
-    // Prints the row's text and CR LF.
-    void PrintRow(int row);
     // Row and column as received in an address, each plus 32: a row off the screen moves
     // only the column.
     void AddressCursor(uint8_t row, uint8_t col);

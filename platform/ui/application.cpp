@@ -127,14 +127,21 @@ TApplication::TApplication(const char* name, int argc, char** argv)
         }
     });
     // When the loop is about to wait and something happened since the last idle turn,
-    // start idle processing again from count 0.
+    // idle processing starts again from count 0. The first turn runs at once, so that a
+    // timer tick costs one trip through the loop, not two; further turns are timer-driven
+    // so that events keep their place between them.
     host_->blockConnection = QObject::connect(QAbstractEventDispatcher::instance(),
                                               &QAbstractEventDispatcher::aboutToBlock, [this] {
                                                   THost* h = host_;
-                                                  if (!h->idling && h->eventsSinceIdle) {
-                                                      h->idling = true;
-                                                      h->idleCount = 0;
+                                                  if (h->idling || !h->eventsSinceIdle)
+                                                      return;
+                                                  h->idling = true;
+                                                  h->idleCount = 0;
+                                                  if (IdleAction(h->idleCount++)) {
                                                       h->idleTimer->start();
+                                                  } else {
+                                                      h->idling = false;
+                                                      h->eventsSinceIdle = false;
                                                   }
                                               });
 }

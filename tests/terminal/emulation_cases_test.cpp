@@ -11,11 +11,16 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "emulation_test_settings.h"
 #include "recording_view.h"
 #include "terminal/ansi_emulation.h"
+#include "terminal/avatar_emulation.h"
+#include "terminal/debug_emulation.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/tty_emulation.h"
+#include "terminal/vidtex_emulation.h"
 #include "terminal/vt52_emulation.h"
+#include "terminal/vt_emulation.h"
 
 namespace {
 
@@ -152,10 +157,7 @@ std::string Outgoing(TEmulation& e) {
 
 TEST_P(EmulationCase, Runs) {
     const TCase& c = GetParam();
-    ResetSettings();
-    Settings().Config.TerminalUpdate = 2;
-    SetDefaultEmulationSettings(EmulationSettings());
-    EmulationSettings().Background = PaletteIndex(0);
+    ResetEmulationTestSettings();
     TRecordingView view;
     std::unique_ptr<TTTYEmulation> emu;
     std::string reply;
@@ -164,8 +166,18 @@ TEST_P(EmulationCase, Runs) {
             emu = std::make_unique<TTTYEmulation>(&view);
         else if (kind == "vt52")
             emu = std::make_unique<TVT52Emulation>(&view);
-        else
+        else if (kind == "avatar")
+            emu = std::make_unique<TAvatarEmulation>(&view);
+        else if (kind == "debugascii" || kind == "debughex")
+            emu = std::make_unique<TDebugEmulation>(&view, kind == "debughex");
+        else if (kind == "vidtex")
+            emu = std::make_unique<TVidtexEmulation>(&view);
+        else if (kind.starts_with("vt"))
+            emu = std::make_unique<TVTEmulation>(&view, ParseInt(kind.substr(2)));
+        else if (kind == "ansi")
             emu = std::make_unique<TAnsiEmulation>(&view);
+        else
+            FAIL() << "unknown emulation " << kind;
         emu->Create();
     };
     for (const TLine& l : c.lines) {
@@ -179,10 +191,14 @@ TEST_P(EmulationCase, Runs) {
             std::string item;
             while (items >> item)
                 ApplySetting(item);
+            // A change reaches a running emulation as its owner hands it in.
+            if (emu)
+                emu->SetOptions(CurrentEmulationOptions());
             continue;
         }
         if (!emu)
             make("ansi");
+        ASSERT_TRUE(emu);
         if (l.key == "size") {
             int cols, rows;
             ASSERT_EQ(std::sscanf(l.rest.c_str(), "%dx%d", &cols, &rows), 2);
@@ -249,7 +265,15 @@ TEST_P(EmulationCase, Runs) {
             ASSERT_EQ(std::sscanf(l.rest.c_str(), "%d,%d", &top, &bottom), 2);
             EXPECT_EQ(ansi->TopMargin(), top);
             EXPECT_EQ(ansi->BottomMargin(), bottom);
+        } else if (l.key == "avstate") {
+            auto* avatar = dynamic_cast<TAvatarEmulation*>(emu.get());
+            ASSERT_NE(avatar, nullptr);
+            EXPECT_EQ(avatar->AvatarState(), ParseInt(l.rest));
         } else if (l.key == "state") {
+            if (auto* vidtex = dynamic_cast<TVidtexEmulation*>(emu.get())) {
+                EXPECT_EQ(vidtex->ParserState(), ParseInt(l.rest));
+                continue;
+            }
             if (auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get())) {
                 EXPECT_EQ(vt52->ParserState(), ParseInt(l.rest));
                 continue;
@@ -257,6 +281,23 @@ TEST_P(EmulationCase, Runs) {
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
             ASSERT_NE(ansi, nullptr);
             EXPECT_EQ(ansi->ParserState(), ParseInt(l.rest));
+        } else if (l.key == "printer") {
+            view.printerReady = ParseInt(l.rest) != 0;
+        } else if (auto* vt = dynamic_cast<TVTEmulation*>(emu.get());
+                   vt && (l.key == "keypad?" || l.key == "autoprint?" || l.key == "controller?" ||
+                          l.key == "graphics?" || l.key == "cursorkeys?" || l.key == "leds" ||
+                          l.key == "extent?" || l.key == "formfeed?")) {
+            int on = l.key == "keypad?"       ? vt->KeypadMode()
+                     : l.key == "autoprint?"  ? vt->AutoPrint()
+                     : l.key == "controller?" ? vt->PrinterController()
+                     : l.key == "graphics?"   ? vt->GraphicsSet()
+                     : l.key == "cursorkeys?" ? vt->CursorKeyMode()
+                     : l.key == "extent?"     ? vt->PrintExtent()
+                     : l.key == "formfeed?"   ? vt->PrintFormFeed()
+                                              : vt->Leds();
+            EXPECT_EQ(on, ParseInt(l.rest)) << l.key;
+        } else if (l.key == "columns") {
+            EXPECT_EQ(emu->GetColumns(), ParseInt(l.rest));
         } else if (l.key == "keypad?" || l.key == "autoprint?" || l.key == "controller?") {
             auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get());
             ASSERT_NE(vt52, nullptr);

@@ -13,6 +13,7 @@
 #include "terminal/emulation_factory.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/key_names.h"
+#include "terminal/vt_emulation.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -23,6 +24,7 @@ protected:
         ResetSettings();
         Settings().Config.TerminalUpdate = 2;
         SetDefaultEmulationSettings(EmulationSettings(), kEmulationAnsi);
+        emu.SetOptions(CurrentEmulationOptions());
         emu.Create();
     }
     std::string Drain() {
@@ -151,6 +153,7 @@ TEST_F(EmulationTest, KeyDownUnmappedAndSpecialKeys) {
     EXPECT_EQ(Drain(), "");
     view.modifiers = kModCtrl | kModShift;
     std::strcpy(EmulationSettings().KeyMap[kKeyF1][kKeyCtrlShift], "cs^M");
+    emu.SetOptions(CurrentEmulationOptions());
     EXPECT_TRUE(emu.KeyDown(0x70, 0));
     EXPECT_EQ(Drain(), "cs\r");
 }
@@ -160,6 +163,7 @@ TEST_F(EmulationTest, NumLock) {
     EXPECT_FALSE(emu.KeyDown(0x90, 0x100)); // keypad toggle
     EmulationSettings().NumLockKeypadToggle = 0;
     std::strcpy(EmulationSettings().KeyMap[kKeyNumLock][0], "^[OP");
+    emu.SetOptions(CurrentEmulationOptions());
     EXPECT_TRUE(emu.KeyDown(0x90, 0x100));
     EXPECT_EQ(Drain(), "\x1bOP");
     EXPECT_EQ(view.numLockOffs, 1);
@@ -170,6 +174,7 @@ TEST_F(EmulationTest, ReceiveUpdatesPerCharacterOnlyInCharacterMode) {
     EXPECT_EQ(view.forcedUpdates, 0);
     EXPECT_EQ(view.caretCol, 3);
     Settings().Config.TerminalUpdate = 0;
+    emu.SetOptions(CurrentEmulationOptions());
     emu.Receive("de");
     EXPECT_EQ(view.forcedUpdates, 2);
 }
@@ -191,20 +196,39 @@ TEST_F(EmulationTest, CellChangesEndTheSelectionOnceABlock) {
     EXPECT_EQ(view.selectionClears, before + 3 + 24 + 1);
 }
 
-// The default attribute follows the settings' colours when they change under a running
-// emulation (the colour dialog), also as a rendition reset gives it without strict colour.
-TEST_F(EmulationTest, DefaultAttributeFollowsTheSettingsColours) {
+// With line updates every line is shown before the screen scrolls it away.
+TEST_F(EmulationTest, LineUpdatesShowEachLineBeforeAScroll) {
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "line\r\n";
+    emu.Receive(lines);
+    EXPECT_EQ(view.forcedUpdates, 0);
+    TEmulationOptions o = emu.Options();
+    o.terminalUpdate = 1;
+    emu.SetOptions(o);
+    emu.Receive(lines);
+    EXPECT_EQ(view.forcedUpdates, 30);
+}
+
+// The default attribute follows the colours of the options handed in while the emulation
+// runs (the colour dialog), also as a rendition reset gives it without strict colour.
+TEST_F(EmulationTest, DefaultAttributeFollowsTheOptionsColours) {
     auto RGB = [](uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; };
-    EmulationSettings().StrictColor = 0;
-    EmulationSettings().Foreground = RGB(255, 255, 0);
-    EmulationSettings().Background = RGB(0, 0, 128);
+    TEmulationOptions o = emu.Options();
+    auto colours = [&](uint32_t fore, uint32_t back) {
+        o.settings.Foreground = fore;
+        o.settings.Background = back;
+        emu.SetOptions(o);
+    };
+    o.settings.StrictColor = 0;
+    colours(RGB(255, 255, 0), RGB(0, 0, 128));
     EXPECT_EQ(emu.DefaultAttribute(), 0x4B);
     emu.Receive("\x1b[0m");
     EXPECT_EQ(emu.Attribute(), 0x4B);
-    EmulationSettings().Foreground = PaletteIndex(2);
+    colours(PaletteIndex(2), RGB(0, 0, 128));
     emu.Receive("\x1b[0m");
     EXPECT_EQ(emu.Attribute(), 0x42);
-    EmulationSettings().Background = RGB(128, 0, 0);
+    colours(PaletteIndex(2), RGB(128, 0, 0));
     emu.ClearScreen();
     EXPECT_EQ(emu.Attribute(), 0x12);
     EXPECT_EQ(emu.GetCellAttribute(5, 5), 0x12);
@@ -258,12 +282,30 @@ TEST(EmulationFactory, BuildsWhatExists) {
     EXPECT_EQ(dynamic_cast<TAnsiEmulation*>(tty.get()), nullptr);
     EXPECT_EQ(tty->GetColumns(), 80);
     EXPECT_EQ(tty->GetRows(), 24);
-    EXPECT_EQ(CreateEmulation(nullptr, kEmulationVt100, &status), nullptr);
+    EXPECT_EQ(CreateEmulation(nullptr, kEmulationRipscrip, &status), nullptr);
     EXPECT_EQ(status, TCreateEmulationStatus::NotBuilt);
     EXPECT_EQ(CreateEmulation(nullptr, 34, &status), nullptr);
     EXPECT_EQ(status, TCreateEmulationStatus::OutOfRange);
     EXPECT_EQ(CreateEmulation(nullptr, -1, &status), nullptr);
     EXPECT_EQ(status, TCreateEmulationStatus::OutOfRange);
+}
+
+// Every number built as a VT terminal gets the level of its terminal.
+TEST(EmulationFactory, VtLevels) {
+    const std::pair<int, int> levels[] = {{kEmulationTvi922, 220}, {kEmulationVt100, 100},
+                                          {kEmulationVt102, 102},  {kEmulationVt220, 220},
+                                          {kEmulationVt320, 320},  {kEmulationWyse75, 102},
+                                          {kEmulationWyse85, 220}, {kEmulationWyse185, 320}};
+    for (auto [number, level] : levels) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(EmulationBuilt(number));
+        auto e = CreateEmulation(nullptr, number);
+        auto* vt = dynamic_cast<TVTEmulation*>(e.get());
+        ASSERT_NE(vt, nullptr);
+        EXPECT_EQ(vt->Level(), level);
+        EXPECT_EQ(vt->GetColumns(), 80);
+        EXPECT_EQ(vt->GetRows(), 24);
+    }
 }
 
 TEST(EmulationNumbers, Table) {

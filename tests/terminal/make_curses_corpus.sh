@@ -1,20 +1,26 @@
 #!/bin/sh
 # Writes corpus/curses_TYPE.bin, what ncurses itself sends to a terminal of type "ansi",
-# "pcansi" and "ansi.sys" (ncurses-term) while a dialog-style program draws, edits, scrolls
+# "pcansi", "ansi.sys", "vt100" and "vt220" (ncurses-term) while a dialog-style program draws, edits, scrolls
 # and clears its screen, and corpus/curses_TYPE.screens, the screen as curses has it at
 # each refresh: the stream
 # offset, the cursor and the 24 rows (trailing blanks cut, bytes outside printable ASCII
 # and the backslash escaped as in cases/*.txt). The program runs on a pty in the C locale
-# so that the line-drawing characters are the type's own code-page-437 bytes.
+# so that the line-drawing characters are the type's own code-page-437 bytes; on the DEC
+# types they are the letters of the line-drawing set, recorded as the code-page-437
+# characters that set shows.
 set -e
 dir="$(dirname "$0")/corpus"
-for type in ansi pcansi ansi.sys; do
+for type in ansi pcansi ansi.sys vt100 vt220; do
   name=$(echo "$type" | tr . _)
   PYTHONCOERCECLOCALE=0 PYTHONUTF8=0 LC_ALL=C python3 - "$type" "$dir/curses_$name.bin" \
     "$dir/curses_$name.screens" <<'PY'
 import curses, fcntl, os, pty, select, struct, sys, termios
 
 ROWS, COLS = 24, 80
+
+# The DEC line-drawing set, 0x5F to 0x7E, as code page 437.
+DEC = dict(zip(range(0x5F, 0x7F), bytes.fromhex(
+    "2004b062636465f8f16869d9bfdac0c5c4c4c4c4c4c3b4c1c2b3f3f2e37c9cfa")))
 
 def snapshot(scr, acs):
     """The screen as curses has it: cursor, then each row, bytes escaped."""
@@ -41,6 +47,8 @@ def run(snapfd, ackfd):
         scr.idlok(True)
         acsc = curses.tigetstr("acsc") or b""
         acs = {acsc[i]: acsc[i + 1] for i in range(0, len(acsc) - 1, 2)}
+        if sys.argv[1].startswith("vt"):
+            acs = {k: DEC.get(v, v) for k, v in acs.items()}
         def checkpoint():
             # Subwindows share the screen's cells; touching makes the refresh send them.
             scr.touchwin()
@@ -53,11 +61,12 @@ def run(snapfd, ackfd):
     curses.wrapper(draw)
 
 def body(scr, checkpoint):
-    curses.start_color()
-    # Pair 0 is the terminal's own colours, which it erases in.
-    curses.use_default_colors()
-    for n, (f, b) in enumerate([(7, 4), (0, 7), (3, 4), (1, 7), (7, 0)], 1):
-        curses.init_pair(n, f, b)
+    # Pair 0 is the terminal's own colours, which it erases in. The DEC types have none.
+    if curses.has_colors():
+        curses.start_color()
+        curses.use_default_colors()
+        for n, (f, b) in enumerate([(7, 4), (0, 7), (3, 4), (1, 7), (7, 0)], 1):
+            curses.init_pair(n, f, b)
     # A dialog screen: background title over the whole width, a framed menu with a shadow.
     scr.bkgd(" ", curses.color_pair(1))
     scr.addstr(0, 0, (" Host setup" + " " * COLS)[:COLS], curses.color_pair(3) | curses.A_BOLD)

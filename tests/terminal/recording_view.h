@@ -14,6 +14,7 @@ public:
     void Beep() override { ++beeps; }
     void Capture(uint8_t byte) override { captured.push_back(char(byte)); }
     void PrintByte(uint8_t byte) override { printed.push_back(char(byte)); }
+    bool PrinterReady() override { return printerReady; }
     void CopyToClipboard(std::string_view text) override { clipboard = text; }
     void CopySelection() override { ++copies; }
     void Paste() override { ++pastes; }
@@ -44,6 +45,7 @@ public:
     std::function<void()> onPause;
     int localEcho = -1;
     bool doorway = false;
+    bool printerReady = true;
     std::vector<std::string> songs;
     std::vector<std::string> trapFailures;
 };

@@ -5,6 +5,8 @@
 // nothing, and a line whose far end goes away is reported once and opened again.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -235,6 +237,42 @@ TEST_F(SessionTest, ALineThatGoesAwayIsReportedOnceAndOpenedAgain) {
     });
     EXPECT_EQ(Row(session_->Emulation()->GetCursorRow()), "back again");
     EXPECT_EQ(host_.panes[2], "Online");
+}
+
+// The emulations print into the session's printer output: what a VT printer controller
+// prints before and after an emulation switch lands in one file, nothing cut; a printer
+// that cannot be opened is reported as not ready.
+TEST_F(SessionTest, EmulationPrintingOutlivesAnEmulationSwitch) {
+    std::snprintf(Settings().Config.PrintFile, sizeof Settings().Config.PrintFile, "%s",
+                  dir_.File("printed.txt").c_str());
+    session_->SetEmulation(kEmulationVt100);
+    session_->Emulation()->Create();
+    session_->Emulation()->Receive("\x1b[5iab\x1b[4i");
+    session_->SetEmulation(kEmulationVt220);
+    session_->Emulation()->Create();
+    session_->Emulation()->Receive("\x1b[5icd\x1b[4i\x1b[?15n");
+    uint8_t b;
+    std::string reply;
+    while (session_->Emulation()->TakeOutgoing(b))
+        reply.push_back(char(b));
+    EXPECT_EQ(reply, "\x1b[?10n");
+    session_.reset();
+    std::ifstream in(dir_.File("printed.txt"), std::ios::binary);
+    std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(printed, "ab\x1b[4icd\x1b[4i");
+}
+
+TEST_F(SessionTest, APrinterThatCannotOpenIsNotReady) {
+    std::snprintf(Settings().Config.PrintFile, sizeof Settings().Config.PrintFile, "%s",
+                  dir_.File("no/such/folder/printed.txt").c_str());
+    session_->SetEmulation(kEmulationVt320);
+    session_->Emulation()->Create();
+    session_->Emulation()->Receive("\x1b[?15n");
+    uint8_t b;
+    std::string reply;
+    while (session_->Emulation()->TakeOutgoing(b))
+        reply.push_back(char(b));
+    EXPECT_EQ(reply, "\x1b[?13n");
 }
 
 } // namespace

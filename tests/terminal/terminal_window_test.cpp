@@ -369,13 +369,13 @@ TEST_F(TerminalWindowTest, CaptureWriteErrorIsReported) {
 
 TEST_F(TerminalWindowTest, AnEmulationNotBuiltYetRunsTheTeletypeAndSaysSo) {
     WhenModal(CloseBox, nullptr);
-    window_->SetEmulation(kEmulationVt100);
+    window_->SetEmulation(kEmulationRipscrip);
     Settle();
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_NE(gBoxes[0].find("not available"), std::string::npos) << gBoxes[0];
     // The status bar names the emulation that runs.
     EXPECT_EQ(frame_->StatusBar()->Pane(1)->GetText(), "TTY");
-    EXPECT_EQ(window_->GetEmulationNumber(), kEmulationVt100);
+    EXPECT_EQ(window_->GetEmulationNumber(), kEmulationRipscrip);
     port_->PeerSends("still shown");
     Tick();
     EXPECT_EQ(Row(0), "still shown");

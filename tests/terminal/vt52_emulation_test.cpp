@@ -2,38 +2,21 @@
 // the screen what the capability means. Also: the factory builds it for its number.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-#include "app/settings.h"
+#include "emulation_test_settings.h"
 #include "recording_view.h"
 #include "terminal/emulation_factory.h"
-#include "terminal/emulation_settings.h"
 #include "terminal/vt52_emulation.h"
+#include "terminfo_cap.h"
 
 namespace {
-
-// The capability string with its parameters, as the terminal database has it for vt52.
-std::string Cap(const std::string& args) {
-    std::string out;
-    std::FILE* p = popen(("tput -T vt52 " + args).c_str(), "r");
-    if (!p)
-        return out;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << "tput -T vt52 " << args;
-    return out;
-}
 
 class Vt52Terminfo : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSettings();
-        Settings().Config.TerminalUpdate = 2;
-        SetDefaultEmulationSettings(EmulationSettings());
-        EmulationSettings().Background = PaletteIndex(0);
+        ResetEmulationTestSettings();
+        emu.SetOptions(CurrentEmulationOptions());
         emu.Create();
         // Row r holds its letter in every column (the last row but its last); the cursor at
         // 10,5.
@@ -46,16 +29,7 @@ protected:
     static char Letter(int row) { return char('A' + row % 26); }
     static std::string Full(int row) { return std::string(80, Letter(row)); }
     // Sends the capability and returns what the emulation answered.
-    std::string Send(const std::string& args) {
-        std::string bytes = Cap(args);
-        EXPECT_FALSE(bytes.empty()) << args;
-        emu.Receive(bytes);
-        std::string reply;
-        uint8_t b;
-        while (emu.TakeOutgoing(b))
-            reply.push_back(char(b));
-        return reply;
-    }
+    std::string Send(const std::string& args) { return SendTerminfoCap(emu, "vt52", args); }
     void ExpectCursor(int col, int row) {
         EXPECT_EQ(emu.GetCursorCol(), col);
         EXPECT_EQ(emu.GetCursorRow(), row);

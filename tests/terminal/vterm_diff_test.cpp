@@ -19,13 +19,21 @@
 // against the screens curses itself recorded at each refresh.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,8 +42,10 @@
 #include "platform/sys/codepage.h"
 #include "stream_corpus.h"
 #include "terminal/ansi_emulation.h"
+#include "terminal/emulation_factory.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/emulation_settings.h"
+#include "terminal/vt_emulation.h"
 
 namespace {
 
@@ -203,9 +213,32 @@ void Run(TAnsiEmulation& emu, TReference& ref, const std::string& name, std::str
     }
 }
 
+// Every number built as a VT terminal.
+const int kVtNumbers[] = {kEmulationTvi922, kEmulationVt100,  kEmulationVt102,  kEmulationVt220,
+                          kEmulationVt320,  kEmulationWyse75, kEmulationWyse85, kEmulationWyse185};
+
+// The emulation of the number, made as the session makes it, with the test's settings.
+std::unique_ptr<TAnsiEmulation> Make(int number) {
+    std::unique_ptr<TEmulation> e = CreateEmulation(nullptr, number);
+    auto* ansi = dynamic_cast<TAnsiEmulation*>(e.get());
+    if (!ansi)
+        return nullptr;
+    e.release();
+    std::unique_ptr<TAnsiEmulation> emu(ansi);
+    emu->SetOptions(CurrentEmulationOptions());
+    emu->Create();
+    return emu;
+}
+
 class VtermDiff : public ::testing::Test {
 protected:
     void SetUp() override { Configure(); }
+    void RunAs(int number, const std::string& name, std::string_view bytes, size_t piece = 0) {
+        std::unique_ptr<TAnsiEmulation> emu = Make(number);
+        ASSERT_NE(emu, nullptr) << number;
+        TReference ref;
+        ::Run(*emu, ref, name + " (emulation " + std::to_string(number) + ")", bytes, piece);
+    }
     void Run(const std::string& name, std::string_view bytes, size_t piece = 0,
              bool pcAnsi = false) {
         TAnsiEmulation emu;
@@ -334,14 +367,15 @@ std::vector<TCursesScreen> ReadCursesScreens(const std::filesystem::path& path) 
     return screens;
 }
 
-void CheckCursesScreens(const std::string& type, uint32_t seed) {
+void CheckCursesScreens(const std::string& type, uint32_t seed, int number = kEmulationAnsi) {
     std::filesystem::path dir(ZV_TERMINAL_CORPUS);
     std::string bytes = ReadFile(dir / ("curses_" + type + ".bin"));
     std::vector<TCursesScreen> screens = ReadCursesScreens(dir / ("curses_" + type + ".screens"));
     ASSERT_GT(screens.size(), 30u);
     zv_corpus::TLcg blocks(seed);
-    TAnsiEmulation emu;
-    emu.Create();
+    std::unique_ptr<TAnsiEmulation> made = Make(number);
+    ASSERT_NE(made, nullptr);
+    TAnsiEmulation& emu = *made;
     size_t at = 0;
     for (const TCursesScreen& s : screens) {
         ASSERT_LE(s.offset, bytes.size());
@@ -367,6 +401,29 @@ TEST_F(VtermDiff, CursesScreensAsCursesHasThem) {
             SCOPED_TRACE(std::string(type) + ", block seed " + std::to_string(seed));
             CheckCursesScreens(type, seed);
         }
+}
+
+// What curses sends to the DEC types, to every VT-class emulation and to libvterm, and
+// against the screens curses recorded.
+const char* const kDecCursesTypes[] = {"vt100", "vt220"};
+
+TEST_F(VtermDiff, CursesOutputOfADecTerminal) {
+    for (const char* type : kDecCursesTypes) {
+        std::string name = std::string("curses_") + type + ".bin";
+        std::string bytes = ReadFile(std::filesystem::path(ZV_TERMINAL_CORPUS) / name);
+        for (int number : kVtNumbers)
+            RunAs(number, name, bytes, 16);
+    }
+}
+
+TEST_F(VtermDiff, CursesScreensOfADecTerminal) {
+    for (const char* type : kDecCursesTypes)
+        for (int number : {kEmulationVt100, kEmulationVt220})
+            for (uint32_t seed = 0; seed < 3; ++seed) {
+                SCOPED_TRACE(std::string(type) + ", emulation " + std::to_string(number) +
+                             ", block seed " + std::to_string(seed));
+                CheckCursesScreens(type, seed, number);
+            }
 }
 
 TEST_F(VtermDiff, AnsiArt) {
@@ -405,6 +462,248 @@ TEST_F(VtermDiff, DeliberateDifferences) {
         emu.Receive(bytes);
         ref.Feed(bytes);
         EXPECT_NE(Differences(emu, ref), "") << "now agrees: drop the case";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The sequences of a DEC host, to every VT-class emulation and to libvterm.
+TEST_F(VtermDiff, VtSequences) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"text and CR LF", "hello\r\nworld"},
+        {"cursor position", "\x1b[5;10Hx\x1b[Hy\x1b[24;80Hz\x1b[;5Hw"},
+        {"cursor position clamped", "\x1b[99;99Hx\x1b[0;0Hy"},
+        {"relative moves", "\x1b[10;10H\x1b[3Aa\x1b[2Bb\x1b[5Cc\x1b[20Dd\x1b[Ce\x1b[Df\x1b[50A"},
+        {"erase line", "ABCDEFGH\x1b[1;4H\x1b[K\r\nABCDEFGH\x1b[2;4H\x1b[1K\r\nABCD\x1b[2K"},
+        {"erase display below", "AAAA\r\nBBBB\r\nCCCC\x1b[2;3H\x1b[J"},
+        {"erase display above", "AAAA\r\nBBBB\r\nCCCC\x1b[2;3H\x1b[1J"},
+        {"erase display keeps the cursor", "AAAA\r\nBBBB\x1b[2J"},
+        {"insert characters", "ABCDEF\x1b[1;2H\x1b[2@\x1b[@"},
+        {"delete characters", "ABCDEF\x1b[1;2H\x1b[3P\x1b[P"},
+        {"erase characters", "ABCDEF\x1b[1;2H\x1b[3X"},
+        {"insert and delete lines", "A\r\nB\r\nC\r\nD\x1b[2;1H\x1b[2L\x1b[1;1H\x1b[M\x1b[2M"},
+        {"scrolling region", "\x1b[5;10r\x1b[10;1Hone\ntwo\nthree\x1b[5;1H\x1bMup"},
+        {"region line insert", "\x1b[3;6r\x1b[4;1Hx\x1b[3Ly"},
+        {"region reset", "\x1b[5;10r\x1b[r\x1b[24;1H\nbottom"},
+        {"renditions", "\x1b[1mB\x1b[0;4mU\x1b[5mK\x1b[0;7mR\x1b[0mN\x1b[mx"},
+        {"deferred wrap", "\x1b[1;75H0123456789"},
+        {"wrap at last row scrolls", "\x1b[24;75H0123456789"},
+        {"pending wrap and CR", "\x1b[1;71H0123456789\rX"},
+        {"move cancels the pending wrap", "\x1b[1;79Hab\x1b[Cx\x1b[2;79Hab\x1b[Dy"},
+        {"tabs", "a\tb\tc\x1b[3g\tno\x1b[1;5H\x1bH\r\tat5"},
+        {"save and restore", "\x1b[5;5H\x1b[1m\x1b"
+                             "7\x1b[H\x1b[0mx\x1b"
+                             "8y"},
+        {"index and next line", "\x1b[1;5H\x1b"
+                                "Da\x1b"
+                                "Eb"},
+        {"reverse index at top", "top\x1b[H\x1bMnew"},
+        {"line feed at bottom", "\x1b[24;1Hlast\nnext"},
+        {"backspace and bell", "abc\b\bX\x07"},
+        {"line drawing in G0", "\x1b(0lqkx\x1b(Bq"},
+        {"line drawing in G1", "\x1b)0\x0elqkmj\x0fq"},
+        {"parameters saturate", "\x1b[99999999999;99999999999Hx"},
+        {"device reports consumed", "\x1b[6n\x1b[5n\x1b[cX"},
+        {"insert mode", "abcd\x1b[1;2H\x1b[4hXY\x1b[4lZ"},
+        {"ECMA-48 positioning", "\x1b[5;10H\x1b[20Gx\x1b[12dy\x1b[Gz\x1b[3Ea\x1b[2Fb"},
+        {"forward and back tabs", "\x1b[Ia\x1b[3Ib\x1b[Zc\x1b[2Zd"},
+        {"scroll up and down", "A\r\nB\r\nC\x1b[2;2H\x1b[S\x1b[3T"},
+        {"keypad and character set noise", "\x1b=\x1b>\x1b(B\x1b)B\x1b#5ok"},
+        {"string controls swallowed", "a\x1bP1$r0m\x1b\\b\x1b]0;title\x07c"},
+        {"alignment", "\x1b#8"},
+        {"selective erase of unprotected cells", "abc\x1b[?K\x1b[2;1Hdef\x1b[?2J"},
+    };
+    for (int number : kVtNumbers)
+        for (const auto& [name, bytes] : cases)
+            RunAs(number, name, bytes);
+}
+
+TEST_F(VtermDiff, VtCursesScreensAreDrawnInPieces) {
+    // A vt100 host's bytes split at every place give the same screen.
+    std::string bytes = ReadFile(std::filesystem::path(ZV_TERMINAL_CORPUS) / "curses_vt100.bin");
+    for (size_t piece : {1u, 7u, 64u})
+        RunAs(kEmulationVt102, "curses_vt100.bin", bytes, piece);
+}
+
+// Where the VT emulations deliberately behave otherwise, the reason is the case's name.
+TEST_F(VtermDiff, VtDeliberateDifferences) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Erasing and scrolling blank in the configured colours, not the current ones.
+        {"erase in the default colours", "\x1b[44mX\x1b[K"},
+        // Origin, auto-wrap and newline modes are not acted on.
+        {"origin mode ignored", "\x1b[5;10r\x1b[?6h\x1b[Hx"},
+        {"auto wrap off ignored", "\x1b[?7l\x1b[1;79Habcd"},
+        {"newline mode ignored", "\x1b[20ha\nb"},
+        // Control characters inside a sequence are swallowed.
+        {"CR inside a sequence", "abc\x1b[2\rCx"},
+        // With keyboard code page 437, bytes from 0x80 up are controls or dropped.
+        {"high bytes dropped", "a\xe9\xc4"
+                               "b"},
+        // "CSI !" abandons the sequence (so a soft reset shows its final).
+        {"soft reset", "\x1b[!p"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TAnsiEmulation> emu = Make(kEmulationVt220);
+        TReference ref;
+        emu->Receive(bytes);
+        ref.Feed(bytes);
+        EXPECT_NE(Differences(*emu, ref), "") << "now agrees: drop the case";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// vttest on a pty: its bytes go to our VT emulation (which answers its reports) and to
+// libvterm; whenever it waits for the keyboard the two screens are compared, and the next
+// key is typed: a menu choice at a menu, else RETURN.
+struct TVttestScreen {
+    int index;
+    std::string title; // our screen's first non-blank row
+    std::string diff;  // empty when the screens agree
+};
+
+std::string FirstRow(TAnsiEmulation& e) {
+    for (int r = 0; r < e.GetRows(); ++r)
+        if (std::string t = e.GetLineText(r); t.find_first_not_of(' ') != std::string::npos)
+            return t.substr(t.find_first_not_of(' '));
+    return "";
+}
+
+bool ScreenHas(TAnsiEmulation& e, const std::string& text) {
+    return e.GetScreenText("\n").find(text) != std::string::npos;
+}
+
+// report judges a screen vttest shows our replies on (and then it is not compared); finished
+// tells whether every choice was typed and vttest ended.
+std::vector<TVttestScreen> RunVttest(const char* term, int number, std::vector<std::string> choices,
+                                     const std::function<bool(TAnsiEmulation&)>& report,
+                                     bool& finished) {
+    finished = false;
+    std::vector<TVttestScreen> screens;
+    int master = -1, slave = -1;
+    winsize size{24, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+        return screens;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0), dup2(slave, 1), dup2(slave, 2);
+        close(master), close(slave);
+        setenv("TERM", term, 1);
+        execlp("vttest", "vttest", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    std::unique_ptr<TAnsiEmulation> emu = Make(number);
+    TReference ref;
+    size_t next = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline && screens.size() < 200) {
+        pollfd p{master, POLLIN, 0};
+        int ready = poll(&p, 1, 400);
+        if (ready > 0) {
+            char buf[4096];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) {
+                finished = next == choices.size();
+                break;
+            }
+            std::string_view bytes(buf, size_t(n));
+            emu->Receive(bytes);
+            ref.Feed(bytes);
+            std::string reply;
+            uint8_t b;
+            while (emu->TakeOutgoing(b))
+                reply.push_back(char(b));
+            if (!reply.empty() && write(master, reply.data(), reply.size()) < 0)
+                break;
+            continue;
+        }
+        // Quiet: vttest waits for a key.
+        bool judged = report(*emu);
+        screens.push_back(
+            {int(screens.size()), FirstRow(*emu), judged ? "" : Differences(*emu, ref)});
+        std::string key = "\r";
+        if (ScreenHas(*emu, "Enter choice number")) {
+            if (next >= choices.size())
+                break;
+            key = choices[next++] + "\r";
+        }
+        if (write(master, key.data(), key.size()) < 0)
+            break;
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    return screens;
+}
+
+// Menus 1 (cursor movements), 2 (screen features) and 6 (terminal reports: status and
+// attributes) of vttest with TERM=vt100 and vt220. Every screen equals libvterm's but those
+// listed below, named by their first row, with the reason. The report screens are judged by
+// vttest itself, which checks our replies.
+TEST_F(VtermDiff, Vttest) {
+    if (std::system("command -v vttest >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "vttest is not installed";
+    struct TDeliberate {
+        std::string first; // the screen's first row, or its start with prefix
+        bool prefix;
+        const char* why;
+    };
+    const TDeliberate deliberate[] = {
+        {std::string(81, '*'), true, "column mode: 132 columns, cleared; libvterm keeps 80"},
+        {"T", false, "origin mode and auto-wrap off are not acted on"},
+        {"X ", true, "column mode: 132 columns"},
+        {"Test of cursG H I", true, "control characters inside a sequence are swallowed"},
+        {std::string(80, '*'), false, "auto-wrap off is not acted on"},
+        {"1234567890", true, "column mode, and mode 5 (reverse screen) is not a mode here"},
+        {"This line should be the one above the bottom", true, "origin mode is not acted on"},
+        {"Graphic rendition test pattern:", true,
+         "bold with reverse keeps bright on the foreground; mode 5 is not a mode here"},
+        {"AAAAA", true, "the line-drawing diamond is code page 437's 0x04"},
+    };
+    const struct {
+        const char* term;
+        int number;
+        const char* attributes; // vttest's verdict on our device attributes
+    } runs[] = {{"vt100", kEmulationVt100, "means VT100 with AVO"},
+                {"vt220", kEmulationVt220, "VT200 family"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.term);
+        std::vector<TVttestScreen> screens;
+        bool finished = false;
+        auto reports = [&](TAnsiEmulation& e) {
+            std::string text = e.GetScreenText("\n");
+            if (text.find("Test of Device Status Report 5") != std::string::npos) {
+                EXPECT_NE(text.find("means \"TERMINAL OK\""), std::string::npos) << text;
+                EXPECT_NE(text.find("R  -- OK"), std::string::npos) << text;
+                return true;
+            }
+            if (text.find("Test of Device Attributes report") != std::string::npos) {
+                EXPECT_NE(text.find(run.attributes), std::string::npos) << text;
+                return true;
+            }
+            return false;
+        };
+        screens =
+            RunVttest(run.term, run.number, {"1", "2", "6", "3", "4", "0", "0"}, reports, finished);
+        EXPECT_TRUE(finished) << "vttest did not get through the menus";
+        EXPECT_GT(screens.size(), 20u);
+        for (const TVttestScreen& s : screens) {
+            if (s.diff.empty())
+                continue;
+            bool known = false;
+            for (const TDeliberate& d : deliberate)
+                known = known || (d.prefix ? s.title.starts_with(d.first) : s.title == d.first);
+            EXPECT_TRUE(known) << "screen " << s.index << " \"" << s.title << "\":\n" << s.diff;
+        }
     }
 }
 

@@ -1,0 +1,113 @@
+#include "terminal/control_sequence_tokenizer.h"
+
+#include <algorithm>
+
+bool TControlSequenceTokenizer::Append(uint8_t byte) {
+    if (length_ >= kMaxText)
+        return false;
+    text_[size_t(length_++)] = char(byte);
+    text_[size_t(length_)] = 0;
+    return true;
+}
+
+void TControlSequenceTokenizer::StartEscape() {
+    state_ = kEscape;
+    length_ = 0;
+    text_[0] = 0;
+}
+
+void TControlSequenceTokenizer::EnterControlSequence() {
+    StartEscape();
+    Append('[');
+    state_ = kControl;
+    paramCount_ = 0;
+    params_[0] = 0;
+}
+
+TControlSequenceTokenizer::TToken TControlSequenceTokenizer::Feed(uint8_t b) {
+    TToken token;
+    if (b == 0x1B) {
+        // Inside a string, ESC may be the first half of its terminator.
+        if (state_ == kString) {
+            state_ = kStringEscape;
+            return token;
+        }
+        StartEscape();
+        return token;
+    }
+    if (b == 0x18 || b == 0x1A)
+        state_ = kGround;
+    switch (state_) {
+    case kGround:
+        token.kind = b < 0x20 ? TKind::Control : TKind::Printable;
+        token.byte = b;
+        return token;
+
+    case kString:
+        if (b == 0x07 && stringBel_)
+            state_ = kGround;
+        return token;
+
+    case kStringEscape:
+        if (b == '\\') {
+            state_ = kGround;
+            return token;
+        }
+        // Not a terminator: the ESC began a new sequence and this byte follows it.
+        StartEscape();
+        [[fallthrough]];
+
+    case kEscape:
+        Append(b);
+        if (b == '[' && length_ == 1) {
+            state_ = kControl;
+            paramCount_ = 0;
+            params_[0] = 0;
+            return token;
+        }
+        if (b >= 0x20 && b <= 0x2F)
+            return token;
+        if (length_ == 1 && (b == 'P' || b == ']' || b == 'X' || b == '^' || b == '_')) {
+            state_ = kString;
+            stringBel_ = b == ']';
+            return token;
+        }
+        state_ = kGround;
+        if (b >= '0' && b <= 'z') {
+            token.kind = TKind::Escape;
+            token.byte = b;
+        }
+        return token;
+
+    case kControl: {
+        if (b == '!') {
+            state_ = kGround;
+            return token;
+        }
+        bool digit = b >= '0' && b <= '9';
+        bool final = b >= '0' && b <= 'z' && !digit && b != ';' && b != '?' && b != '=' && b != '>';
+        if (!Append(b) && !final) {
+            // Longer than any real sequence: it ends here.
+            state_ = kGround;
+            return token;
+        }
+        if (digit) {
+            int16_t& p = params_[size_t(paramCount_)];
+            p = int16_t(std::min(p * 10 + (b - '0'), kMaxParamValue));
+        } else if (b == ';') {
+            if (paramCount_ < kMaxParams - 1)
+                params_[size_t(++paramCount_)] = 0;
+        } else if (final) {
+            ++paramCount_;
+            state_ = kGround;
+            token.kind = TKind::ControlSequence;
+            token.byte = b;
+        } else if (b >= 0x7B && b <= 0x7E) {
+            // Final characters no terminal here has a use for still end the sequence.
+            state_ = kGround;
+        }
+        return token;
+    }
+    }
+    return token;
+}
