@@ -24,6 +24,7 @@ bool TEmulation::Create() {
 
 void TEmulation::Receive(const uint8_t* block, size_t count) {
     bool perChar = options_.terminalUpdate == 0;
+    BeginReceivedBlock();
     for (size_t i = 0; i < count; ++i) {
         Interpret(block[i]);
         AfterChar();
@@ -31,6 +32,7 @@ void TEmulation::Receive(const uint8_t* block, size_t count) {
             Update(true);
     }
     SyncCaret();
+    EndReceivedBlock();
 }
 
 bool TEmulation::StoreOutgoing(uint8_t byte) {

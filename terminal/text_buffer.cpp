@@ -39,11 +39,15 @@ int16_t ClampColumns(int c) {
 int16_t ClampRows(int r) {
     return int16_t(std::clamp(r, 1, kMaxRows));
 }
+// The blink span of a row whose every cell has attr.
+uint16_t WholeRowSpan(uint16_t attr) {
+    return (attr & kAttrBlink) ? uint16_t(kMaxColumns << 8) : 0;
+}
 } // namespace
 
 TTextBuffer::TTextBuffer(int columns, int rows, int scrollbackLines)
-    : columns_(ClampColumns(columns)), rows_(ClampRows(rows)), cells_(kBufferCells, kBlank),
-      spans_(kMaxRows, 0) {
+    : columns_(ClampColumns(columns)), rows_(ClampRows(rows)),
+      cells_(kBufferCells, kBlank), spans_{} {
     std::iota(order_.begin(), order_.end(), uint8_t(0));
     if (scrollbackLines > 0)
         scrollback_ = std::make_unique<TScrollBack>(uint16_t(std::min(scrollbackLines, 65535)));
@@ -53,9 +57,7 @@ void TTextBuffer::Resize(int columns, int rows, bool clear, uint16_t attr) {
     int16_t c = ClampColumns(columns), r = ClampRows(rows);
     if (clear || c != columns_ || r != rows_) {
         std::fill(cells_.begin(), cells_.end(), TCell{attr, ' '});
-        std::fill(spans_.begin(), spans_.end(), 0);
-        for (int row = 0; row < kMaxRows; ++row)
-            RecomputeSpan(row);
+        std::fill(spans_.begin(), spans_.end(), WholeRowSpan(attr));
     }
     columns_ = c;
     rows_ = r;
@@ -104,6 +106,13 @@ void TTextBuffer::UpdateSpan(int col, int row, bool blinking) {
     span = uint16_t(first | (end << 8));
 }
 
+void TTextBuffer::CellWritten(int col, int row) {
+    bool blinking = Row(row)[col].attr & kAttrBlink;
+    if (blinking || spans_[size_t(row)] != 0)
+        UpdateSpan(col, row, blinking);
+    AddDirty(col, row, col + 1, row + 1);
+}
+
 void TTextBuffer::RecomputeSpan(int row) {
     const TCell* r = Row(row);
     int first = -1, end = 0;
@@ -114,17 +123,6 @@ void TTextBuffer::RecomputeSpan(int row) {
             end = c + 1;
         }
     spans_[size_t(row)] = first < 0 ? 0 : uint16_t(first | (end << 8));
-}
-
-void TTextBuffer::PutCell(int col, int row, uint8_t ch, int attr) {
-    if (!Inside(col, row))
-        return;
-    TCell& cell = RowPtr(row)[col];
-    cell.ch = ch;
-    if (attr >= 0)
-        cell.attr = uint16_t(attr);
-    UpdateSpan(col, row, cell.attr & kAttrBlink);
-    AddDirty(col, row, col + 1, row + 1);
 }
 
 void TTextBuffer::PutMarker(int col, int row, uint16_t attr) {
@@ -152,7 +150,17 @@ void TTextBuffer::Fill(int col, int row, uint8_t ch, int attr, int count, bool s
         if (attr >= 0)
             r[c].attr = uint16_t(attr);
     }
-    RecomputeSpan(row);
+    uint16_t& span = spans_[size_t(row)];
+    int first = span & 0xFF, last = span >> 8;
+    if (attr < 0 || skipProtected || col >= end) {
+        RecomputeSpan(row);
+    } else if (attr & kAttrBlink) {
+        span = span == 0 ? uint16_t(col | end << 8)
+                         : uint16_t(std::min(first, col) | std::max(last, end) << 8);
+    } else if (span != 0 && col < last && end > first) {
+        // Plain cells over blinking ones: the span may narrow.
+        RecomputeSpan(row);
+    }
     AddDirty(col, row, end, row + 1);
 }
 
@@ -176,7 +184,9 @@ void TTextBuffer::DeleteCell(int col, int row) {
     TCell* r = RowPtr(row);
     std::memmove(r + col, r + col + 1, size_t(columns_ - col - 1) * sizeof(TCell));
     r[columns_ - 1] = TCell{0, 0};
-    RecomputeSpan(row);
+    // Cells only move and the new one does not blink: a row without blinking cells stays so.
+    if (spans_[size_t(row)] != 0)
+        RecomputeSpan(row);
     AddDirty(col, row, columns_, row + 1);
 }
 
@@ -186,7 +196,8 @@ void TTextBuffer::InsertCell(int col, int row) {
     TCell* r = RowPtr(row);
     std::memmove(r + col + 1, r + col, size_t(columns_ - col - 1) * sizeof(TCell));
     r[col] = TCell{0, 0};
-    RecomputeSpan(row);
+    if (spans_[size_t(row)] != 0)
+        RecomputeSpan(row);
     AddDirty(col, row, columns_, row + 1);
 }
 
@@ -207,7 +218,7 @@ void TTextBuffer::ScrollRegionDown(int first, int end, uint16_t attr) {
     std::rotate(order_.begin() + first, order_.begin() + end - 1, order_.begin() + end);
     std::rotate(spans_.begin() + first, spans_.begin() + end - 1, spans_.begin() + end);
     std::fill(RowPtr(first), RowPtr(first) + kMaxColumns, TCell{attr, ' '});
-    RecomputeSpan(first);
+    spans_[size_t(first)] = WholeRowSpan(attr);
     if (first == 0 && end == rows_) {
         ScrollDirty(+1);
         ++scroll_.y;
@@ -225,7 +236,7 @@ void TTextBuffer::ScrollRegionUp(int first, int end, uint16_t attr) {
     std::rotate(order_.begin() + first, order_.begin() + first + 1, order_.begin() + end);
     std::rotate(spans_.begin() + first, spans_.begin() + first + 1, spans_.begin() + end);
     std::fill(RowPtr(end - 1), RowPtr(end - 1) + kMaxColumns, TCell{attr, ' '});
-    RecomputeSpan(end - 1);
+    spans_[size_t(end - 1)] = WholeRowSpan(attr);
     if (first == 0 && end == rows_) {
         ScrollDirty(-1);
         --scroll_.y;

@@ -87,7 +87,17 @@ public:
     void Resize(int columns, int rows, bool clear, uint16_t attr);
 
     // Writes outside the size in use are ignored. attr -1 keeps the cell's attribute.
-    void PutCell(int col, int row, uint8_t ch, int attr = -1);
+    void PutCell(int col, int row, uint8_t ch, int attr = -1) {
+        if (!Inside(col, row))
+            return;
+        TCell& cell = RowPtr(row)[col];
+        cell.ch = ch;
+        if (attr >= 0)
+            cell.attr = uint16_t(attr);
+        // The usual cell: plain, in a row without blinking cells, inside the dirty part.
+        if ((cell.attr & kAttrBlink) || spans_[size_t(row)] != 0 || !InDirty(col, row))
+            CellWritten(col, row);
+    }
     void PutText(int col, int row, std::string_view text, int attr = -1);
     // An attribute marker cell carrying attr.
     void PutMarker(int col, int row, uint16_t attr);
@@ -143,6 +153,11 @@ private:
     bool Inside(int col, int row) const {
         return col >= 0 && row >= 0 && col < columns_ && row < rows_;
     }
+    bool InDirty(int col, int row) const {
+        return col >= dirty_.left && col < dirty_.right && row >= dirty_.top && row < dirty_.bottom;
+    }
+    // The span and the dirty rectangle after a single cell changed.
+    void CellWritten(int col, int row);
     void Fill(int col, int row, uint8_t ch, int attr, int count, bool skipProtected);
     void UpdateSpan(int col, int row, bool blinking);
     void RecomputeSpan(int row);
@@ -154,7 +169,7 @@ private:
     std::vector<TCell> cells_;
     // Where each screen row lies in cells_: scrolling turns this ring, the cells stay.
     std::array<uint8_t, kMaxRows> order_;
-    std::vector<uint16_t> spans_;
+    std::array<uint16_t, kMaxRows> spans_{};
     TCellRect dirty_;
     TCellOffset scroll_;
     bool recording_ = true;

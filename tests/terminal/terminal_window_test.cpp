@@ -240,6 +240,14 @@ TEST_F(TerminalWindowTest, SelectionCopyAndPaste) {
     tw->SendMessage(WM_LBUTTONDOWN, 1, at(2, 2));
     tw->SendMessage(WM_LBUTTONUP, 0, at(2, 2));
     EXPECT_FALSE(window_->Emulation()->HasSelection());
+    // Received text ends a selection.
+    tw->SendMessage(WM_LBUTTONDOWN, 1, at(1, 1));
+    tw->SendMessage(WM_MOUSEMOVE, 1, at(6, 1));
+    tw->SendMessage(WM_LBUTTONUP, 0, at(6, 1));
+    ASSERT_TRUE(window_->Emulation()->HasSelection());
+    port_->PeerSends("more text\r\n");
+    Tick();
+    EXPECT_FALSE(window_->Emulation()->HasSelection());
     // Paste: CR LF becomes CR, a lone LF stays.
     ASSERT_TRUE(SetClipboardOemText("A\r\nB\n"));
     window_->CmEditPaste();
