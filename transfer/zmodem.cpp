@@ -308,8 +308,7 @@ void TZmodem::FeedHeaderByte(uint8_t raw) {
                 checkRegister_ = crc32Active_ ? 0xFFFFFFFF : 0;
                 readerState_ = crc32Active_ ? 4 : 3;
             } else if (c == kZHEX) {
-                // Data after a hex header is checked as agreed for the session.
-                crc32Active_ = crc32Agreed_;
+                // Data after a hex header has the check of the last binary header.
                 readerState_ = 5;
             } else {
                 readerState_ = 0;
@@ -373,6 +372,7 @@ void TZmodem::FeedHeaderByte(uint8_t raw) {
             return;
         }
     }
+    afterHex_ = readerState_ == 5;
     rxType_ = headerBytes_[0];
     std::memcpy(rxData_, headerBytes_ + 1, 4);
     readerState_ = 6;
@@ -455,6 +455,10 @@ bool TZmodem::ReadDataSubpacket() {
     while (port_->ByteReady() && port_->GetByte(&raw)) {
         if (subpacketState_ == 0 && !zdlePending_ && (raw == kXON || raw == 0x13))
             continue; // flow control is never data
+        if (afterHex_ && count_ == 0 && subpacketState_ == 0 && !zdlePending_ &&
+            ((raw & 0x7F) == '\r' || (raw & 0x7F) == '\n'))
+            continue; // the line end of the hex header before it
+        afterHex_ = false;
         int d = DecodeEscaped(raw);
         if (d < 0) {
             if (StatusCode() == kStatusCancelRequested)
@@ -1170,6 +1174,7 @@ void TZmodem::BeginReceive() {
     replyType_ = kZRINIT;
     finCount_ = 0;
     crc32Agreed_ = TestOption(kOptionZmodemCrc32);
+    crc32Active_ = false; // until a binary header says otherwise
     state_ = kRInit;
     SetStatusCode(kStatusOk);
     savedStatus_ = 0;

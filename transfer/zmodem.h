@@ -221,6 +221,8 @@ protected:
     uint32_t breakEndMs_ = 0;
     // The next subpacket byte is its first: the check starts again.
     bool freshSubpacket_ = true;
+    // The last header was hex: its line end may still come before the data.
+    bool afterHex_ = false;
 };
 
 // The engine of protocol 7: an offered file that is already here, not longer than the

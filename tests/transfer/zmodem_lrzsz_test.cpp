@@ -1,8 +1,7 @@
 // Our Zmodem engine against the standard Unix sz and rz over pty pairs: batches both
 // ways with the peers' options, commands that must not run, resumed downloads and a line
 // that damages bytes.
-#include <csignal>
-#include <sys/wait.h>
+#include <iostream>
 
 #include "app/settings.h"
 #include "tests/transfer/interop_support.h"
@@ -160,14 +159,14 @@ TEST_P(ZmodemToRz, SendsTheBatch) {
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, ZmodemToRz, ::testing::Values(false, true));
 
-// A file the receiver already has is skipped, not counted as sent.
+// A file the receiver will not take is skipped, not counted as sent.
 TEST_F(ZmodemInterop, FilesTheReceiverRefusesAreSkipped) {
     WriteFile(Ours() + "/same.txt", "same bytes\n");
     SetTime(Ours() + "/same.txt", kFileTime);
     WriteFile(Peer() + "/same.txt", "same bytes\n");
     SetTime(Peer() + "/same.txt", kFileTime);
     TPtyLink link(dir_.Path());
-    TPeerProcess peer({"rz", "-q"}, link, Peer(), Log());
+    TPeerProcess peer({"rz", "-q", "-p"}, link, Peer(), Log());
     TRecoverZmodem z(&link.Port(), kOptionZmodemCrc32);
     z.SetFileManagement(true, false, 1);
     z.SetSendList({Ours() + "/same.txt"});
@@ -291,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Lrzsz, ZmodemMismatch, ::testing::ValuesIn(kMismatchCas
 struct TZNoise {
     const char* name;
     TLineFaults faults;
-    std::vector<std::string> extra; // more sz options
+    std::vector<std::string> extra;   // more sz options
+    std::vector<std::string> rzExtra; // more rz options
 };
 
 class ZmodemNoise : public ZmodemInterop, public ::testing::WithParamInterface<TZNoise> {};
@@ -329,7 +329,9 @@ TEST_P(ZmodemNoise, SendRecoversOrFailsCleanly) {
     auto files = ZmodemFiles(60000);
     WriteBatch(Ours(), files);
     TPtyLink link(dir_.Path(), n.faults);
-    TPeerProcess peer({"rz", "-q"}, link, Peer(), Log());
+    std::vector<std::string> args = {"rz", "-q"};
+    args.insert(args.end(), n.rzExtra.begin(), n.rzExtra.end());
+    TPeerProcess peer(args, link, Peer(), Log());
     TRecoverZmodem z(&link.Port(), kOptionZmodemCrc32);
     z.SetFileManagement(true, false, 1);
     std::vector<std::string> list;
@@ -344,19 +346,29 @@ TEST_P(ZmodemNoise, SendRecoversOrFailsCleanly) {
     peer.Wait(10000);
     if (status == 0)
         ExpectBatch(Peer(), files);
+    else
+        EXPECT_LT(Count(kEventSent), int(files.size())) << "a failure is reported as one";
+    std::cout << n.name << ": status " << status << ", " << Count(kEventSent) << " sent, "
+              << z.TotalErrors() << " corrections\n";
 }
 
 TZNoise Noise(const char* name, uint32_t corrupt, uint32_t drop, uint32_t seed) {
-    TZNoise n{name, {}, {}};
+    TZNoise n{name, {}, {}, {}};
     n.faults.corruptPpm = corrupt;
     n.faults.dropPpm = drop;
     n.faults.seed = seed;
     return n;
 }
 
+TZNoise PeerErrors() {
+    TZNoise n{"peerErrors", {}, {}, {"--errors", "20000"}};
+    return n;
+}
+
 const TZNoise kZNoise[] = {
-    Noise("corrupt", 30, 0, 3),
-    Noise("drop", 0, 30, 5),
+    Noise("corrupt", 150, 0, 3),
+    Noise("drop", 0, 100, 5),
+    PeerErrors(),
 };
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, ZmodemNoise, ::testing::ValuesIn(kZNoise),
