@@ -1741,26 +1741,11 @@ void TRecoverZmodem::OpenReceiveFile() {
         OpenPictureView();
         return;
     }
-    const TZevlinConfig& c = Settings().Config;
-    if (c.AutoIncrement) {
-        std::string unique = MakeUniqueFileName(fileName_);
-        if (unique.size() < kProtoPathSize && !fs::exists(unique, ec)) {
-            SetFileName(unique);
-            OpenFresh();
-            return;
-        }
-    }
-    if (c.OverwriteOld) {
-        OpenFresh();
-        return;
-    }
-    SetStatusCode(kStatusZmodemNoOverwrite);
+    if (!OpenByPolicy())
+        SetStatusCode(kStatusZmodemNoOverwrite);
 }
 
-// The user's file keeps what it held: a new name first, then a replacement that takes its
-// place only once whole, else the file is skipped.
-void TRecoverZmodem::HandleFileMismatch() {
-    receiveFile_->Abandon();
+bool TRecoverZmodem::OpenByPolicy() {
     const TZevlinConfig& c = Settings().Config;
     std::error_code ec;
     if (c.AutoIncrement) {
@@ -1768,18 +1753,24 @@ void TRecoverZmodem::HandleFileMismatch() {
         if (unique.size() < kProtoPathSize && !fs::exists(unique, ec)) {
             SetFileName(unique);
             OpenFresh();
-            if (StatusCode() == kStatusOk) {
-                state_ = kRPosition;
-                return;
-            }
+            if (StatusCode() == kStatusOk)
+                return true;
         }
     }
     if (c.OverwriteOld) {
         OpenFresh();
-        if (StatusCode() == kStatusOk) {
-            state_ = kRPosition;
-            return;
-        }
+        return StatusCode() == kStatusOk;
+    }
+    return false;
+}
+
+// The user's file keeps what it held: a new name first, then a replacement that takes its
+// place only once whole, else the file is skipped.
+void TRecoverZmodem::HandleFileMismatch() {
+    receiveFile_->Abandon();
+    if (OpenByPolicy()) {
+        state_ = kRPosition;
+        return;
     }
     SetStatusCode(kStatusOk);
     replyType_ = kZSKIP;

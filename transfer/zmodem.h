@@ -236,4 +236,7 @@ public:
 private:
     // Opens the file name new (its old file replaced once whole) from position 0.
     void OpenFresh();
+    // A file that cannot be resumed: under a new name (AutoIncrement), else replaced once
+    // whole (OverwriteOld); false when neither is allowed or the open failed.
+    bool OpenByPolicy();
 };
