@@ -1,4 +1,4 @@
-// Throughput of our Xmodem-1K and Ymodem, sending and receiving, driven as the program
+// Throughput of our Xmodem-1K, Ymodem and Zmodem, sending and receiving, driven as the program
 // drives them: the session's pump woken by the line's notifier and by its 20 ms round,
 // against the standard Unix programs; compared with those programs talking to each other
 // over the same relay. The relay runs in a thread of its own, unlimited or paced at
@@ -44,6 +44,7 @@ struct TKind {
 };
 const TKind kXmodem1K = {"sx", "rx", kProtoXmodem1K, false};
 const TKind kYmodem = {"sb", "rb", kProtoYmodem, true};
+const TKind kZmodem = {"sz", "rz", kProtoZmodem, true};
 
 std::string Data(size_t n) {
     std::mt19937 gen(5);
@@ -297,3 +298,7 @@ ZV_TRANSFER_BENCH(Xmodem1K_receive_115200, kXmodem1K, false, kPaced);
 ZV_TRANSFER_BENCH(Xmodem1K_send_115200, kXmodem1K, true, kPaced);
 ZV_TRANSFER_BENCH(Ymodem_receive_115200, kYmodem, false, kPaced);
 ZV_TRANSFER_BENCH(Ymodem_send_115200, kYmodem, true, kPaced);
+ZV_TRANSFER_BENCH(Zmodem_receive_unlimited, kZmodem, false, 0u);
+ZV_TRANSFER_BENCH(Zmodem_send_unlimited, kZmodem, true, 0u);
+ZV_TRANSFER_BENCH(Zmodem_receive_115200, kZmodem, false, kPaced);
+ZV_TRANSFER_BENCH(Zmodem_send_115200, kZmodem, true, kPaced);

@@ -1,7 +1,7 @@
 #include "ports/abstract_port.h"
 
-#include "ports/comm_trace.h"
 #include "app/transfer_status.h"
+#include "ports/comm_trace.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +196,7 @@ bool TAbstractPort::GetByte(uint8_t* byte) {
         RefreshStatus();
     bool got = MovedCount(result, 1) == 1;
     if (got) {
+        ++bytesTaken_;
         if (TraceOn())
             TraceByte('r', c);
         if (byte)
@@ -212,6 +213,7 @@ int TAbstractPort::ReadBlock(void* buffer, int16_t maxCount) {
     if (result <= 0)
         RefreshStatus();
     int got = MovedCount(result, maxCount);
+    bytesTaken_ += uint32_t(got);
     if (TraceOn())
         for (int i = 0; i < got; ++i)
             TraceByte('r', static_cast<const uint8_t*>(buffer)[i]);

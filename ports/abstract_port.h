@@ -104,6 +104,9 @@ public:
     bool ByteReady();
     bool GetByte(uint8_t* byte);
     int ReadBlock(void* buffer, int16_t maxCount);
+    // How many received bytes GetByte and ReadBlock have taken since the port was made
+    // (wrapping): whoever steps an engine sees from it whether the engine read anything.
+    uint32_t BytesTaken() const { return bytesTaken_; }
     // kFlowNone ... kFlowXoffSent.
     int FlowControlState();
     // The driver's error word (also kept as the last result); refreshes the queue status.
@@ -131,6 +134,7 @@ protected:
     int16_t xonXoffOn_ = 0;
     uint16_t inQueueSize_ = 0;
     uint16_t outQueueSize_ = 0;
+    uint32_t bytesTaken_ = 0;
     COMSTAT comStat_{};
     int16_t portType_ = kPortWindows;
 };

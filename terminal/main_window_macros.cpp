@@ -166,9 +166,11 @@ public:
         StartShellCommand(command, folder);
     }
     void Unavailable(const TMacroCommand& command) override {
-        std::string text = "@" + std::string(command.word) + " needs " +
-                           std::string(command.missing ? command.missing : "?") +
-                           ", which this build does not have";
+        std::string text = std::string("@")
+                               .append(command.word)
+                               .append(" needs ")
+                               .append(command.missing ? command.missing : "?")
+                               .append(", which this build does not have");
         if (TMainFrame* f = MainFrame(); f && f->StatusBar())
             f->StatusBar()->SetText(text.c_str());
     }

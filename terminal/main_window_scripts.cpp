@@ -100,8 +100,13 @@ bool TMainWindow::CompileScript(const std::string& name, bool debug, bool /*open
             std::snprintf(text, sizeof text, LoadResString(kStrErrorAt), 0, scr.c_str());
         std::string shown = text;
         if (compiler && error.file[0])
-            shown += "\n" + std::string(error.file) + " (" + std::to_string(error.line) + ", " +
-                     std::to_string(error.column + 1) + ")";
+            shown.append("\n")
+                .append(error.file)
+                .append(" (")
+                .append(std::to_string(error.line))
+                .append(", ")
+                .append(std::to_string(error.column + 1))
+                .append(")");
         if (compiler)
             SCRIPTCOMPILERDONE(compiler);
         ShowMessageBox(this, shown.c_str(), LoadResString(kStrCompileError), MB_OK);

@@ -205,7 +205,15 @@ void TSession::RunOneStep() {
     for (const TStepEntry& e : std::vector<TStepEntry>(steps_)) {
         if (e.step->FollowsTerminal() || !e.step->StepWanted(*this))
             continue;
+        TAbstractPort* port = Port();
+        const uint32_t taken = port ? port->BytesTaken() : 0;
         e.step->RunStep(*this);
+        // A step that read and left bytes queued (a protocol stops at the end of a packet)
+        // goes on at once: the device may have nothing new to wake the pump, its bytes
+        // being in the receive queue already, or held back by a full queue. One that read
+        // nothing waits for the line or its timer.
+        if (port && Port() == port && port->BytesTaken() != taken && port->InCount() > 0)
+            moreToRead_ = true;
         return;
     }
     StepTerminal();
@@ -255,7 +263,8 @@ void TSession::StepTerminal() {
     // Pane 3: the recording's script while Quicklearn records (a running script's name
     // takes the pane once scripts run).
     const TQuicklearn* q = QuicklearnRecorder().get();
-    host_->SetStatusPane(3, q ? ">" + hostfs::FileNamePart(q->FileName()) : std::string());
+    host_->SetStatusPane(3, q ? std::string(">").append(hostfs::FileNamePart(q->FileName()))
+                              : std::string());
 }
 
 void TSession::DrainOutgoing() {

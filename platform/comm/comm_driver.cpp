@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -82,7 +83,8 @@ struct TComPort {
     uint16_t error = 0;
     uint16_t eventMask = 0;
     TCommEventArea events{};
-    uint8_t lines = 0;     // MS_ state bits as last read
+    std::chrono::steady_clock::time_point serviced{}; // the device was last asked
+    uint8_t lines = 0;                                // MS_ state bits as last read
     bool xoffHold = false; // the peer sent XOFF (or SETXOFF): transmission stops
     bool xoffSent = false; // we sent XOFF: the peer should stop
     bool dtrHeld = false;  // DTR dropped by DTR input flow
@@ -267,6 +269,7 @@ void Transmit(TComPort& p) {
 void Service(TComPort& p) {
     if (p.lost)
         return;
+    p.serviced = std::chrono::steady_clock::now();
     PollLines(p);
     Receive(p);
     InputFlow(p);
@@ -275,6 +278,28 @@ void Service(TComPort& p) {
         LoseLine(p);
     else
         UpdateWatch(p);
+}
+
+// The queues' own work, without asking the device for input: flow control, what waits to
+// go out, the watch.
+void ServiceQueues(TComPort& p) {
+    if (p.lost)
+        return;
+    InputFlow(p);
+    Transmit(p);
+    UpdateWatch(p);
+}
+
+// A reader taking received bytes one at a time would otherwise ask the device (modem
+// lines, poll, read) several times a byte: while the receive queue has what the call
+// wants, the device is asked at most once a millisecond, which is still soon enough for
+// the peer's XOFF and for a line that goes away.
+void ServiceForReading(TComPort& p, size_t wanted) {
+    using namespace std::chrono;
+    if (p.rx.Count() >= wanted && steady_clock::now() - p.serviced < milliseconds(1))
+        ServiceQueues(p);
+    else
+        Service(p);
 }
 
 // The descriptor is ready: move the bytes, then tell the program once.
@@ -486,9 +511,12 @@ int ReadComm(int id, void* buffer, int count) {
     TComPort* p = Find(id);
     if (!p || !buffer || count <= 0)
         return 0;
-    Service(*p);
+    // The room the read makes reaches the flow control and the watch at once; the watch
+    // brings what the device holds.
+    ServiceForReading(*p, size_t(count));
     size_t n = p->rx.Get(static_cast<uint8_t*>(buffer), size_t(count));
-    Service(*p);
+    if (n > 0)
+        ServiceQueues(*p);
     return Counted(*p, n);
 }
 
@@ -513,7 +541,7 @@ uint16_t GetCommError(int id, COMSTAT* status) {
             *status = COMSTAT{};
         return CE_MODE;
     }
-    Service(*p);
+    ServiceForReading(*p, 1);
     if (status) {
         status->status = StatusBits(*p);
         status->cbInQue = uint16_t(p->rx.Count());
