@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,8 +17,8 @@ namespace {
 
 void SetCell(int key, int set, const char* text, const char* label) {
     TMacroKeyCell& cell = Settings().MacroKeys.Keys[key][set];
-    std::strncpy(cell.Text, text, sizeof cell.Text - 1);
-    std::strncpy(cell.Label, label, sizeof cell.Label - 1);
+    std::snprintf(cell.Text, sizeof cell.Text, "%s", text);
+    std::snprintf(cell.Label, sizeof cell.Label, "%s", label);
 }
 
 class MacroBarTest : public ::testing::Test {
