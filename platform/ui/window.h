@@ -35,7 +35,7 @@ struct TWindowAttr {
 struct TWindowClass {
     bool hasBackground = true;
     TColorRef background = 0x80000000u | 5; // COLOR_WINDOW by default
-    int cursor = 0;                         // 0 arrow, 1 wait, 2 I-beam
+    int cursor = 0;                         // 0 arrow, 1 wait, 2 I-beam, 3 cross
 };
 
 // System colours (GetSysColor indices), as background values with the high bit set.
@@ -142,6 +142,11 @@ public:
     // Fills the update area with the class background; the DC comes in lParam.
     bool EvEraseBkgnd(TDC* dc);
 
+    // Files dropped on a window created with WS_EX_ACCEPTFILES: their full paths.
+    virtual void DropFiles(const std::vector<std::string>& paths);
+    // The shape of the mouse pointer over the window (as TWindowClass::cursor).
+    void SetCursorShape(int shape);
+
     // Translation of host events into messages (for the layer's host widgets).
     QWidget* HostWidget() const { return host_; }
     static TWindow* FromHandle(HWND h);
@@ -200,6 +205,8 @@ bool EnableWindow(HWND h, bool enable);
 bool IsWindowEnabled(HWND h);
 HWND GetFocus();
 HWND GetDesktopWindow();
+// Where the mouse pointer is, in screen coordinates.
+TPoint GetCursorPos();
 int GetSystemMetricsScreenWidth();
 int GetSystemMetricsScreenHeight();
 // Whether the key is down now (negative) as the layer saw the host's key events.

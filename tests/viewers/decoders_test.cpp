@@ -111,12 +111,9 @@ protected:
         if (!HaveImageMagick())
             GTEST_SKIP() << "ImageMagick (convert) is not installed";
     }
-    // convert ARGS FORMAT:PATH
     std::string Make(const std::string& name, const std::string& args,
                      const std::string& format = "") {
-        const std::string path = dir_.File(name);
-        EXPECT_TRUE(RunConvert(args + " '" + format + path + "'")) << args;
-        return path;
+        return MakePicture(dir_.Path(), name, args, format);
     }
     TScratchDir dir_;
 };

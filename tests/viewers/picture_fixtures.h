@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdio>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,15 @@ inline bool HaveImageMagick() {
 
 inline bool RunConvert(const std::string& args) {
     return std::system(("convert " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// convert ARGS FORMAT:PATH, where PATH is name in the folder; the path.
+inline std::string MakePicture(const std::string& folder, const std::string& name,
+                               const std::string& args, const std::string& format = "") {
+    const std::string path = folder + "/" + name;
+    if (!RunConvert(args + " '" + format + path + "'"))
+        ADD_FAILURE() << "convert " << args;
+    return path;
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
