@@ -306,20 +306,49 @@ void TPictureDownloadWindow::EndPictureData() {
     client_->EndOfData();
 }
 
-void TPictureDownloadWindow::CmOpen() {
+namespace {
+
+// The Open dialog for pictures: the chosen paths, empty on Cancel.
+std::vector<std::string> ChoosePictureFiles(TWindow* parent, const std::string& current) {
     TOpenSaveDialog::TData data(OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                                 LoadResString(kStrAllPictures));
-    const std::string current = client_->GetFileName();
     if (hostfs::EqualsIgnoringCase(hostfs::ExtensionPart(current), "bmp"))
         data.FilterIndex = 2;
     const std::string folder = hostfs::DirectoryPart(current);
     data.InitialDir = folder.empty() ? DownloadFolder() : folder;
-    if (ExecDialog(new TBorFileOpenDialog(this, data, nullptr, 119)) != IDOK)
-        return;
+    if (ExecDialog(new TBorFileOpenDialog(parent, data, nullptr, 119)) != IDOK)
+        return {};
     std::vector<std::string> files = data.FileNames;
     if (files.empty() && !data.FileName.empty())
         files.push_back(data.FileName);
-    OpenPictureFileList(std::move(files));
+    return files;
+}
+
+} // namespace
+
+void TPictureDownloadWindow::CmOpen() {
+    std::vector<std::string> files = ChoosePictureFiles(this, client_->GetFileName());
+    if (!files.empty())
+        OpenPictureFileList(std::move(files));
+}
+
+TPictureDownloadWindow* ViewPictureFiles(TWindow* parent) {
+    std::vector<std::string> files = ChoosePictureFiles(parent, std::string());
+    if (files.empty())
+        return nullptr;
+    auto* viewer = new TPictureDownloadWindow(parent, nullptr, nullptr);
+    viewer->Create();
+    viewer->Show(SW_SHOWNORMAL);
+    viewer->OpenPictureFileList(std::move(files));
+    return viewer;
+}
+
+TPictureDownloadWindow* OpenPictureViewer(TWindow* parent, const std::string& selection) {
+    auto* viewer = new TPictureDownloadWindow(parent, nullptr, nullptr);
+    viewer->Create();
+    viewer->Show(SW_SHOWNORMAL);
+    viewer->OpenPictureFiles(selection);
+    return viewer;
 }
 
 void TPictureDownloadWindow::CmDelete() {

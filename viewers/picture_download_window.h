@@ -116,3 +116,9 @@ private:
 
     DECLARE_RESPONSE_TABLE(TPictureDownloadWindow);
 };
+
+// The main menu's View GIF File: the Open dialog for picture files, then a new viewer
+// showing the chosen ones (nothing on Cancel).
+TPictureDownloadWindow* ViewPictureFiles(TWindow* parent);
+// A new viewer, made and shown, given a selection text (macro command, script VIEWGIF).
+TPictureDownloadWindow* OpenPictureViewer(TWindow* parent, const std::string& selection);

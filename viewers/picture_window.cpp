@@ -180,8 +180,16 @@ void TPictureWindow::SetPalette(const TPaletteEntry* entries, int16_t count) {
 
 void TPictureWindow::WriteRow(int16_t x, int16_t y, int16_t count, const uint8_t* pixels) {
     canvas_.WriteRow(x, y, count, pixels);
-    if (!IsIconic())
+    if (IsIconic() || !IsCreated())
+        return;
+    if (puzzleShown_) {
         Invalidate(false);
+        return;
+    }
+    // Only the row's place in the window is drawn again.
+    const double f = zoomMode_ ? ZoomFactor() : 1;
+    const int left = int((x - position_.x) * f), top = int((y - position_.y) * f);
+    InvalidateRect({left, top, left + ScaledUp(count, f) + 1, top + ScaledUp(1, f) + 1});
 }
 
 // --- Painting --------------------------------------------------------------------------

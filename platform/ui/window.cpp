@@ -886,6 +886,11 @@ void TWindow::Invalidate(bool) {
         host_->update();
 }
 
+void TWindow::InvalidateRect(const TRect& r) {
+    if (host_ && !r.IsEmpty())
+        host_->update(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
 void TWindow::UpdateWindow() {
     if (host_)
         host_->repaint();

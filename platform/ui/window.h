@@ -114,6 +114,8 @@ public:
     TRect GetNormalRect() const;
     void MoveWindow(int x, int y, int w, int h, bool repaint = true);
     void Invalidate(bool erase = true);
+    // Repaints only that part of the client area.
+    void InvalidateRect(const TRect& r);
     void UpdateWindow();
     void SetFocus();
     bool HasFocus() const;
