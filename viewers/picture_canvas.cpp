@@ -52,3 +52,24 @@ void TPictureCanvas::WriteRow(int x, int y, int count, const uint8_t* pixels) {
     for (int i = 0; i < n; ++i)
         out[i] = Color(pixels[i]);
 }
+
+std::vector<TRgbPixel> TPictureCanvas::ShrinkKeepingDark(int left, int top, int width, int height,
+                                                         int toWidth, int toHeight) const {
+    std::vector<TRgbPixel> out;
+    if (toWidth <= 0 || toHeight <= 0 || width <= 0 || height <= 0)
+        return out;
+    out.assign(size_t(toWidth) * size_t(toHeight), 0xFFFFFF);
+    for (int y = 0; y < height; ++y) {
+        const int sy = top + y;
+        if (sy < 0 || sy >= height_)
+            continue;
+        TRgbPixel* row = out.data() + size_t(int64_t(y) * toHeight / height) * size_t(toWidth);
+        const TRgbPixel* in = pixels_.data() + size_t(sy) * size_t(width_);
+        for (int x = 0; x < width; ++x) {
+            const int sx = left + x;
+            if (sx >= 0 && sx < width_)
+                row[int64_t(x) * toWidth / width] &= in[sx];
+        }
+    }
+    return out;
+}

@@ -29,6 +29,10 @@ public:
     int PaletteCount() const { return int(palette_.size()); }
     TRgbPixel Pixel(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
     const TRgbPixel* Data() const { return pixels_.data(); }
+    // The source part made smaller, each pixel the AND of the pixels it stands for, so that
+    // thin dark lines on a light ground stay (the way two-colour pictures are shrunk).
+    std::vector<TRgbPixel> ShrinkKeepingDark(int left, int top, int width, int height, int toWidth,
+                                             int toHeight) const;
 
 private:
     TRgbPixel Color(int index) const;

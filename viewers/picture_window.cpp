@@ -206,8 +206,17 @@ void TPictureWindow::Paint(TDC& dc, bool erase, TRect& rect) {
         const double f = ZoomFactor();
         const int sw = std::min(w - position_.x, ScaledUp(view.cx, 1 / f) + 1);
         const int sh = std::min(h - position_.y, ScaledUp(view.cy, 1 / f) + 1);
-        dc.DrawPixels({0, 0, ScaledUp(sw, f), ScaledUp(sh, f)}, canvas_.Data(), w, h,
-                      {position_.x, position_.y, position_.x + sw, position_.y + sh});
+        const TRect dest{0, 0, ScaledUp(sw, f), ScaledUp(sh, f)};
+        if (f < 1 && canvas_.PaletteCount() <= 2) {
+            // Two colours made smaller keep their dark lines.
+            const std::vector<TRgbPixel> small = canvas_.ShrinkKeepingDark(
+                position_.x, position_.y, sw, sh, dest.Width(), dest.Height());
+            dc.DrawPixels(dest, small.data(), dest.Width(), dest.Height(),
+                          {0, 0, dest.Width(), dest.Height()});
+        } else {
+            dc.DrawPixels(dest, canvas_.Data(), w, h,
+                          {position_.x, position_.y, position_.x + sw, position_.y + sh});
+        }
     } else if (puzzleShown_) {
         const int cw = w / kPuzzleSize, ch = h / kPuzzleSize;
         for (int r = 0; r < kPuzzleSize; ++r)

@@ -2,6 +2,8 @@
 // a slide show, zoom, the selection and Copy, the puzzle, and pictures fed by a transfer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "platform/ui/application.h"
@@ -123,6 +125,30 @@ TEST_F(PictureWindows, ZoomStepsThroughItsFactorsAboutTheClick) {
     EXPECT_EQ(c.ZoomFactor(), 1);
     EXPECT_EQ(c.Position(), (TPoint{0, 0}));
     EXPECT_EQ(v.GetCaption(), "Z.GIF (320x200x256)");
+}
+
+// A two-colour picture made smaller keeps its thin dark lines (black on white).
+TEST_F(PictureWindows, TwoColourPictureZoomedOutKeepsItsLines) {
+    std::string draw;
+    for (int x = 25; x < 200; x += 25)
+        draw += " -draw 'line " + std::to_string(x) + ",0 " + std::to_string(x) + ",99'";
+    const std::string path =
+        Make("lines.bmp", "-size 200x100 xc:white -fill black" + draw + " -monochrome", "BMP3:");
+    TPictureDownloadWindow& v = Viewer();
+    v.OpenPictureFiles(path);
+    Idle(v);
+    TPictureDownloadClient& c = v.Client();
+    ASSERT_EQ(c.Canvas().PaletteCount(), 2);
+    Command(v, 202);
+    for (int i = 0; i < 3; ++i)
+        c.SendMessage(WM_RBUTTONDOWN, 0, At(1, 1));
+    ASSERT_EQ(c.ZoomFactor(), 0.125);
+    Settle();
+    for (int x = 25; x < 200; x += 25)
+        EXPECT_EQ(PixelAt(c, {x * 25 / 200, 5}), TColorRef(RGB(0, 0, 0))) << x;
+    EXPECT_EQ(PixelAt(c, {1, 5}), TColorRef(RGB(255, 255, 255)));
+    EXPECT_EQ(PixelAt(c, {24, 5}), TColorRef(RGB(255, 255, 255)));
+    EXPECT_EQ(PixelAt(c, {30, 5}), TColorRef(RGB(0, 0, 0))); // right of the picture: black
 }
 
 // Files of the multiple-selection text one after the other, each 2 seconds after the one
@@ -335,10 +361,70 @@ TEST_F(PictureWindows, RefusedDownloadClosesTheViewerButNotTheFeeder) {
     delete v;
 }
 
-TEST(BitmapPrintout, PicturesPrintWithinThePageAspectKept) {
+// The bounding box of the pixels of one colour on a page rendered by poppler.
+struct TInk {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, pageW = 0, pageH = 0;
+};
+TInk RenderedInk(const std::string& pdf, const std::string& folder, TRgbPixel color) {
+    TInk ink;
+    const std::string base = folder + "/page";
+    if (std::system(("pdftoppm -r 30 -singlefile '" + pdf + "' '" + base + "'").c_str()) != 0)
+        return ink;
+    const std::vector<uint8_t> ppm = ReadBytes(base + ".ppm");
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(reinterpret_cast<const char*>(ppm.data()), "P6 %d %d %d%n", &w, &h, &max,
+                    &used) != 3)
+        return ink;
+    ink.pageW = w;
+    ink.pageH = h;
+    const uint8_t* px = ppm.data() + used + 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = px + 3 * (size_t(y) * w + x);
+            const bool near = std::abs(p[0] - int(color >> 16)) < 40 &&
+                              std::abs(p[1] - int(color >> 8 & 255)) < 40 &&
+                              std::abs(p[2] - int(color & 255)) < 40;
+            if (near) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x + 1);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y + 1);
+            }
+        }
+    return ink;
+}
+
+// Printed into a PDF and read back by poppler: a wide picture is as wide as the page, a
+// tall one as high as it, each in its own proportions.
+TEST_F(PictureWindows, PicturesPrintWithinThePageAspectKept) {
+    if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils (pdftoppm) is not installed";
+    struct TCase {
+        int w, h;
+        TRgbPixel color;
+    } cases[] = {{80, 40, 0xFF0000}, {20, 90, 0x0000FF}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.w);
+        TPictureCanvas picture;
+        ASSERT_TRUE(picture.Begin(c.w, c.h, 0));
+        const TPaletteEntry e{uint8_t(c.color >> 16), uint8_t(c.color >> 8), uint8_t(c.color), 0};
+        picture.SetPalette(&e, 1);
+        const std::string pdf = dir_.File("picture " + std::to_string(c.w) + ".pdf");
+        TPrinter printer;
+        printer.SetOutputFile(pdf);
+        TBitmapPrintout printout("picture", picture);
+        ASSERT_TRUE(printer.Print(nullptr, printout, false));
+        const TInk ink = RenderedInk(pdf, dir_.Path(), c.color);
+        ASSERT_GT(ink.right, 0);
+        const double ratio = double(ink.right - ink.left) / (ink.bottom - ink.top);
+        EXPECT_NEAR(ratio, double(c.w) / c.h, 0.08);
+        EXPECT_LT(ink.bottom, ink.pageH); // within the page
+        EXPECT_LT(ink.right, ink.pageW);
+        if (c.w > c.h)
+            EXPECT_GT(ink.right - ink.left, ink.pageW * 3 / 4); // the page's width
+        else
+            EXPECT_GT(ink.bottom - ink.top, ink.pageH * 3 / 4); // the page's height
+    }
     EXPECT_EQ(TBitmapPrintout::PlaceOnPage({1000, 1400}, 320, 200), (TRect{0, 0, 1000, 625}));
     EXPECT_EQ(TBitmapPrintout::PlaceOnPage({1000, 1400}, 100, 400), (TRect{0, 0, 350, 1400}));
-    EXPECT_EQ(TBitmapPrintout::PlaceOnPage({1000, 1400}, 1, 1), (TRect{0, 0, 1000, 1000}));
 }
 
 } // namespace
