@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <random>
 
+#include <QWidget>
+
+#include "platform/sys/host_files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "tests/support/manual_clock.h"
@@ -191,6 +194,22 @@ TEST_F(PictureWindows, SlideShowGoesThroughTheListInOrder) {
     EXPECT_EQ(v.GetCaption(), "B.BMP (5x4x2)");
 }
 
+// A viewer of the main frame decodes in the frame's idle time, as a top-level window of
+// its own.
+TEST_F(PictureWindows, ViewerOfAFrameDecodesInTheFramesIdleTime) {
+    const std::string path = Make("owned.gif", "-size 12x9 xc:orange");
+    TFrameWindow owner(nullptr, "owner");
+    ASSERT_TRUE(owner.Create());
+    TPictureDownloadWindow* v = OpenPictureViewer(&owner, dir_.Path() + "/*.GIF");
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->IsCreated());
+    EXPECT_TRUE(v->HostWidget()->isWindow());
+    Idle(owner);
+    EXPECT_EQ(v->Client().Canvas().Width(), 12);
+    EXPECT_EQ(v->Client().Canvas().Pixel(11, 8), 0xFFA500u);
+    owner.Destroy();
+}
+
 // Dropped files and the Open dialog's choice are paths as they are.
 TEST_F(PictureWindows, DroppedPathsKeepTheirBlanks) {
     const std::string a = Make("my picture.gif", "-size 4x4 xc:red");
@@ -283,6 +302,37 @@ TEST_F(PictureWindows, PuzzleMovesAndSolvedState) {
     EXPECT_FALSE(c.PuzzleShown());
     EXPECT_EQ(seen.text, "Congratulations, you solved the puzzle!");
     EXPECT_EQ(seen.caption, "Puzzle");
+}
+
+struct TTwoBoxes {
+    TBoxSeen question, info;
+};
+void YesThenRead(void* data) {
+    auto* boxes = static_cast<TTwoBoxes*>(data);
+    HWND box = ActiveModalDialog();
+    if (!box)
+        return;
+    boxes->question.text = GetWindowText(GetDlgItem(box, 100));
+    boxes->question.caption = GetWindowText(box);
+    WhenModal(ReadAndClose, &boxes->info);
+    SendMessage(box, WM_COMMAND, IDYES, MakeCommandLParam(nullptr, 0));
+}
+
+TEST_F(PictureWindows, DeletingTheOnlyFileClosesTheViewer) {
+    const std::string path = Make("only.gif", "-size 5x5 xc:red");
+    TPictureDownloadWindow& v = Viewer();
+    v.OpenPictureFiles(path);
+    Idle(v);
+    ASSERT_TRUE(Enabled(v, 109));
+    TTwoBoxes boxes;
+    WhenModal(YesThenRead, &boxes);
+    Command(v, 109);
+    EXPECT_EQ(boxes.question.text, "Delete file " + path + "?");
+    EXPECT_EQ(boxes.question.caption, "Question");
+    EXPECT_EQ(boxes.info.text, "No more files to view.");
+    EXPECT_EQ(boxes.info.caption, "Info");
+    EXPECT_FALSE(hostfs::FileExists(path));
+    EXPECT_FALSE(v.IsCreated());
 }
 
 // A viewer that a test feeds as a transfer would.
