@@ -78,10 +78,9 @@ TPictureDownloadClient::~TPictureDownloadClient() {
 
 void TPictureDownloadClient::SetupWindow() {
     TPictureWindow::SetupWindow();
-    if (fileMode_) {
-        index_ = -1;
+    // A list given before the window was made is already on its first file.
+    if (fileMode_ && index_ < 0)
         SetSlideShow(true);
-    }
 }
 
 void TPictureDownloadClient::CleanupWindow() {
@@ -274,6 +273,7 @@ void TPictureDownloadWindow::SetupWindow() {
 }
 
 void TPictureDownloadWindow::EvDestroy() {
+    closing_ = true; // a viewer closed during its download is not made again by the next block
     WriteWindowPosition(*this, kPositionKey);
     TDecoratedHelpFrame::EvDestroy();
 }

@@ -154,6 +154,30 @@ TEST_F(PictureWindows, TwoColourPictureZoomedOutKeepsItsLines) {
     EXPECT_EQ(PixelAt(c, {30, 5}), TColorRef(RGB(0, 0, 0))); // right of the picture: black
 }
 
+// Full screen: the picture's window covers the screen; a key gives the frame its place back.
+TEST_F(PictureWindows, FullScreenCoversTheScreenUntilAKey) {
+    const std::string path = Make("full.gif", "-size 64x48 xc:navy");
+    TPictureDownloadWindow& v = Viewer();
+    v.OpenPictureFiles(path);
+    Idle(v);
+    TPictureDownloadClient& c = v.Client();
+    const TRect before = v.GetWindowRect();
+    Command(v, 201);
+    EXPECT_TRUE(c.IsFullScreen());
+    // (The offscreen platform keeps a window's corner on the screen: the frame's decorations
+    // stay in sight there.)
+    const TRect covers = c.GetWindowRect();
+    EXPECT_LE(v.GetWindowRect().left, 0);
+    EXPECT_LE(v.GetWindowRect().top, 0);
+    EXPECT_GE(covers.Width(), GetSystemMetricsScreenWidth());
+    EXPECT_GE(covers.Height(), GetSystemMetricsScreenHeight());
+    PressVirtualKey(c, VK_F2); // any key ends it; F2 starts no puzzle here
+    Settle();
+    EXPECT_FALSE(c.IsFullScreen());
+    EXPECT_FALSE(c.PuzzleShown());
+    EXPECT_EQ(v.GetWindowRect(), before);
+}
+
 // Files of the multiple-selection text one after the other, each 2 seconds after the one
 // before has been read; the slide show ends on the last.
 TEST_F(PictureWindows, SlideShowGoesThroughTheListInOrder) {
@@ -375,6 +399,32 @@ TEST_F(PictureWindows, DownloadIsDrawnInAnyBlocksAndAnyExtension) {
     EXPECT_TRUE(v->IsCreated());
     v->Destroy();
     delete v;
+}
+
+// Closed by the user while the picture arrives: the next blocks do not bring it back.
+TEST_F(PictureWindows, ViewerClosedDuringItsDownloadStaysClosed) {
+    const std::vector<uint8_t> gif = ReadBytes(Make("c.gif", "-size 30x20 xc:red"));
+    auto* v = new TFedViewer("c.gif");
+    v->FeedPictureData(gif.data(), 20);
+    ASSERT_TRUE(v->IsCreated());
+    v->CloseWindow();
+    EXPECT_FALSE(v->IsCreated());
+    v->FeedPictureData(gif.data() + 20, gif.size() - 20);
+    Settle();
+    EXPECT_FALSE(v->IsCreated());
+    delete v;
+}
+
+// A list given before the viewer's window is made starts on its first file, once.
+TEST_F(PictureWindows, ListGivenBeforeTheWindowStartsOnItsFirstFile) {
+    Make("one.gif", "-size 6x4 xc:red");
+    Make("two.gif", "-size 6x4 xc:blue");
+    frame_ = new TPictureDownloadWindow(nullptr, nullptr, nullptr);
+    frame_->OpenPictureFiles(dir_.Path() + " one.gif two.gif");
+    ASSERT_TRUE(frame_->Create());
+    Idle(*frame_);
+    EXPECT_EQ(frame_->Client().Index(), 0);
+    EXPECT_EQ(frame_->Client().Canvas().Pixel(0, 0), 0xFF0000u);
 }
 
 TEST_F(PictureWindows, FinishedBmpDownloadKeepsItsViewer) {
