@@ -89,9 +89,23 @@ void TPictureWindow::SetStatusText(const std::string& text) {
 }
 
 TSize TPictureWindow::PreferredSize() const {
+    if (fullScreen_) {
+        const int t = TWindowScrollBar::Thickness();
+        return {GetSystemMetricsScreenWidth() + t, GetSystemMetricsScreenHeight() + t};
+    }
     if (!zoomMode_ && !canvas_.Empty())
         return {canvas_.Width(), canvas_.Height()};
     return {GetSystemMetricsScreenWidth(), GetSystemMetricsScreenHeight()};
+}
+
+void TPictureWindow::LimitFrameSize() {
+    TWindow* frame = Parent();
+    if (!frame || !frame->IsCreated() || !IsCreated())
+        return;
+    const TRect inner = frame->GetClientRect(), mine = GetClientRect();
+    const TSize p = PreferredSize();
+    frame->SetMaximumSize(
+        {p.cx + inner.Width() - mine.Width(), p.cy + inner.Height() - mine.Height()});
 }
 
 TSize TPictureWindow::ViewSize() const {
@@ -145,10 +159,12 @@ bool TPictureWindow::BeginImage(int16_t width, int16_t height, int16_t backgroun
         RefreshCaption();
         return false;
     }
-    if (fullScreen_)
+    if (fullScreen_) {
         FullScreen();
-    else
+    } else {
+        LimitFrameSize();
         FitFrameToPicture();
+    }
     UpdateScrollRange();
     Invalidate(false);
     RefreshCaption();
@@ -247,6 +263,7 @@ void TPictureWindow::Paint(TDC& dc, bool erase, TRect& rect) {
 void TPictureWindow::SetZoom(bool on) {
     RemoveSelection();
     zoomMode_ = on;
+    LimitFrameSize();
     SetCursorShape(on && !fullScreen_ ? 3 : 0);
     if (!on) {
         zoomStep_ = kNormalZoomStep;
@@ -283,6 +300,7 @@ void TPictureWindow::ResetView() {
     zoomMode_ = false;
     zoomStep_ = kNormalZoomStep;
     puzzleShown_ = false;
+    LimitFrameSize();
     SetCursorShape(0);
     SetUnits({1, 1});
     UpdateScrollRange();
@@ -401,6 +419,7 @@ void TPictureWindow::FullScreen() {
     if (!fullScreen_)
         savedFrameRect_ = frame->GetWindowRect();
     fullScreen_ = true;
+    LimitFrameSize();
     SetCursorShape(0);
     // The client covers the screen, and a scroll bar more where the picture is larger.
     const int sw = GetSystemMetricsScreenWidth(), sh = GetSystemMetricsScreenHeight();
@@ -428,6 +447,7 @@ void TPictureWindow::EndFullScreen() {
                           savedFrameRect_.Width() - (outer.Width() - inner.Width()),
                           savedFrameRect_.Height() - (outer.Height() - inner.Height()));
     }
+    LimitFrameSize();
 }
 
 LRESULT TPictureWindow::EvPictureTimer(WPARAM id, LPARAM) {

@@ -58,7 +58,8 @@ public:
     TRect Selection() const { return selection_; }
     // "WxHxN" or "WxH", with " - F%" when zoomed.
     std::string CaptionText() const;
-    // The largest useful client size: the picture's unless zoomed, else the screen's.
+    // The largest useful client size: the picture's unless zoomed, else the screen's (and
+    // a scroll bar more each way in full screen).
     TSize PreferredSize() const;
     // The picture point under a client point.
     TPoint PicturePoint(TPoint client) const;
@@ -88,6 +89,8 @@ private:
     void UpdateScrollRange();
     void ZoomAbout(TPoint picturePoint, int steps);
     void FitFrameToPicture();
+    // The frame grows no larger than the preferred size and its decorations.
+    void LimitFrameSize();
     void RemoveSelection();
     bool PuzzleClick(TPoint picturePoint);
 

@@ -881,6 +881,15 @@ void TWindow::MoveWindow(int x, int y, int w, int h, bool repaint) {
         host_->update();
 }
 
+void TWindow::SetMaximumSize(TSize size) {
+    if (!host_)
+        return;
+    if (size.cx <= 0 || size.cy <= 0)
+        host_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    else
+        host_->setMaximumSize(size.cx, size.cy);
+}
+
 void TWindow::Invalidate(bool) {
     if (host_)
         host_->update();

@@ -113,6 +113,9 @@ public:
     // The normal (not maximised, not minimised) outer rectangle of a top-level window.
     TRect GetNormalRect() const;
     void MoveWindow(int x, int y, int w, int h, bool repaint = true);
+    // The largest size the user can give the window (for a top-level one, without the
+    // window manager's frame); 0 x 0 lifts the limit.
+    void SetMaximumSize(TSize size);
     void Invalidate(bool erase = true);
     // Repaints only that part of the client area.
     void InvalidateRect(const TRect& r);

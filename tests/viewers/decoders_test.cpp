@@ -543,16 +543,17 @@ TEST_F(Decoders, RefusedBeginImageFailsTheDecoder) {
     EXPECT_TRUE(b.rows.empty());
 }
 
-// A zero-size image draws nothing and the image after it decodes as usual.
-TEST_F(Decoders, ZeroSizeImageIsDropped) {
+// A zero-size image draws nothing and the image after it decodes as usual; pixels past
+// the last row of an image are dropped.
+TEST_F(Decoders, ZeroSizeImageIsDroppedAndPixelsPastTheLastRow) {
     std::vector<uint8_t> f = {'G',  'I', 'F', '8', '7', 'a', 4,   0, 2, 0,
                               0x80, 1,   0,   0,   0,   0,   255, 0, 0};
     // An image 0 x 2 with a little data, then a 4 x 2 image of index 0.
     const std::vector<uint8_t> empty = {0x2C, 0, 0, 0, 0, 0, 0, 2, 0, 0, 2, 2, 0x4C, 0x01, 0};
     TLzwWriter lzw(2);
     lzw.Put(4);
-    for (int i = 0; i < 8; ++i)
-        lzw.Pixel(i % 2);
+    for (int i = 0; i < 8 + 6; ++i) // six more than the image holds
+        lzw.Pixel(i < 8 ? i % 2 : 0);
     const std::vector<uint8_t> data = lzw.Finish();
     f.insert(f.end(), empty.begin(), empty.end());
     f.insert(f.end(), {0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0, 2, uint8_t(data.size())});

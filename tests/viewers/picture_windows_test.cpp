@@ -96,6 +96,16 @@ TEST_F(PictureWindows, OpensAFileAndShowsItsPixels) {
                                                ref[size_t(p.y * 60 + p.x)] >> 8 & 255,
                                                ref[size_t(p.y * 60 + p.x)] & 255)));
     EXPECT_TRUE(Enabled(v, 24323)); // Copy, with a picture
+    // The frame grows no larger than the picture; zoomed, up to the screen.
+    const TRect r = v.GetWindowRect();
+    v.MoveWindow(r.left, r.top, 900, 700);
+    Settle();
+    EXPECT_EQ(c.GetClientRect().Width(), 60);
+    EXPECT_EQ(c.GetClientRect().Height(), 40);
+    Command(v, 202);
+    v.MoveWindow(r.left, r.top, 300, 250);
+    Settle();
+    EXPECT_GT(c.GetClientRect().Width(), 60);
 }
 
 TEST_F(PictureWindows, ZoomStepsThroughItsFactorsAboutTheClick) {
