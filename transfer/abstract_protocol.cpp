@@ -27,24 +27,7 @@ void CopyField(char* dest, size_t size, std::string_view text) {
 
 // '*' any run, '?' one character; case as given (host names).
 bool MatchesMask(std::string_view name, std::string_view mask) {
-    size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
-            ++n;
-            ++m;
-        } else if (m < mask.size() && mask[m] == '*') {
-            starM = m++;
-            starN = n;
-        } else if (starM != std::string_view::npos) {
-            m = starM + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*')
-        ++m;
-    return m == mask.size();
+    return hostfs::MatchesWildcard(name, mask, false);
 }
 
 // Unix bits per second of a DCB rate (a plain rate or a CBR_ code).

@@ -139,6 +139,30 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+bool MatchesWildcard(std::string_view name, std::string_view mask, bool ignoreCase) {
+    auto same = [ignoreCase](char a, char b) {
+        return ignoreCase ? LowerAscii(a) == LowerAscii(b) : a == b;
+    };
+    size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || same(mask[m], name[n]))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starM = m++;
+            starN = n;
+        } else if (starM != std::string_view::npos) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
 std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
     if (name.empty())
         return std::string();

@@ -34,6 +34,8 @@ std::string ExtensionPart(std::string_view path);
 std::string ForceExtension(std::string_view path, std::string_view extension);
 // Case-insensitive comparison of ASCII text (extensions, DOS names, INI keys).
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// Whether name matches a mask where '*' stands for any run and '?' for one character.
+bool MatchesWildcard(std::string_view name, std::string_view mask, bool ignoreCase);
 // For names from the DOS world: the name as given when it exists in folder, else the
 // first entry of folder whose name matches ignoring case; "" when none.
 std::string FindIgnoringCase(const std::string& folder, const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 
 #include "platform/sys/codepage.h"
@@ -61,4 +62,33 @@ bool ClipboardHasText() {
         known = d && d->hasText() && !c->text().isEmpty() ? 1 : 0;
     }
     return known == 1;
+}
+
+bool SetClipboardPixels(const uint32_t* pixels, int width, int height) {
+    QClipboard* c = qApp ? QApplication::clipboard() : nullptr;
+    if (!c || !pixels || width <= 0 || height <= 0)
+        return false;
+    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, qsizetype(width) * 4,
+                       QImage::Format_RGB32);
+    c->setImage(image.copy());
+    return true;
+}
+
+bool GetClipboardPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+    pixels.clear();
+    width = height = 0;
+    QClipboard* c = qApp ? QApplication::clipboard() : nullptr;
+    if (!c)
+        return false;
+    const QImage image = c->image().convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    width = image.width();
+    height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(row[x] & 0xFFFFFFu);
+    }
+    return true;
 }

@@ -1,8 +1,10 @@
 // The clipboard as the terminal uses it: text in the OEM set (code page 437), offered to
 // other programs as Unicode text.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Replaces the clipboard's content; false when the host has no clipboard.
 bool SetClipboardOemText(std::string_view cp437);
@@ -10,3 +12,8 @@ bool SetClipboardOemText(std::string_view cp437);
 // when it holds no text.
 bool GetClipboardOemText(std::string& cp437);
 bool ClipboardHasText();
+
+// A picture of 0xRRGGBB pixels, row by row, replaces the clipboard's content.
+bool SetClipboardPixels(const uint32_t* pixels, int width, int height);
+// The clipboard's picture as 0xRRGGBB pixels; false when it holds none.
+bool GetClipboardPixels(std::vector<uint32_t>& pixels, int& width, int& height);

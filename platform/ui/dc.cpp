@@ -263,6 +263,36 @@ void TDC::BitBlt(int x, int y, int w, int h, const TBitmap& src, int sx, int sy,
     painter_->setCompositionMode(saved);
 }
 
+void TDC::DrawPixels(const TRect& dest, const uint32_t* pixels, int width, int height,
+                     const TRect& source) {
+    if (!pixels || width <= 0 || height <= 0 || dest.IsEmpty() || source.IsEmpty())
+        return;
+    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, qsizetype(width) * 4,
+                       QImage::Format_RGB32);
+    const bool smooth = painter_->testRenderHint(QPainter::SmoothPixmapTransform);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter_->drawImage(QRectF(dest.left, dest.top, dest.Width(), dest.Height()), image,
+                        QRectF(source.left, source.top, source.Width(), source.Height()));
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+void TDC::InvertFrame(const TRect& r) {
+    if (r.IsEmpty())
+        return;
+    const QPainter::CompositionMode saved = painter_->compositionMode();
+    painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+    const QColor c(Qt::white);
+    painter_->fillRect(QRect(r.left, r.top, r.Width(), 1), c);
+    if (r.Height() > 1)
+        painter_->fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), c);
+    if (r.Height() > 2) {
+        painter_->fillRect(QRect(r.left, r.top + 1, 1, r.Height() - 2), c);
+        if (r.Width() > 1)
+            painter_->fillRect(QRect(r.right - 1, r.top + 1, 1, r.Height() - 2), c);
+    }
+    painter_->setCompositionMode(saved);
+}
+
 void TDC::SetPixel(int x, int y, TColorRef color) {
     painter_->fillRect(QRect(x, y, 1, 1), ToQColor(color));
 }

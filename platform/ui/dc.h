@@ -119,6 +119,12 @@ public:
     void BitBlt(int x, int y, int w, int h, const TBitmap& src, int sx, int sy,
                 uint32_t rop = SRCCOPY);
     void SetPixel(int x, int y, TColorRef color);
+    // The source rectangle of a picture of 0xRRGGBB pixels (width x height, row by row),
+    // stretched (nearest pixel) to the destination rectangle.
+    void DrawPixels(const TRect& dest, const uint32_t* pixels, int width, int height,
+                    const TRect& source);
+    // A one-pixel frame drawn by inverting what is there.
+    void InvertFrame(const TRect& r);
     TTextMetrics GetTextMetrics() const;
     TSize GetTextExtent(const std::string& ansiText) const;
 

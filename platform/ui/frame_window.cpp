@@ -276,6 +276,15 @@ QAction* TFrameWindow::MenuItem(UINT id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+void TFrameWindow::RemoveMenuItem(UINT id) {
+    auto it = actions_.find(id);
+    if (it == actions_.end())
+        return;
+    QAction* a = it->second;
+    actions_.erase(it);
+    delete a; // leaves every menu that shows it
+}
+
 std::vector<UINT> TFrameWindow::MenuCommandIds() const {
     std::vector<UINT> ids;
     for (auto& [id, a] : actions_)

@@ -31,6 +31,8 @@ public:
     // The menu item of a command, nullptr when the menu has none (for tests and updates).
     QAction* MenuItem(UINT id) const;
     std::vector<UINT> MenuCommandIds() const;
+    // Takes the command's item out of the menu.
+    void RemoveMenuItem(UINT id);
     QMenuBar* MenuBar() const { return menuBar_; }
 
     // Runs command enabling for every menu item (done at idle time and before a popup opens).

@@ -47,6 +47,9 @@ private:
     TWindow* window_;
 };
 
+// The mouse pointer over a host widget (shapes as TWindowClass::cursor).
+void SetHostCursor(QWidget* h, int shape);
+
 // A press in the widget: its window becomes the active one and the widget, when it takes
 // the focus from clicks, gets it.
 void TakeFocusOnClick(QWidget* widget);

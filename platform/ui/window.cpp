@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
@@ -454,6 +458,12 @@ TFocusKeeper::~TFocusKeeper() {
     RestoreFocus(previous_, owner_);
 }
 
+void SetHostCursor(QWidget* h, int shape) {
+    static const Qt::CursorShape kShapes[] = {Qt::ArrowCursor, Qt::WaitCursor, Qt::IBeamCursor,
+                                              Qt::CrossCursor};
+    h->setCursor(kShapes[shape >= 0 && shape < 4 ? shape : 0]);
+}
+
 bool THostBridge::Event(TWindow* w, QWidget* widget, QEvent* e) {
     switch (e->type()) {
     case QEvent::Paint:
@@ -524,6 +534,25 @@ bool THostBridge::Event(TWindow* w, QWidget* widget, QEvent* e) {
         }
         return Deliver(w, msg, MouseKeys(me->buttons(), me->modifiers()),
                        PointParam(me->position().toPoint()));
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* de = static_cast<QDropEvent*>(e);
+        if (!de->mimeData()->hasUrls())
+            return false;
+        de->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* de = static_cast<QDropEvent*>(e);
+        std::vector<std::string> paths;
+        for (const QUrl& u : de->mimeData()->urls())
+            if (u.isLocalFile())
+                paths.push_back(u.toLocalFile().toStdString());
+        de->acceptProposedAction();
+        if (!paths.empty())
+            w->DropFiles(paths);
+        return true;
     }
     case QEvent::Wheel: {
         // The host measures the turn in eighths of a degree, 120 a notch, as WHEEL_DELTA.
@@ -648,11 +677,23 @@ QWidget* TWindow::CreateHost(QWidget* parentWidget) {
     // a top-level window the bit of WS_TABSTOP is WS_MAXIMIZEBOX.)
     if (((Attr.Style & WS_CHILD) && (Attr.Style & WS_TABSTOP)) || HandlesKeys())
         h->setFocusPolicy(Qt::ClickFocus);
-    if (wc.cursor == 1)
-        h->setCursor(Qt::WaitCursor);
-    else if (wc.cursor == 2)
-        h->setCursor(Qt::IBeamCursor);
+    if (wc.cursor)
+        SetHostCursor(h, wc.cursor);
+    if (Attr.ExStyle & WS_EX_ACCEPTFILES)
+        h->setAcceptDrops(true);
     return h;
+}
+
+void TWindow::SetCursorShape(int shape) {
+    if (host_)
+        SetHostCursor(host_, shape);
+}
+
+void TWindow::DropFiles(const std::vector<std::string>&) {}
+
+TPoint GetCursorPos() {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
 }
 
 void TWindow::AttachHost(QWidget* host) {
@@ -881,9 +922,23 @@ void TWindow::MoveWindow(int x, int y, int w, int h, bool repaint) {
         host_->update();
 }
 
+void TWindow::SetMaximumSize(TSize size) {
+    if (!host_)
+        return;
+    if (size.cx <= 0 || size.cy <= 0)
+        host_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    else
+        host_->setMaximumSize(size.cx, size.cy);
+}
+
 void TWindow::Invalidate(bool) {
     if (host_)
         host_->update();
+}
+
+void TWindow::InvalidateRect(const TRect& r) {
+    if (host_ && !r.IsEmpty())
+        host_->update(QRect(r.left, r.top, r.Width(), r.Height()));
 }
 
 void TWindow::UpdateWindow() {

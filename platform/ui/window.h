@@ -35,7 +35,7 @@ struct TWindowAttr {
 struct TWindowClass {
     bool hasBackground = true;
     TColorRef background = 0x80000000u | 5; // COLOR_WINDOW by default
-    int cursor = 0;                         // 0 arrow, 1 wait, 2 I-beam
+    int cursor = 0;                         // 0 arrow, 1 wait, 2 I-beam, 3 cross
 };
 
 // System colours (GetSysColor indices), as background values with the high bit set.
@@ -115,7 +115,12 @@ public:
     // The normal (not maximised, not minimised) outer rectangle of a top-level window.
     TRect GetNormalRect() const;
     void MoveWindow(int x, int y, int w, int h, bool repaint = true);
+    // The largest size the user can give the window (for a top-level one, without the
+    // window manager's frame); 0 x 0 lifts the limit.
+    void SetMaximumSize(TSize size);
     void Invalidate(bool erase = true);
+    // Repaints only that part of the client area.
+    void InvalidateRect(const TRect& r);
     void UpdateWindow();
     void SetFocus();
     bool HasFocus() const;
@@ -143,6 +148,11 @@ public:
     void EvPaint();
     // Fills the update area with the class background; the DC comes in lParam.
     bool EvEraseBkgnd(TDC* dc);
+
+    // Files dropped on a window created with WS_EX_ACCEPTFILES: their full paths.
+    virtual void DropFiles(const std::vector<std::string>& paths);
+    // The shape of the mouse pointer over the window (as TWindowClass::cursor).
+    void SetCursorShape(int shape);
 
     // Translation of host events into messages (for the layer's host widgets).
     QWidget* HostWidget() const { return host_; }
@@ -202,6 +212,8 @@ bool EnableWindow(HWND h, bool enable);
 bool IsWindowEnabled(HWND h);
 HWND GetFocus();
 HWND GetDesktopWindow();
+// Where the mouse pointer is, in screen coordinates.
+TPoint GetCursorPos();
 int GetSystemMetricsScreenWidth();
 int GetSystemMetricsScreenHeight();
 // Whether the key is down now (negative) as the layer saw the host's key events; bit 0

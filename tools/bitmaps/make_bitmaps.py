@@ -700,6 +700,78 @@ def splash_title():
     cv.hline(x0 + 2, x0 + total + 1, y + 4, 'd')
     return cv
 
+# The picture viewer's bar: copy, print, zoom, full screen, open, next, previous, slide show.
+def pv_copy():
+    cv = Canvas(BW, BH)
+    page(cv, 2, 1, 11, 12, lines=[(4, 5), (6, 6), (8, 4)])
+    page(cv, 8, 5, 17, 16, lines=[(8, 5), (10, 6), (12, 4)])
+    return cv
+
+
+def pv_print():
+    return tb_printer()
+
+
+def pv_zoom():
+    cv = Canvas(BW, BH)
+    cv.thick(11, 11, 17, 17, 1.4, 'y')
+    cv.ring(8, 7, 4.2, 6, 'k')
+    cv.disc(8, 7, 4.2, 'C')
+    cv.px(6, 5, 'w')
+    cv.px(7, 4, 'w')
+    return cv
+
+
+def pv_fullscreen():
+    cv = Canvas(BW, BH)
+    cv.box(1, 1, 18, 16, 'B')
+    cv.box(3, 3, 16, 14, 'C')
+    for (x, y, dx, dy) in ((4, 4, 1, 1), (15, 4, -1, 1), (4, 13, 1, -1), (15, 13, -1, -1)):
+        cv.line(x, y, x + 3 * dx, y + 3 * dy, 'k')
+        cv.hline(min(x, x + 2 * dx), max(x, x + 2 * dx), y, 'k')
+        cv.vline(x, min(y, y + 2 * dy), max(y, y + 2 * dy), 'k')
+    return cv
+
+
+def pv_open():
+    cv = Canvas(BW, BH)
+    cv.polygon([(1, 4), (7, 4), (9, 6), (17, 6), (17, 16), (1, 16)], 'y')
+    cv.polygon([(4, 9), (19, 9), (16, 16), (1, 16)], 'Y')
+    cv.line(4, 9, 19, 9, 'k')
+    cv.line(19, 9, 16, 16, 'k')
+    cv.hline(1, 16, 16, 'k')
+    cv.vline(1, 4, 16, 'k')
+    cv.hline(1, 7, 4, 'k')
+    return cv
+
+
+def triangle(cv, x0, x1, cy, half, c):
+    step = 1 if x1 > x0 else -1
+    n = abs(x1 - x0)
+    for i in range(n + 1):
+        h = half * (n - i) // n
+        cv.vline(x0 + i * step, cy - h, cy + h, c)
+
+
+def pv_next():
+    cv = Canvas(BW, BH)
+    triangle(cv, 5, 14, 8, 7, 'n')
+    cv.outline('k')
+    return cv
+
+
+def pv_previous():
+    cv = Canvas(BW, BH)
+    triangle(cv, 14, 5, 8, 7, 'n')
+    cv.outline('k')
+    return cv
+
+
+def pv_stop():
+    cv = Canvas(BW, BH)
+    cv.box(4, 3, 15, 14, 'R')
+    return cv
+
 
 PICTURES = {
     'tb_phonebook': tb_phonebook,
@@ -717,6 +789,14 @@ PICTURES = {
     'splash_logo': splash_logo,
     'splash_title': splash_title,
     'zvwin': zvwin,
+    'pv_copy': pv_copy,
+    'pv_print': pv_print,
+    'pv_zoom': pv_zoom,
+    'pv_fullscreen': pv_fullscreen,
+    'pv_open': pv_open,
+    'pv_next': pv_next,
+    'pv_previous': pv_previous,
+    'pv_stop': pv_stop,
 }
 
 

@@ -1,0 +1,45 @@
+// The picture a decoder draws, as RGB pixels: rows are converted through the palette in
+// force when they are written, so a later palette (a GIF image's own colours) leaves the
+// rows before it as they were drawn.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "viewers/picture_decoder.h"
+
+// A pixel as 0x00RRGGBB.
+using TRgbPixel = uint32_t;
+
+class TPictureCanvas {
+public:
+    // The most pixels a picture may have (a quarter of a gigabyte of memory).
+    static constexpr int64_t kMaxPixels = int64_t(8192) * 8192;
+
+    // A new picture of that size, black until the first palette fills it with the
+    // background colour; false (and no picture) when the size is not one we can hold.
+    bool Begin(int width, int height, int background);
+    void SetPalette(const TPaletteEntry* entries, int count);
+    // Pixels off the picture are dropped; indices past the palette draw black.
+    void WriteRow(int x, int y, int count, const uint8_t* pixels);
+    void Clear();
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ == 0; }
+    int PaletteCount() const { return int(palette_.size()); }
+    TRgbPixel Pixel(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
+    const TRgbPixel* Data() const { return pixels_.data(); }
+    // The source part made smaller, each pixel the AND of the pixels it stands for, so that
+    // thin dark lines on a light ground stay (the way two-colour pictures are shrunk).
+    std::vector<TRgbPixel> ShrinkKeepingDark(int left, int top, int width, int height, int toWidth,
+                                             int toHeight) const;
+
+private:
+    TRgbPixel Color(int index) const;
+
+    int width_ = 0, height_ = 0;
+    int background_ = 0;
+    bool fillPending_ = false;
+    std::vector<TRgbPixel> palette_;
+    std::vector<TRgbPixel> pixels_;
+};
