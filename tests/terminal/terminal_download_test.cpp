@@ -148,10 +148,10 @@ TEST_F(DownloadTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     TMainWindow* terminal = MainWindow();
     ASSERT_NE(terminal, nullptr);
     ASSERT_TRUE(Log().Open(dir_.File("zvwin.log")));
-    // Idle: Download is on offer; Upload waits for its send dialog.
+    // Idle: Download and Upload are on offer.
     MainFrame()->UpdateMenuItems();
     EXPECT_TRUE(MenuItemEnabled(*MainFrame(), 103));
-    EXPECT_FALSE(MenuItemEnabled(*MainFrame(), 101));
+    EXPECT_TRUE(MenuItemEnabled(*MainFrame(), 101));
     for (int i = 0; i < 50; ++i)
         TestApp().PumpWaitingMessages();
     line_.Drain();
