@@ -29,8 +29,8 @@ bool ReadFileList(const std::string& path, std::vector<std::string>& paths) {
 bool WriteFileList(const std::string& path, const std::vector<std::string>& paths) {
     std::string text;
     for (const std::string& p : paths) {
-        // A line end inside a name would read back as two names.
-        if (p.find('\n') != std::string::npos) {
+        // A line end inside a name would read back as two names, or a shorter one.
+        if (p.find('\n') != std::string::npos || (!p.empty() && p.back() == '\r')) {
             errno = EINVAL;
             return false;
         }

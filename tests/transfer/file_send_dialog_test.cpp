@@ -50,23 +50,12 @@ std::vector<std::string> Rows(HWND list) {
     return rows;
 }
 
-// Chooses a protocol in the box as the user does (the selection, then its notification).
 void ChooseProtocol(HWND dialog, const char* name) {
-    HWND box = GetDlgItem(dialog, kProtocolBox);
-    int row = -1;
-    for (int i = 0; i < int(SendMessage(box, CB_GETCOUNT)); ++i) {
-        char text[128] = {};
-        SendMessage(box, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-        if (std::string(text) == name)
-            row = i;
-    }
-    ASSERT_GE(row, 0) << name;
-    SendMessage(box, CB_SETCURSEL, WPARAM(row));
-    SendMessage(dialog, WM_COMMAND, kProtocolBox, MakeCommandLParam(box, CBN_SELCHANGE));
+    ASSERT_TRUE(ChooseComboItem(dialog, kProtocolBox, name)) << name;
 }
 
 void Command(HWND dialog, int id) {
-    SendMessage(dialog, WM_COMMAND, WPARAM(id), MakeCommandLParam(GetDlgItem(dialog, id), 0));
+    ClickButton(dialog, id);
 }
 
 bool IsDefault(HWND dialog, int id) {
