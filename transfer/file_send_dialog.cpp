@@ -98,7 +98,9 @@ std::vector<std::string> TFileSendDialog::Places() const {
     std::vector<std::string> places;
     if (const char* home = std::getenv("HOME"); home && *home)
         places.push_back(home);
-    for (const std::string& dir : {DownloadFolder(), UploadFolder()})
+    // The folders as the settings name them, when they exist (the upload makes none).
+    for (const std::string& dir :
+         {FolderOfSetting(FieldString(Settings().Config.DownloadDir)), UploadFolder()})
         if (!dir.empty() && std::find(places.begin(), places.end(), dir) == places.end())
             places.push_back(dir);
     places.push_back("/");

@@ -134,6 +134,38 @@ protected:
         if (!saved_.empty())
             hostfs::ChangeDirectory(saved_);
     }
+    // The program up, its log open and what it sent at start taken off the line.
+    TMainWindow* Start(TZevlinProgram& app) {
+        app.InitApplication();
+        app.InitInstance();
+        if (!Log().Open(dir_.File("zvwin.log")))
+            return nullptr;
+        for (int i = 0; i < 50; ++i)
+            TestApp().PumpWaitingMessages();
+        line_.Drain();
+        return MainWindow();
+    }
+    static void Stop(TZevlinProgram& app) {
+        TFrameWindow* frame = app.GetMainWindow();
+        frame->Destroy();
+        app.TermInstance(0);
+        delete frame;
+    }
+    // Relays the line while the program runs the transfer, then lets the peer finish.
+    void RunTransfer(TMainWindow& terminal, TPeerProcess& peer) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (terminal.Transfer() && std::chrono::steady_clock::now() < end) {
+            line_.Relay();
+            TestApp().PumpWaitingMessages();
+            usleep(1000);
+        }
+        EXPECT_EQ(terminal.Transfer(), nullptr) << "the transfer did not end";
+        for (int i = 0; i < 20; ++i) {
+            line_.Relay();
+            usleep(1000);
+        }
+        EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
+    }
 
     TLine line_;
     TScratchDir dir_;
@@ -148,18 +180,12 @@ TEST_F(TransferCommandTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     WriteFile(dir_.File("peer/in.bin"), data);
 
     TZevlinProgram app(0, nullptr);
-    app.InitApplication();
-    app.InitInstance();
-    TMainWindow* terminal = MainWindow();
+    TMainWindow* terminal = Start(app);
     ASSERT_NE(terminal, nullptr);
-    ASSERT_TRUE(Log().Open(dir_.File("zvwin.log")));
     // Idle: Download and Upload are on offer.
     MainFrame()->UpdateMenuItems();
     EXPECT_TRUE(MenuItemEnabled(*MainFrame(), 103));
     EXPECT_TRUE(MenuItemEnabled(*MainFrame(), 101));
-    for (int i = 0; i < 50; ++i)
-        TestApp().PumpWaitingMessages();
-    line_.Drain();
 
     TPeerProcess peer({"sx", "-q", "in.bin"}, line_.peerInSlave, dir_.File("peer"),
                       dir_.File("peer.log"), line_.peerOutSlave);
@@ -176,18 +202,7 @@ TEST_F(TransferCommandTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     MainFrame()->UpdateMenuItems();
     EXPECT_FALSE(MenuItemEnabled(*MainFrame(), 103));
 
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (terminal->Transfer() && std::chrono::steady_clock::now() < end) {
-        line_.Relay();
-        TestApp().PumpWaitingMessages();
-        usleep(1000);
-    }
-    EXPECT_EQ(terminal->Transfer(), nullptr) << "the download did not end";
-    for (int i = 0; i < 20; ++i) {
-        line_.Relay();
-        usleep(1000);
-    }
-    EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
+    RunTransfer(*terminal, peer);
 
     // Xmodem pads the last block: the data, then only pad bytes.
     std::string got = ReadFile(dir_.File("down/got.bin"));
@@ -199,10 +214,7 @@ TEST_F(TransferCommandTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     EXPECT_NE(log.find("++ File got.bin"), std::string::npos) << log;
     EXPECT_NE(log.find("++ Characters per second : "), std::string::npos) << log;
     EXPECT_EQ(log.find("++ Download failed"), std::string::npos) << log;
-    TFrameWindow* frame = app.GetMainWindow();
-    frame->Destroy();
-    app.TermInstance(0);
-    delete frame;
+    Stop(app);
 }
 
 // The upload dialog: Ymodem, the files of a pattern added to the send list, Send List.
@@ -227,15 +239,9 @@ TEST_F(TransferCommandTest, YmodemToThePeerThroughTheUploadCommand) {
     WriteFile(dir_.File("up/skip.txt"), "not this one");
 
     TZevlinProgram app(0, nullptr);
-    app.InitApplication();
-    app.InitInstance();
-    TMainWindow* terminal = MainWindow();
+    TMainWindow* terminal = Start(app);
     ASSERT_NE(terminal, nullptr);
-    ASSERT_TRUE(Log().Open(dir_.File("zvwin.log")));
     QuicklearnRecorder() = std::make_unique<TQuicklearn>(dir_.File("learn.scr"));
-    for (int i = 0; i < 50; ++i)
-        TestApp().PumpWaitingMessages();
-    line_.Drain();
 
     TPeerProcess peer({"rb", "-q"}, line_.peerInSlave, dir_.File("peer"), dir_.File("peer.log"),
                       line_.peerOutSlave);
@@ -249,18 +255,7 @@ TEST_F(TransferCommandTest, YmodemToThePeerThroughTheUploadCommand) {
     MainFrame()->UpdateMenuItems();
     EXPECT_FALSE(MenuItemEnabled(*MainFrame(), 101));
 
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (terminal->Transfer() && std::chrono::steady_clock::now() < end) {
-        line_.Relay();
-        TestApp().PumpWaitingMessages();
-        usleep(1000);
-    }
-    EXPECT_EQ(terminal->Transfer(), nullptr) << "the upload did not end";
-    for (int i = 0; i < 20; ++i) {
-        line_.Relay();
-        usleep(1000);
-    }
-    EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
+    RunTransfer(*terminal, peer);
     // Ymodem tells the length: the files arrive exactly.
     EXPECT_EQ(ReadFile(dir_.File("peer/one.bin")), one);
     EXPECT_EQ(ReadFile(dir_.File("peer/two.bin")), two);
@@ -277,10 +272,7 @@ TEST_F(TransferCommandTest, YmodemToThePeerThroughTheUploadCommand) {
     EXPECT_NE(log.find("++ File one.bin"), std::string::npos) << log;
     EXPECT_NE(log.find("++ File two.bin"), std::string::npos) << log;
     EXPECT_EQ(log.find("++ Upload failed"), std::string::npos) << log;
-    TFrameWindow* frame = app.GetMainWindow();
-    frame->Destroy();
-    app.TermInstance(0);
-    delete frame;
+    Stop(app);
 }
 
 } // namespace

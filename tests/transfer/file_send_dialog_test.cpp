@@ -156,6 +156,30 @@ TEST_F(FileSendDialogTest, ModeFollowsTheProtocol) {
     GrabToPng(d, ScreenshotPath("file_send_single.png"));
 }
 
+// Places stand for drives: home, the download and upload folders (relative to the start
+// directory) when they exist, and the root. Opening the dialog makes no folder.
+TEST_F(FileSendDialogTest, PlacesInsteadOfDrives) {
+    std::snprintf(Settings().Config.UploadDir, sizeof Settings().Config.UploadDir, "sub");
+    std::snprintf(Settings().Config.DownloadDir, sizeof Settings().Config.DownloadDir, "down");
+    const char* home = std::getenv("HOME");
+    std::vector<std::string> expected;
+    if (home && *home)
+        expected.push_back(home);
+    expected.push_back(Path("sub"));
+    expected.push_back("/");
+    TFileSendDialog& d = Open(kProtoYmodem);
+    std::vector<std::string> places;
+    HWND box = d.GetDlgItem(1137);
+    for (int i = 0; i < int(SendMessage(box, CB_GETCOUNT)); ++i) {
+        char text[512] = {};
+        SendMessage(box, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+        places.push_back(text);
+    }
+    EXPECT_EQ(places, expected);
+    EXPECT_FALSE(hostfs::DirectoryExists(Path("down")));
+    EXPECT_EQ(UploadFolder(), Path("sub"));
+}
+
 TEST_F(FileSendDialogTest, PresetThatCanRunIsChosen) {
     EXPECT_EQ(Open(kProtoXmodem).SelectedProtocol(), kProtoXmodem);
     EXPECT_FALSE(dialog_->ListMode());
@@ -272,6 +296,7 @@ TEST_F(FileSendDialogTest, LongPathsAreShortenedToFit) {
     EXPECT_LE(GetControlTextWidth(d.GetDlgItem(kSendBox), rows[0]),
               GetClientRect(d.GetDlgItem(kSendBox)).Width());
     EXPECT_EQ(list_, (std::vector<std::string>{deep + "/last.bin"}));
+    GrabToPng(d, ScreenshotPath("file_send_list.png"));
 }
 
 TEST_F(FileSendDialogTest, DefaultButtonFollowsTheTypedName) {
