@@ -113,11 +113,7 @@ void TFileChooserDialog::SetupWindow() {
         SendDlgItemMessage(kTypeBox, CB_SETCURSEL, WPARAM(index));
         patterns_ = data_.Filter[size_t(index)].second;
     }
-    places_ = {"/"};
-    if (const char* home = std::getenv("HOME"); home && *home)
-        places_.push_back(home);
-    if (!StartDir().empty())
-        places_.push_back(StartDir());
+    places_ = Places();
     for (const std::string& p : places_)
         SendDlgItemMessage(kPlaceBox, CB_ADDSTRING, 0, LPARAM(p.c_str()));
 
@@ -133,6 +129,15 @@ void TFileChooserDialog::SetupWindow() {
         patterns_ = name;
     SetDlgItemText(kEditName, name.empty() ? patterns_.c_str() : name.c_str());
     Refresh();
+}
+
+std::vector<std::string> TFileChooserDialog::Places() const {
+    std::vector<std::string> places = {"/"};
+    if (const char* home = std::getenv("HOME"); home && *home)
+        places.push_back(home);
+    if (!StartDir().empty())
+        places.push_back(StartDir());
+    return places;
 }
 
 bool TFileChooserDialog::ChangeFolder(const std::string& path) {

@@ -43,6 +43,8 @@ protected:
     virtual void FileSelChanged() {}
     // The folder shown changed.
     virtual void FolderChanged() {}
+    // The places offered in place of drives (the root, the home folder, the start directory).
+    virtual std::vector<std::string> Places() const;
     TData& data_;
 
 private:

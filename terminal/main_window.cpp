@@ -144,7 +144,8 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_MESSAGE(TMainWindow::kWmSessionNotices, EvSessionNoticesMsg),
     EV_COMMAND(222, CmFitFrame),
     // File
-    EV_COMMAND_ENABLE(101, CeGreyed),
+    EV_COMMAND(101, CmUpload),
+    EV_COMMAND_ENABLE(101, CeIdle),
     EV_COMMAND(103, CmDownload),
     EV_COMMAND_ENABLE(103, CeIdle),
     EV_COMMAND_ENABLE(104, CeGreyed),

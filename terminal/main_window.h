@@ -191,6 +191,7 @@ public:
     void ShowNotices();
 
     // --- Menu commands ------------------------------------------------------------------
+    void CmUpload();
     void CmDownload();
     void CmCapture();
     void CmPrinterToggle();

@@ -32,6 +32,7 @@
 #include "terminal/quicklearn.h"
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
+#include "transfer/file_send_dialog.h"
 #include "transfer/protocol_status.h"
 #include "transfer/transfer_front_end.h"
 
@@ -430,6 +431,24 @@ void TMainWindow::CmEmulation() {
 
 // ---------------------------------------------------------------------------------------
 // File
+
+void TMainWindow::CmUpload() {
+    TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP |
+                                    OFN_NOCHANGEDIR | OFN_HIDEREADONLY,
+                                LoadResString(kStrAllFiles));
+    data.InitialDir = UploadFolder();
+    std::vector<std::string> sendList;
+    // No phonebook entry is current in this program yet: Zmodem, or what the dialog offers.
+    int16_t protocol = kProtoZmodem;
+    if (ExecDialog(new TFileSendDialog(this, data, sendList, &protocol)) != IDOK || protocol < 0)
+        return;
+    const std::string first = sendList.empty() ? std::string() : sendList.front();
+    if (protocol == kProtoBPlus)
+        StartBPlusTransfer(false);
+    else
+        StartUpload(protocol, std::move(sendList));
+    Record("UPLOAD \"%q\", %s", first, ProtocolShortName(protocol));
+}
 
 void TMainWindow::CmDownload() {
     TOpenSaveDialog::TData data(OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_NOCHANGEDIR |

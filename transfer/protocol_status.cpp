@@ -178,28 +178,34 @@ void TProtocolStatus::ShowStatusCode(uint16_t code) {
     lastStatus_ = int16_t(code);
 }
 
+std::vector<int16_t> OfferedProtocols() {
+    std::vector<int16_t> offered;
+    for (int16_t n = 0; n < kProtocolCount; ++n)
+        if (ProtocolAvailable(n))
+            offered.push_back(n);
+    return offered;
+}
+
+int OfferedRow(const std::vector<int16_t>& offered, int16_t preset) {
+    for (int16_t n : {preset, int16_t(kProtoYmodem)})
+        for (size_t i = 0; i < offered.size(); ++i)
+            if (offered[i] == n)
+                return int(i);
+    return offered.empty() ? -1 : 0;
+}
+
 void TProtocolListBox::SetupWindow() {
     TListBox::SetupWindow();
-    rows_.clear();
-    for (int16_t n = 0; n < kProtocolCount; ++n) {
-        if (!ProtocolAvailable(n))
-            continue;
+    rows_ = OfferedProtocols();
+    for (int16_t n : rows_) {
         char name[128];
         GetProtocolDisplayName(name, sizeof name, n);
         AddString(name);
-        rows_.push_back(n);
     }
 }
 
 int16_t TProtocolListBox::ProtocolOfRow(int row) const {
     return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)] : int16_t(-1);
-}
-
-int TProtocolListBox::RowOfProtocol(int16_t protocol) const {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i] == protocol)
-            return int(i);
-    return -1;
 }
 
 DEFINE_RESPONSE_TABLE1(TGetProtocolDialog, THelpDialog)
@@ -213,10 +219,7 @@ TGetProtocolDialog::TGetProtocolDialog(TWindow* parent, int16_t* protocol, int16
 void TGetProtocolDialog::SetupWindow() {
     THelpDialog::SetupWindow();
     int16_t n = default_ >= 0 && default_ < kProtocolCount ? default_ : int16_t(kProtoZmodem);
-    int row = list_->RowOfProtocol(n);
-    if (row < 0)
-        row = std::max(list_->RowOfProtocol(kProtoYmodem), 0);
-    list_->SetSelIndex(row);
+    list_->SetSelIndex(std::max(OfferedRow(OfferedProtocols(), n), 0));
 }
 
 void TGetProtocolDialog::CmOk() {

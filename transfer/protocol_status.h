@@ -57,15 +57,19 @@ private:
     DECLARE_RESPONSE_TABLE(TProtocolStatus);
 };
 
-// The list of the protocols that can run, in protocol-number order (a protocol without
-// an engine is not offered).
+// The protocols that can run, in protocol-number order (one without an engine is not
+// offered), and the place in that list of a preset: the preset itself, else Ymodem, else
+// the first.
+std::vector<int16_t> OfferedProtocols();
+int OfferedRow(const std::vector<int16_t>& offered, int16_t preset);
+
+// The list of the protocols that can run, in protocol-number order.
 class TProtocolListBox : public TListBox {
 public:
     TProtocolListBox(TWindow* parent, int id) : TListBox(parent, id) {}
     void SetupWindow() override;
-    // The protocol number of a row (-1 for none), and the row of a number (-1 when absent).
+    // The protocol number of a row (-1 for none).
     int16_t ProtocolOfRow(int row) const;
-    int RowOfProtocol(int16_t protocol) const;
 
 private:
     std::vector<int16_t> rows_;

@@ -346,6 +346,34 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
             return index;
         case LB_GETCURSEL:
             return lb->currentRow() < 0 ? LB_ERR : lb->currentRow();
+        // Lists of many selections: LB_SETSEL selects (wParam 1) or deselects the item of
+        // lParam, every item for -1.
+        case LB_SETSEL: {
+            const int item = int(lp);
+            if (item < -1 || item >= lb->count())
+                return LB_ERR;
+            for (int i = item < 0 ? 0 : item; i < (item < 0 ? lb->count() : item + 1); ++i)
+                lb->item(i)->setSelected(wp != 0);
+            return 0;
+        }
+        case LB_GETSEL:
+            if (index < 0 || index >= lb->count())
+                return LB_ERR;
+            return lb->item(index)->isSelected() ? 1 : 0;
+        case LB_GETSELCOUNT: {
+            int n = 0;
+            for (int i = 0; i < lb->count(); ++i)
+                n += lb->item(i)->isSelected() ? 1 : 0;
+            return n;
+        }
+        case LB_GETSELITEMS: {
+            int* out = reinterpret_cast<int*>(lp);
+            int n = 0;
+            for (int i = 0; out && i < lb->count() && n < int(wp); ++i)
+                if (lb->item(i)->isSelected())
+                    out[n++] = i;
+            return n;
+        }
         case LB_GETTEXT:
             if (index < 0 || index >= lb->count() || !lp)
                 return LB_ERR;

@@ -231,6 +231,8 @@ enum : UINT {
     LB_GETTOPINDEX = WM_USER + 15,
     LB_SETTABSTOPS = WM_USER + 19, // wParam count, lParam const int* stops in dialog units
     LB_FINDSTRING = WM_USER + 16,
+    LB_GETSELCOUNT = WM_USER + 17,
+    LB_GETSELITEMS = WM_USER + 18, // wParam the room, lParam int* the indexes
     LB_SETTOPINDEX = WM_USER + 24,
     LB_GETITEMDATA = WM_USER + 26,
     LB_SETITEMDATA = WM_USER + 27,

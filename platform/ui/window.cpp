@@ -1,14 +1,18 @@
 #include "platform/ui/window.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDropEvent>
+#include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimerEvent>
 #include <QUrl>
 #include <QWheelEvent>
@@ -464,6 +468,40 @@ void SetHostCursor(QWidget* h, int shape) {
     h->setCursor(kShapes[shape >= 0 && shape < 4 ? shape : 0]);
 }
 
+namespace {
+
+// The paths of drops not yet finished, by handle (1 up; 0 is no drop).
+std::map<HDROP, std::vector<std::string>>& Drops() {
+    static std::map<HDROP, std::vector<std::string>> drops;
+    return drops;
+}
+
+std::vector<std::string> DroppedPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (!mime)
+        return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // Host paths are bytes: the local encoding, not the window system's character set.
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return paths;
+}
+
+HDROP NewDrop(std::vector<std::string> paths) {
+    auto& drops = Drops();
+    HDROP h = 1;
+    while (drops.count(h) && h != 0xFFFF)
+        ++h;
+    if (drops.count(h))
+        return 0;
+    drops[h] = std::move(paths);
+    return h;
+}
+
+} // namespace
+
 bool THostBridge::Event(TWindow* w, QWidget* widget, QEvent* e) {
     switch (e->type()) {
     case QEvent::Paint:
@@ -535,25 +573,6 @@ bool THostBridge::Event(TWindow* w, QWidget* widget, QEvent* e) {
         return Deliver(w, msg, MouseKeys(me->buttons(), me->modifiers()),
                        PointParam(me->position().toPoint()));
     }
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* de = static_cast<QDropEvent*>(e);
-        if (!de->mimeData()->hasUrls())
-            return false;
-        de->acceptProposedAction();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* de = static_cast<QDropEvent*>(e);
-        std::vector<std::string> paths;
-        for (const QUrl& u : de->mimeData()->urls())
-            if (u.isLocalFile())
-                paths.push_back(u.toLocalFile().toStdString());
-        de->acceptProposedAction();
-        if (!paths.empty())
-            w->DropFiles(paths);
-        return true;
-    }
     case QEvent::Wheel: {
         // The host measures the turn in eighths of a degree, 120 a notch, as WHEEL_DELTA.
         auto* we = static_cast<QWheelEvent*>(e);
@@ -563,6 +582,29 @@ bool THostBridge::Event(TWindow* w, QWidget* widget, QEvent* e) {
         if (!Deliver(w, WM_MOUSEWHEEL, WPARAM(int16_t(turn)), PointParam(we->position().toPoint())))
             return false; // on to the parent, as the host passes an unused turn
         we->accept();
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* de = static_cast<QDropEvent*>(e);
+        if (!widget->acceptDrops() || DroppedPaths(de->mimeData()).empty())
+            return false;
+        de->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* de = static_cast<QDropEvent*>(e);
+        std::vector<std::string> paths = DroppedPaths(de->mimeData());
+        if (!widget->acceptDrops() || paths.empty())
+            return false;
+        de->acceptProposedAction();
+        // A window without a WM_DROPFILES handler takes the paths through DropFiles.
+        const std::vector<std::string> kept = paths;
+        HDROP drop = NewDrop(std::move(paths));
+        if (!drop || !Deliver(w, WM_DROPFILES, drop, 0)) {
+            DragFinish(drop);
+            w->DropFiles(kept);
+        }
         return true;
     }
     case QEvent::FocusIn:
@@ -1115,7 +1157,11 @@ std::string GetWindowText(HWND h) {
 void MoveWindow(HWND h, int x, int y, int w, int hh, bool repaint) {
     if (!h)
         return;
-    W(h)->setGeometry(x, y, std::max(w, 0), std::max(hh, 0));
+    QWidget* widget = W(h);
+    // A dialog keeps the size it is given, as its template's size before.
+    if (widget->isWindow() && widget->minimumSize() == widget->maximumSize())
+        widget->setFixedSize(std::max(w, 0), std::max(hh, 0));
+    widget->setGeometry(x, y, std::max(w, 0), std::max(hh, 0));
     if (repaint)
         W(h)->update();
 }
@@ -1136,7 +1182,19 @@ TRect GetChildRect(HWND h) {
 }
 
 TRect GetClientRect(HWND h) {
-    return h ? TRect(0, 0, W(h)->width(), W(h)->height()) : TRect();
+    if (!h)
+        return TRect();
+    // A list or an edit of many lines: the inside, without its frame and scroll bars.
+    // Measured from its own size, which holds before it is first shown.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(W(h))) {
+        QRect r = area->contentsRect();
+        if (QScrollBar* v = area->verticalScrollBar(); v && v->isVisibleTo(area))
+            r.setWidth(r.width() - v->sizeHint().width());
+        if (QScrollBar* b = area->horizontalScrollBar(); b && b->isVisibleTo(area))
+            r.setHeight(r.height() - b->sizeHint().height());
+        return TRect(0, 0, std::max(r.width(), 0), std::max(r.height(), 0));
+    }
+    return TRect(0, 0, W(h)->width(), W(h)->height());
 }
 
 bool ShowWindow(HWND h, int cmd) {
@@ -1174,6 +1232,36 @@ int GetSystemMetricsScreenWidth() {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 1024;
 }
+int GetControlTextWidth(HWND h, const std::string& ansiText) {
+    return h ? QFontMetrics(W(h)->font()).horizontalAdvance(AnsiToQString(ansiText)) : 0;
+}
+
+void DragAcceptFiles(HWND h, bool accept) {
+    if (h)
+        W(h)->setAcceptDrops(accept);
+}
+
+unsigned DragQueryFile(HDROP drop, unsigned index, char* buffer, unsigned size) {
+    auto it = Drops().find(drop);
+    if (it == Drops().end())
+        return 0;
+    if (index == 0xFFFF)
+        return unsigned(it->second.size());
+    if (index >= it->second.size())
+        return 0;
+    const std::string& path = it->second[index];
+    if (!buffer)
+        return unsigned(path.size());
+    if (path.size() >= size)
+        return 0;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return unsigned(path.size());
+}
+
+void DragFinish(HDROP drop) {
+    Drops().erase(drop);
+}
+
 int GetSystemMetricsScreenHeight() {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 768;

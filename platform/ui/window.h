@@ -216,6 +216,17 @@ HWND GetDesktopWindow();
 TPoint GetCursorPos();
 int GetSystemMetricsScreenWidth();
 int GetSystemMetricsScreenHeight();
+// The width in pixels of a text in the control's own font.
+int GetControlTextWidth(HWND h, const std::string& ansiText);
+
+// Files dropped from the desktop: a window that accepts them gets WM_DROPFILES with a drop
+// handle in wParam. DragQueryFile with index 0xFFFF gives the number of files, else copies
+// the path of that file (host bytes) into the buffer and gives its length; a path that does
+// not fit gives 0 and copies nothing. DragFinish frees the handle.
+using HDROP = uint16_t;
+void DragAcceptFiles(HWND h, bool accept);
+unsigned DragQueryFile(HDROP drop, unsigned index, char* buffer, unsigned size);
+void DragFinish(HDROP drop);
 // Whether the key is down now (negative) as the layer saw the host's key events; bit 0
 // set when it is toggled (a lock key that is on: the host's lock state where it tells,
 // else the presses the layer saw).

@@ -78,6 +78,26 @@ HWND ActiveModalDialog() {
     return reinterpret_cast<HWND>(QApplication::activeModalWidget());
 }
 
+bool ChooseComboItem(HWND dialog, int id, const std::string& text) {
+    HWND box = GetDlgItem(dialog, id);
+    const int count = int(SendMessage(box, CB_GETCOUNT));
+    for (int i = 0; i < count; ++i) {
+        char item[256] = {};
+        SendMessage(box, CB_GETLBTEXT, WPARAM(i), LPARAM(item));
+        if (text == item) {
+            SendMessage(box, CB_SETCURSEL, WPARAM(i));
+            SendMessage(dialog, WM_COMMAND, WPARAM(id), MakeCommandLParam(box, CBN_SELCHANGE));
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClickButton(HWND dialog, int id) {
+    SendMessage(dialog, WM_COMMAND, WPARAM(id),
+                MakeCommandLParam(GetDlgItem(dialog, id), BN_CLICKED));
+}
+
 void PressVirtualKey(TWindow& window, uint16_t vk) {
     int key = 0;
     std::string text;

@@ -39,3 +39,8 @@ std::string ScreenshotPath(const std::string& name);
 void WhenModal(void (*fn)(void*), void* data);
 // The top-level dialog window that is modal now, nullptr when none.
 HWND ActiveModalDialog();
+// Picks the item of a dialog's combo box by its text and tells the dialog, as a user's
+// choice does; false when the box has no such item.
+bool ChooseComboItem(HWND dialog, int id, const std::string& text);
+// Sends the dialog the click of its button id.
+void ClickButton(HWND dialog, int id);

@@ -1,6 +1,7 @@
-// The Download command end to end: the program's main window with COM1 on a pty, the
-// standard Unix Xmodem sender on the far end, the protocol chooser, the save dialog, the
-// pump stepping the transfer, the file in the download folder and the activity log.
+// The Download and Upload commands end to end: the program's main window with COM1 on a
+// pty, the standard Unix Xmodem sender or Ymodem receiver on the far end, the protocol
+// chooser and the save dialog or the upload dialog, the pump stepping the transfer, the
+// files at the other end, the activity log and the recorded script line.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "platform/ui/win_defs.h"
 #include "platform/ui/window.h"
 #include "terminal/main_window.h"
+#include "terminal/quicklearn.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/transfer/pty_link.h"
@@ -107,21 +109,24 @@ void AnswerSave(void* p) {
     static_cast<QDialog*>(dialog)->accept();
 }
 
-class DownloadTest : public ::testing::Test {
+class TransferCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists("/usr/bin/sx"))
+        if (!fs::exists("/usr/bin/sx") || !fs::exists("/usr/bin/rb"))
             GTEST_SKIP() << "lrzsz is not installed";
         saved_ = hostfs::CurrentDirectory();
         ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("down")));
         ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("peer")));
+        ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("up")));
         ResetSettings();
         SetStartDir(dir_.Path());
         SetDefaultConfig();
         Settings().Devices[0].IgnoreCarrier = 1;
         std::snprintf(Settings().Config.DownloadDir, sizeof Settings().Config.DownloadDir, "%s",
                       dir_.File("down").c_str());
+        std::snprintf(Settings().Config.UploadDir, sizeof Settings().Config.UploadDir, "%s",
+                      dir_.File("up").c_str());
         ASSERT_TRUE(SaveConfig());
         WritePrivateProfileString("Ports", "COM1", line_.path.c_str(), ProgramIniPath().c_str());
     }
@@ -129,13 +134,45 @@ protected:
         if (!saved_.empty())
             hostfs::ChangeDirectory(saved_);
     }
+    // The program up, its log open and what it sent at start taken off the line.
+    TMainWindow* Start(TZevlinProgram& app) {
+        app.InitApplication();
+        app.InitInstance();
+        if (!Log().Open(dir_.File("zvwin.log")))
+            return nullptr;
+        for (int i = 0; i < 50; ++i)
+            TestApp().PumpWaitingMessages();
+        line_.Drain();
+        return MainWindow();
+    }
+    static void Stop(TZevlinProgram& app) {
+        TFrameWindow* frame = app.GetMainWindow();
+        frame->Destroy();
+        app.TermInstance(0);
+        delete frame;
+    }
+    // Relays the line while the program runs the transfer, then lets the peer finish.
+    void RunTransfer(TMainWindow& terminal, TPeerProcess& peer) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (terminal.Transfer() && std::chrono::steady_clock::now() < end) {
+            line_.Relay();
+            TestApp().PumpWaitingMessages();
+            usleep(1000);
+        }
+        EXPECT_EQ(terminal.Transfer(), nullptr) << "the transfer did not end";
+        for (int i = 0; i < 20; ++i) {
+            line_.Relay();
+            usleep(1000);
+        }
+        EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
+    }
 
     TLine line_;
     TScratchDir dir_;
     std::string saved_;
 };
 
-TEST_F(DownloadTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
+TEST_F(TransferCommandTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     std::mt19937 gen(5);
     std::string data(10000 + 3, '\0');
     for (char& c : data)
@@ -143,18 +180,12 @@ TEST_F(DownloadTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     WriteFile(dir_.File("peer/in.bin"), data);
 
     TZevlinProgram app(0, nullptr);
-    app.InitApplication();
-    app.InitInstance();
-    TMainWindow* terminal = MainWindow();
+    TMainWindow* terminal = Start(app);
     ASSERT_NE(terminal, nullptr);
-    ASSERT_TRUE(Log().Open(dir_.File("zvwin.log")));
-    // Idle: Download is on offer; Upload waits for its send dialog.
+    // Idle: Download and Upload are on offer.
     MainFrame()->UpdateMenuItems();
     EXPECT_TRUE(MenuItemEnabled(*MainFrame(), 103));
-    EXPECT_FALSE(MenuItemEnabled(*MainFrame(), 101));
-    for (int i = 0; i < 50; ++i)
-        TestApp().PumpWaitingMessages();
-    line_.Drain();
+    EXPECT_TRUE(MenuItemEnabled(*MainFrame(), 101));
 
     TPeerProcess peer({"sx", "-q", "in.bin"}, line_.peerInSlave, dir_.File("peer"),
                       dir_.File("peer.log"), line_.peerOutSlave);
@@ -171,18 +202,7 @@ TEST_F(DownloadTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     MainFrame()->UpdateMenuItems();
     EXPECT_FALSE(MenuItemEnabled(*MainFrame(), 103));
 
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (terminal->Transfer() && std::chrono::steady_clock::now() < end) {
-        line_.Relay();
-        TestApp().PumpWaitingMessages();
-        usleep(1000);
-    }
-    EXPECT_EQ(terminal->Transfer(), nullptr) << "the download did not end";
-    for (int i = 0; i < 20; ++i) {
-        line_.Relay();
-        usleep(1000);
-    }
-    EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
+    RunTransfer(*terminal, peer);
 
     // Xmodem pads the last block: the data, then only pad bytes.
     std::string got = ReadFile(dir_.File("down/got.bin"));
@@ -194,10 +214,65 @@ TEST_F(DownloadTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     EXPECT_NE(log.find("++ File got.bin"), std::string::npos) << log;
     EXPECT_NE(log.find("++ Characters per second : "), std::string::npos) << log;
     EXPECT_EQ(log.find("++ Download failed"), std::string::npos) << log;
-    TFrameWindow* frame = app.GetMainWindow();
-    frame->Destroy();
-    app.TermInstance(0);
-    delete frame;
+    Stop(app);
+}
+
+// The upload dialog: Ymodem, the files of a pattern added to the send list, Send List.
+void AnswerSendDialog(void* p) {
+    auto* a = static_cast<TAnswers*>(p);
+    HWND h = ActiveModalDialog();
+    a->chooserSeen = GetWindowText(h) == "Upload File Selection";
+    EXPECT_TRUE(ChooseComboItem(h, 1138, "Ymodem"));
+    SetWindowText(GetDlgItem(h, 1152), "*.bin"); // in the upload folder, where it opens
+    ClickButton(h, 3368);
+    ClickButton(h, 1024);
+}
+
+TEST_F(TransferCommandTest, YmodemToThePeerThroughTheUploadCommand) {
+    std::mt19937 gen(7);
+    std::string one(5000 + 11, '\0'), two(1024 * 3, '\0');
+    for (std::string* d : {&one, &two})
+        for (char& c : *d)
+            c = char(gen() & 0xFF);
+    WriteFile(dir_.File("up/one.bin"), one);
+    WriteFile(dir_.File("up/two.bin"), two);
+    WriteFile(dir_.File("up/skip.txt"), "not this one");
+
+    TZevlinProgram app(0, nullptr);
+    TMainWindow* terminal = Start(app);
+    ASSERT_NE(terminal, nullptr);
+    QuicklearnRecorder() = std::make_unique<TQuicklearn>(dir_.File("learn.scr"));
+
+    TPeerProcess peer({"rb", "-q"}, line_.peerInSlave, dir_.File("peer"), dir_.File("peer.log"),
+                      line_.peerOutSlave);
+    TAnswers answers;
+    WhenModal(AnswerSendDialog, &answers);
+    MainFrame()->UpdateMenuItems();
+    ASSERT_TRUE(MenuItemEnabled(*MainFrame(), 101));
+    terminal->SendMessage(WM_COMMAND, 101, 0);
+    EXPECT_TRUE(answers.chooserSeen);
+    ASSERT_NE(terminal->Transfer(), nullptr) << "the upload did not start";
+    MainFrame()->UpdateMenuItems();
+    EXPECT_FALSE(MenuItemEnabled(*MainFrame(), 101));
+
+    RunTransfer(*terminal, peer);
+    // Ymodem tells the length: the files arrive exactly.
+    EXPECT_EQ(ReadFile(dir_.File("peer/one.bin")), one);
+    EXPECT_EQ(ReadFile(dir_.File("peer/two.bin")), two);
+    EXPECT_FALSE(fs::exists(dir_.File("peer/skip.txt")));
+
+    ASSERT_TRUE(QuicklearnRecorder()->Close());
+    QuicklearnRecorder().reset();
+    EXPECT_NE(
+        ReadFile(dir_.File("learn.scr")).find("UPLOAD \"" + dir_.File("up/one.bin") + "\", Ymodem"),
+        std::string::npos)
+        << ReadFile(dir_.File("learn.scr"));
+    Log().Close();
+    std::string log = ReadFile(dir_.File("zvwin.log"));
+    EXPECT_NE(log.find("++ File one.bin"), std::string::npos) << log;
+    EXPECT_NE(log.find("++ File two.bin"), std::string::npos) << log;
+    EXPECT_EQ(log.find("++ Upload failed"), std::string::npos) << log;
+    Stop(app);
 }
 
 } // namespace
