@@ -35,12 +35,21 @@ void TScriptExecutor::CallBuiltin(uint16_t number) {
     if (StringBuiltin(*this, number) || NumericBuiltin(*this, number))
         return;
     switch (number) {
-    case kBeep: host_.Beep(); return;
-    case kCarrier: PushInteger(host_.Carrier() ? -1 : 0); return;
-    case kError: RaiseScriptError(PopValue());
-    case kStop: RaiseScriptError(kErrStop);
-    case kSystem: host_.QuitProgram(); return;
-    default: break;
+    case kBeep:
+        host_.Beep();
+        return;
+    case kCarrier:
+        PushInteger(host_.Carrier() ? -1 : 0);
+        return;
+    case kError:
+        RaiseScriptError(PopValue());
+    case kStop:
+        RaiseScriptError(kErrStop);
+    case kSystem:
+        host_.QuitProgram();
+        return;
+    default:
+        break;
     }
     if (IsSwitch(number)) {
         int16_t* setting = host_.Switch(int16_t(number));

@@ -27,16 +27,34 @@ bool NumericBuiltin(TScriptExecutor& x, uint16_t number) {
         x.PushInteger(v < 0 ? int32_t(0u - uint32_t(v)) : v);
         return true;
     }
-    case 1: x.PushReal(std::fabs(x.PopReal())); return true;
-    case 3: x.PushReal(float(std::atan(double(x.PopReal())))); return true;
-    case 12: x.PushReal(float(std::cos(double(x.PopReal())))); return true;
-    case 21: x.PushReal(float(std::exp(double(x.PopReal())))); return true;
-    case 62: x.PushReal(float(std::sin(double(x.PopReal())))); return true;
-    case 73: x.PushReal(float(std::tan(double(x.PopReal())))); return true;
-    case 16: x.PushNewString("6.22"); return true;  // DOSVERSION
-    case 145: x.PushNewString("3.10"); return true; // WINVERSION
-    case 78: x.PushNewString("1.01"); return true;  // VERSION
-    case 17: { // ENVIRON
+    case 1:
+        x.PushReal(std::fabs(x.PopReal()));
+        return true;
+    case 3:
+        x.PushReal(float(std::atan(double(x.PopReal()))));
+        return true;
+    case 12:
+        x.PushReal(float(std::cos(double(x.PopReal()))));
+        return true;
+    case 21:
+        x.PushReal(float(std::exp(double(x.PopReal()))));
+        return true;
+    case 62:
+        x.PushReal(float(std::sin(double(x.PopReal()))));
+        return true;
+    case 73:
+        x.PushReal(float(std::tan(double(x.PopReal()))));
+        return true;
+    case 16:
+        x.PushNewString("6.22");
+        return true; // DOSVERSION
+    case 145:
+        x.PushNewString("3.10");
+        return true; // WINVERSION
+    case 78:
+        x.PushNewString("1.01");
+        return true; // VERSION
+    case 17: {       // ENVIRON
         const char* v = std::getenv(x.PopString().Text().c_str());
         x.PushNewString(v ? v : "");
         return true;
@@ -61,8 +79,10 @@ bool NumericBuiltin(TScriptExecutor& x, uint16_t number) {
         x.PushReal(float(std::sqrt(double(v))));
         return true;
     }
-    case 54: x.PushReal(Draw(x)); return true; // RND
-    case 55: {                                 // RND (x)
+    case 54:
+        x.PushReal(Draw(x));
+        return true; // RND
+    case 55: {       // RND (x)
         const float v = x.PopReal();
         if (v == 0.0f) {
             x.PushReal(x.LastRandom());
@@ -83,9 +103,16 @@ bool NumericBuiltin(TScriptExecutor& x, uint16_t number) {
         x.PushReal(v < 0.0f ? -1.0f : v > 0.0f ? 1.0f : 0.0f);
         return true;
     }
-    case 74: x.PushReal(float(double(ReadBiosTicks()) / 18.20648)); return true; // TIMER
-    case 99: x.PushNewString(FormatCurrentDate(DatePicture(0))); return true;   // DATE
-    case 137: x.PushNewString(FormatCurrentTime(TimePicture(1))); return true;  // TIME
-    default: return false;
+    case 74:
+        x.PushReal(float(double(ReadBiosTicks()) / 18.20648));
+        return true; // TIMER
+    case 99:
+        x.PushNewString(FormatCurrentDate(DatePicture(0)));
+        return true; // DATE
+    case 137:
+        x.PushNewString(FormatCurrentTime(TimePicture(1)));
+        return true; // TIME
+    default:
+        return false;
     }
 }

@@ -7,7 +7,9 @@
 
 namespace {
 
-size_t Count(int32_t v) { return size_t(std::max<int16_t>(0, int16_t(v))); }
+size_t Count(int32_t v) {
+    return size_t(std::max<int16_t>(0, int16_t(v)));
+}
 
 std::string Cased(std::string s, bool upper) {
     for (char& c : s)
@@ -35,7 +37,9 @@ int32_t Instr(const std::string& text, const std::string& pattern, int32_t start
     return at == std::string::npos ? 0 : int32_t(at) + 1;
 }
 
-std::string Blanks(int32_t n) { return std::string(size_t(std::max(0, n)), ' '); }
+std::string Blanks(int32_t n) {
+    return std::string(size_t(std::max(0, n)), ' ');
+}
 
 } // namespace
 
@@ -72,20 +76,22 @@ bool StringBuiltin(TScriptExecutor& x, uint16_t number) {
     case 76: // UCASE
         x.PushNewString(Cased(x.PopString().Text(), number == 76));
         return true;
-    case 35: // LEFT
+    case 35:   // LEFT
     case 52: { // RIGHT
         const size_t n = Count(x.PopValue());
         const TStringRef s = x.PopString();
         const size_t k = std::min(n, s.Text().size());
-        x.PushNewString(number == 35 ? s.Text().substr(0, k) : s.Text().substr(s.Text().size() - k));
+        x.PushNewString(number == 35 ? s.Text().substr(0, k)
+                                     : s.Text().substr(s.Text().size() - k));
         return true;
     }
-    case 36: // LEFTPAD
+    case 36:   // LEFTPAD
     case 48: { // PAD
         const size_t n = Count(x.PopValue());
         std::string s = x.PopString().Text();
         if (s.size() < n)
-            s = number == 36 ? std::string(n - s.size(), ' ') + s : s + std::string(n - s.size(), ' ');
+            s = number == 36 ? std::string(n - s.size(), ' ') + s
+                             : s + std::string(n - s.size(), ' ');
         x.PushNewString(s);
         return true;
     }
@@ -138,6 +144,7 @@ bool StringBuiltin(TScriptExecutor& x, uint16_t number) {
     case 77: // VAL
         x.PushInteger(ScanInteger(x.PopString().Text()));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -288,8 +288,8 @@ void TScriptExecutor::SetFatalError(int32_t code) {
 void TScriptExecutor::Violation(const std::string& check, int64_t value) {
     if (error_ == 0) {
         error_ = kErrInvalidOpcode;
-        fatalDetail_ = "Damaged script: " + check + " (" + std::to_string(value) +
-                       ") at offset " + std::to_string(opPc_);
+        fatalDetail_ = "Damaged script: " + check + " (" + std::to_string(value) + ") at offset " +
+                       std::to_string(opPc_);
     }
     throw TStop{};
 }
@@ -297,8 +297,8 @@ void TScriptExecutor::Violation(const std::string& check, int64_t value) {
 void TScriptExecutor::NotAvailable(const std::string& what) {
     if (error_ == 0) {
         error_ = kErrInvalidOpcode;
-        fatalDetail_ = what + " is not available in this version (offset " +
-                       std::to_string(opPc_) + ")";
+        fatalDetail_ =
+            what + " is not available in this version (offset " + std::to_string(opPc_) + ")";
     }
     throw TStop{};
 }
@@ -327,8 +327,8 @@ void TScriptExecutor::Unwind(int32_t code) {
     if (top.handler < int32_t(kHeaderSize) || top.handler >= codeEnd_) {
         if (error_ == 0) {
             error_ = kErrInvalidOpcode;
-            fatalDetail_ = "Damaged script: error handler address (" +
-                           std::to_string(top.handler) + ") at offset " + std::to_string(opPc_);
+            fatalDetail_ = "Damaged script: error handler address (" + std::to_string(top.handler) +
+                           ") at offset " + std::to_string(opPc_);
         }
         return;
     }
@@ -362,7 +362,9 @@ void TScriptExecutor::PushInteger(int32_t v) {
     stack_[size_t(depth_++)] = {'I', v};
 }
 
-void TScriptExecutor::PushReal(float x) { PushInteger(std::bit_cast<int32_t>(x)); }
+void TScriptExecutor::PushReal(float x) {
+    PushInteger(std::bit_cast<int32_t>(x));
+}
 
 void TScriptExecutor::PushString(uint32_t handle) {
     if (depth_ >= kValueStackCells)
@@ -386,7 +388,9 @@ int32_t TScriptExecutor::PopValue() {
     return c.value;
 }
 
-float TScriptExecutor::PopReal() { return std::bit_cast<float>(PopValue()); }
+float TScriptExecutor::PopReal() {
+    return std::bit_cast<float>(PopValue());
+}
 
 TStringRef TScriptExecutor::PopString() {
     if (depth_ <= 0)

@@ -16,8 +16,12 @@ template <class T> T TScriptExecutor::FetchValue() {
 
 void TScriptExecutor::RunOpcode(uint8_t op) {
     switch (op) {
-    case OP_CALLLIB: OpCallLib(); break;
-    case OP_CALLBUILTIN: CallBuiltin(FetchValue<uint16_t>()); break;
+    case OP_CALLLIB:
+        OpCallLib();
+        break;
+    case OP_CALLBUILTIN:
+        CallBuiltin(FetchValue<uint16_t>());
+        break;
     case OP_TESTERR: {
         const int16_t n = FetchValue<int16_t>();
         if (n == 0 || err_ == n) {
@@ -39,16 +43,28 @@ void TScriptExecutor::RunOpcode(uint8_t op) {
         PopValue();
         PushNewString("");
         break;
-    case OP_INTTOREAL: PushReal(float(PopValue())); break;
-    case OP_REALTOINT: PushInteger(SaturateToInt32(std::floor(double(PopReal()) + 0.5))); break;
+    case OP_INTTOREAL:
+        PushReal(float(PopValue()));
+        break;
+    case OP_REALTOINT:
+        PushInteger(SaturateToInt32(std::floor(double(PopReal()) + 0.5)));
+        break;
     case OP_STRTOCSTR:
         PopString();
         PushInteger(0);
         break;
-    case OP_COPYBLOCK: OpCopyBlock(); break;
-    case OP_RUNDIALOG: OpRunDialog(); break;
-    case OP_POP: PopValue(); break;
-    case OP_POPSTR: PopString(); break;
+    case OP_COPYBLOCK:
+        OpCopyBlock();
+        break;
+    case OP_RUNDIALOG:
+        OpRunDialog();
+        break;
+    case OP_POP:
+        PopValue();
+        break;
+    case OP_POPSTR:
+        PopString();
+        break;
     case OP_DUP2: {
         if (depth_ < 2)
             Violation("value stack underflow", depth_);
@@ -62,36 +78,72 @@ void TScriptExecutor::RunOpcode(uint8_t op) {
             Violation("value stack underflow", depth_);
         PushInteger(stack_[size_t(depth_ - 1)].value);
         break;
-    case OP_ENDSCRIPT: ended_ = true; break;
-    case OP_ENTER: OpEnter(); break;
-    case OP_LOADFIXSTR: OpLoadFixStr(); break;
-    case OP_LOADINT: OpLoadInt(); break;
-    case OP_LOADSTR: OpLoadStr(); break;
+    case OP_ENDSCRIPT:
+        ended_ = true;
+        break;
+    case OP_ENTER:
+        OpEnter();
+        break;
+    case OP_LOADFIXSTR:
+        OpLoadFixStr();
+        break;
+    case OP_LOADINT:
+        OpLoadInt();
+        break;
+    case OP_LOADSTR:
+        OpLoadStr();
+        break;
     case OP_INPUTBYTE:
     case OP_INPUTINT:
     case OP_INPUTLONG:
     case OP_INPUTREAL:
-    case OP_INPUTSTR: OpInput(51 + (op - OP_INPUTBYTE)); break;
-    case OP_JUMP: OpJump(); break;
-    case OP_LEAVE: OpLeave(); break;
-    case OP_INTOP: OpIntOp(); break;
-    case OP_REALOP: OpRealOp(); break;
-    case OP_STROP: OpStrOp(); break;
+    case OP_INPUTSTR:
+        OpInput(51 + (op - OP_INPUTBYTE));
+        break;
+    case OP_JUMP:
+        OpJump();
+        break;
+    case OP_LEAVE:
+        OpLeave();
+        break;
+    case OP_INTOP:
+        OpIntOp();
+        break;
+    case OP_REALOP:
+        OpRealOp();
+        break;
+    case OP_STROP:
+        OpStrOp();
+        break;
     case OP_PRINTINT:
     case OP_PRINTEOL:
     case OP_PRINTREAL:
-    case OP_PRINTSTR: OpPrint(op); break;
+    case OP_PRINTSTR:
+        OpPrint(op);
+        break;
     case OP_PUSHADDR: {
         const int16_t v = FetchValue<int16_t>();
         PushInteger(v >= 0 ? v : LocalOffset(v));
         break;
     }
-    case OP_PUSH0: PushInteger(0); break;
-    case OP_PUSHBYTE: PushInteger(FetchValue<uint8_t>()); break;
-    case OP_PUSHSHORT: PushInteger(FetchValue<int16_t>()); break;
-    case OP_PUSHLONG: PushInteger(FetchValue<int32_t>()); break;
-    case OP_PUSHREAL: PushInteger(FetchValue<int32_t>()); break;
-    case OP_PUSHSTR: OpPushStr(); break;
+    case OP_PUSH0:
+        PushInteger(0);
+        break;
+    case OP_PUSHBYTE:
+        PushInteger(FetchValue<uint8_t>());
+        break;
+    case OP_PUSHSHORT:
+        PushInteger(FetchValue<int16_t>());
+        break;
+    case OP_PUSHLONG:
+        PushInteger(FetchValue<int32_t>());
+        break;
+    case OP_PUSHREAL:
+        PushInteger(FetchValue<int32_t>());
+        break;
+    case OP_PUSHSTR:
+        OpPushStr();
+        break;
     case OP_GOSUBRET:
         if (gosubs_.empty())
             RaiseScriptError(kErrReturnWithoutGosub);
@@ -105,10 +157,18 @@ void TScriptExecutor::RunOpcode(uint8_t op) {
             pendingWhenGoto_ = 0;
         }
         break;
-    case OP_STOREFIXSTR: OpStoreFixStr(); break;
-    case OP_STOREINT: OpStoreInt(); break;
-    case OP_STORESTR: OpStoreStr(); break;
-    case OP_CLEAR: OpClear(); break;
+    case OP_STOREFIXSTR:
+        OpStoreFixStr();
+        break;
+    case OP_STOREINT:
+        OpStoreInt();
+        break;
+    case OP_STORESTR:
+        OpStoreStr();
+        break;
+    case OP_CLEAR:
+        OpClear();
+        break;
     case OP_SWAP:
         if (depth_ < 2)
             Violation("value stack underflow", depth_);
@@ -120,10 +180,18 @@ void TScriptExecutor::RunOpcode(uint8_t op) {
             RaiseScriptError(code);
         break;
     }
-    case OP_WHENEVENT: OpWhenEvent(); break;
-    case OP_ENDWHEN: OpEndWhen(); break;
-    case OP_FREESTR: OpFreeStr(); break;
-    default: SetFatalError(kErrInvalidOpcode); break;
+    case OP_WHENEVENT:
+        OpWhenEvent();
+        break;
+    case OP_ENDWHEN:
+        OpEndWhen();
+        break;
+    case OP_FREESTR:
+        OpFreeStr();
+        break;
+    default:
+        SetFatalError(kErrInvalidOpcode);
+        break;
     }
 }
 
@@ -178,11 +246,12 @@ void TScriptExecutor::OpJump() {
     }
     CheckJumpTarget(target);
     switch (kind) {
-    case JK_GOTO: pc_ = target; break;
+    case JK_GOTO:
+        pc_ = target;
+        break;
     case JK_CALL: {
         if (int64_t(globalSize_) + frameTop_ + 4 + kReservedBytes > kSegmentSize)
-            Violation("routine frames beyond the variable segment (recursion too deep)",
-                      frameTop_);
+            Violation("routine frames beyond the variable segment (recursion too deep)", frameTop_);
         std::memcpy(WriteVariable(LocalOffset(0), 4, true), &pc_, 4);
         frameTop_ += 4;
         pc_ = target;
@@ -256,7 +325,9 @@ void TScriptExecutor::OpIntOp() {
     const uint32_t ur = uint32_t(r), ul = uint32_t(l);
     int32_t v = 0;
     switch (opr) {
-    case OPR_MUL: v = int32_t(ul * ur); break;
+    case OPR_MUL:
+        v = int32_t(ul * ur);
+        break;
     case OPR_IDIV:
     case OPR_MOD:
         if (r == 0)
@@ -266,20 +337,47 @@ void TScriptExecutor::OpIntOp() {
         else
             v = opr == OPR_IDIV ? l / r : l % r;
         break;
-    case OPR_ADD: v = int32_t(ul + ur); break;
-    case OPR_SUB: v = int32_t(ul - ur); break;
-    case OPR_EQ: v = l == r ? -1 : 0; break;
-    case OPR_NE: v = l != r ? -1 : 0; break;
-    case OPR_LT: v = l < r ? -1 : 0; break;
-    case OPR_LE: v = l <= r ? -1 : 0; break;
-    case OPR_GT: v = l > r ? -1 : 0; break;
-    case OPR_GE: v = l >= r ? -1 : 0; break;
-    case OPR_AND: v = l & r; break;
-    case OPR_OR: v = l | r; break;
-    case OPR_XOR: v = l ^ r; break;
-    case OPR_EQV: v = ~(l ^ r); break;
-    case OPR_IMP: v = ~l | r; break;
-    default: Violation("integer operator", opr);
+    case OPR_ADD:
+        v = int32_t(ul + ur);
+        break;
+    case OPR_SUB:
+        v = int32_t(ul - ur);
+        break;
+    case OPR_EQ:
+        v = l == r ? -1 : 0;
+        break;
+    case OPR_NE:
+        v = l != r ? -1 : 0;
+        break;
+    case OPR_LT:
+        v = l < r ? -1 : 0;
+        break;
+    case OPR_LE:
+        v = l <= r ? -1 : 0;
+        break;
+    case OPR_GT:
+        v = l > r ? -1 : 0;
+        break;
+    case OPR_GE:
+        v = l >= r ? -1 : 0;
+        break;
+    case OPR_AND:
+        v = l & r;
+        break;
+    case OPR_OR:
+        v = l | r;
+        break;
+    case OPR_XOR:
+        v = l ^ r;
+        break;
+    case OPR_EQV:
+        v = ~(l ^ r);
+        break;
+    case OPR_IMP:
+        v = ~l | r;
+        break;
+    default:
+        Violation("integer operator", opr);
     }
     PushInteger(v);
 }
@@ -292,22 +390,43 @@ void TScriptExecutor::OpRealOp() {
     }
     const float r = PopReal(), l = PopReal();
     switch (opr) {
-    case OPR_POW: PushReal(float(std::pow(double(l), double(r)))); return;
-    case OPR_MUL: PushReal(l * r); return;
+    case OPR_POW:
+        PushReal(float(std::pow(double(l), double(r))));
+        return;
+    case OPR_MUL:
+        PushReal(l * r);
+        return;
     case OPR_DIV:
         if (r == 0.0f)
             RaiseScriptError(kErrMath);
         PushReal(l / r);
         return;
-    case OPR_ADD: PushReal(l + r); return;
-    case OPR_SUB: PushReal(l - r); return;
-    case OPR_EQ: PushInteger(l == r ? -1 : 0); return;
-    case OPR_NE: PushInteger(l != r ? -1 : 0); return;
-    case OPR_LT: PushInteger(l < r ? -1 : 0); return;
-    case OPR_LE: PushInteger(l <= r ? -1 : 0); return;
-    case OPR_GT: PushInteger(l > r ? -1 : 0); return;
-    case OPR_GE: PushInteger(l >= r ? -1 : 0); return;
-    default: Violation("real operator", opr);
+    case OPR_ADD:
+        PushReal(l + r);
+        return;
+    case OPR_SUB:
+        PushReal(l - r);
+        return;
+    case OPR_EQ:
+        PushInteger(l == r ? -1 : 0);
+        return;
+    case OPR_NE:
+        PushInteger(l != r ? -1 : 0);
+        return;
+    case OPR_LT:
+        PushInteger(l < r ? -1 : 0);
+        return;
+    case OPR_LE:
+        PushInteger(l <= r ? -1 : 0);
+        return;
+    case OPR_GT:
+        PushInteger(l > r ? -1 : 0);
+        return;
+    case OPR_GE:
+        PushInteger(l >= r ? -1 : 0);
+        return;
+    default:
+        Violation("real operator", opr);
     }
 }
 
@@ -324,13 +443,26 @@ void TScriptExecutor::OpStrOp() {
     const int c = l.Text().compare(r.Text());
     bool v = false;
     switch (opr) {
-    case OPR_EQ: v = c == 0; break;
-    case OPR_NE: v = c != 0; break;
-    case OPR_LT: v = c < 0; break;
-    case OPR_LE: v = c <= 0; break;
-    case OPR_GT: v = c > 0; break;
-    case OPR_GE: v = c >= 0; break;
-    default: Violation("string operator", opr);
+    case OPR_EQ:
+        v = c == 0;
+        break;
+    case OPR_NE:
+        v = c != 0;
+        break;
+    case OPR_LT:
+        v = c < 0;
+        break;
+    case OPR_LE:
+        v = c <= 0;
+        break;
+    case OPR_GT:
+        v = c > 0;
+        break;
+    case OPR_GE:
+        v = c >= 0;
+        break;
+    default:
+        Violation("string operator", opr);
     }
     PushInteger(v ? -1 : 0);
 }
@@ -416,7 +548,9 @@ void TScriptExecutor::OpLoadInt() {
     const uint8_t width = FetchValue<uint8_t>();
     const int32_t offset = PopValue();
     switch (width) {
-    case 1: PushInteger(*ReadVariable(offset, 1)); break;
+    case 1:
+        PushInteger(*ReadVariable(offset, 1));
+        break;
     case 2: {
         int16_t v;
         std::memcpy(&v, ReadVariable(offset, 2), 2);
@@ -429,7 +563,8 @@ void TScriptExecutor::OpLoadInt() {
         PushInteger(v);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -519,11 +654,21 @@ void TScriptExecutor::Convert(int conversion) {
     inputLine_[kLineSize - 1] = 0;
     const std::string_view line(inputLine_);
     switch (conversion) {
-    case 51: PushInteger(uint16_t(ScanInteger(line))); break;
-    case 52: PushInteger(int16_t(ScanInteger(line))); break;
-    case 53: PushInteger(ScanInteger(line)); break;
-    case 54: PushReal(ScanReal(line)); break;
-    default: PushNewString(line); break;
+    case 51:
+        PushInteger(uint16_t(ScanInteger(line)));
+        break;
+    case 52:
+        PushInteger(int16_t(ScanInteger(line)));
+        break;
+    case 53:
+        PushInteger(ScanInteger(line));
+        break;
+    case 54:
+        PushReal(ScanReal(line));
+        break;
+    default:
+        PushNewString(line);
+        break;
     }
 }
 
@@ -546,9 +691,11 @@ void TScriptExecutor::OpWhenEvent() {
     const TStringRef text = PopString();
     const TStringRef name = PopString();
     if (kind == WK_MATCH)
-        events_.push_back(std::make_unique<TWhenEventMatch>(*this, name.Text(), handler, text.Text()));
+        events_.push_back(
+            std::make_unique<TWhenEventMatch>(*this, name.Text(), handler, text.Text()));
     else
-        events_.push_back(std::make_unique<TWhenEventTime>(*this, name.Text(), handler, text.Text()));
+        events_.push_back(
+            std::make_unique<TWhenEventTime>(*this, name.Text(), handler, text.Text()));
 }
 
 void TScriptExecutor::OpEndWhen() {

@@ -2,7 +2,9 @@
 
 #include "script/runtime/script_executor.h"
 
-void TWhenEvent::Fire() { executor.FireWhenEvent(*this); }
+void TWhenEvent::Fire() {
+    executor.FireWhenEvent(*this);
+}
 
 void TWhenEventMatch::Check() {
     if (pending_ > 0) {
@@ -30,7 +32,9 @@ void TWhenEventQuiet::Check() {
     }
 }
 
-void TWhenEventQuiet::Feed(char) { timer_.StartSeconds(seconds_); }
+void TWhenEventQuiet::Feed(char) {
+    timer_.StartSeconds(seconds_);
+}
 
 TWhenEventTime::TWhenEventTime(TScriptExecutor& e, std::string name, int32_t handler,
                                const std::string& text)
