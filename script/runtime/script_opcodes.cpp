@@ -486,6 +486,8 @@ void TScriptExecutor::OpCopyBlock() {
         Violation("block length", n);
     CheckSpan(src, n);
     CheckSpan(dst, n);
+    if (n == 0)
+        return;
     // Strings in the block are shared with the copy: each slot copied is one more holder.
     const size_t from = size_t(src + kReservedBytes), to = size_t(dst + kReservedBytes);
     std::vector<uint8_t> bytes(segment_.begin() + long(from), segment_.begin() + long(from + n));

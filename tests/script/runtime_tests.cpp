@@ -568,3 +568,69 @@ TEST(ScriptRuntime, SwitchesReadAndSetThroughTheHost) {
     EXPECT_EQ(host.console, "030\n");
     EXPECT_EQ(host.switches[138], 30);
 }
+
+TEST(ScriptRuntime, WhenQuietAndTimeEvents) {
+    EXPECT_EQ(TWhenEventTime::ParseTime("5:30p"), 17 * 3600 + 30 * 60);
+    EXPECT_EQ(TWhenEventTime::ParseTime("12:15a"), 15 * 60);
+    EXPECT_EQ(TWhenEventTime::ParseTime("5p"), 5 * 3600);
+    EXPECT_EQ(TWhenEventTime::ParseTime("12:00p"), 12 * 3600);
+    EXPECT_EQ(TWhenEventTime::ParseTime("17:30:10"), 17 * 3600 + 30 * 60 + 10);
+
+    const auto ticksAt = [](int seconds) { return uint32_t(int64_t(seconds) * kDayTicks / 86400); };
+    TManualClock clock(ticksAt(18 * 3600));
+    TFakeHost host;
+    host.builtin = WaitBuiltins;
+    TScriptExecutor x(host,
+                      CompileScript("DIM q AS INTEGER, t AS INTEGER\n"
+                                    "WHEN QUIET 5 DO q = q + 1\n"
+                                    "WHEN TIME \"5:30p\" DO t = t + 1\n"
+                                    "WAITFOR \"never\"\n"),
+                      "t", nullptr);
+    const auto var = [&](int offset) {
+        int16_t n;
+        std::memcpy(&n, x.ReadVariable(offset, 2, true), 2);
+        return n;
+    };
+    x.RunSlice();
+    x.RunSlice();
+    EXPECT_EQ(var(2), 1); // declared after 17:30 on a day it has not fired: fires at once
+    EXPECT_EQ(var(0), 0);
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(4)));
+    x.FeedReceivedData("z", 1); // restarts the quiet count
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(4)));
+    x.RunSlice();
+    EXPECT_EQ(var(0), 0);
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(2)));
+    x.RunSlice();
+    EXPECT_EQ(var(0), 1);
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(6)));
+    x.RunSlice();
+    EXPECT_EQ(var(0), 2);
+    EXPECT_EQ(var(2), 1);        // once a day
+    clock.SetTicks(ticksAt(60)); // past midnight
+    x.RunSlice();
+    clock.SetTicks(ticksAt(17 * 3600 + 30 * 60 + 1));
+    x.RunSlice();
+    EXPECT_EQ(var(2), 2);
+}
+
+TEST(ScriptRuntime, NestedStepsAndModalWaitsDoNothing) {
+    TManualClock clock;
+    TFakeHost host;
+    TScriptExecutor* self = nullptr;
+    int nested = -1;
+    host.builtin = [&](TScriptExecutor& x, int16_t n) {
+        if (n != 117) // MSGBOX: a modal box whose loop steps the pump
+            return false;
+        x.PopString();
+        x.SetModal(true);
+        nested = self->ExecuteStep();
+        x.SetModal(false);
+        return true;
+    };
+    TScriptExecutor x(host, CompileScript("MSGBOX \"hi\"\nPRINT \"after\"\n"), "t", nullptr);
+    self = &x;
+    RunToEnd(x);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(host.console, "after\n");
+}
