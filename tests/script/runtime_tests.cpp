@@ -155,16 +155,18 @@ TEST(ScriptRuntime, StringBuiltins) {
 }
 
 TEST(ScriptRuntime, TabStopsFollowTheCursorColumn) {
-    const int columns[] = {1, 14, 15, 30};
-    const char* expected[] = {"14", "1", "14", "13"};
-    for (size_t i = 0; i < std::size(columns); ++i) {
+    // LEN(TABSTOP) then LEN(TAB(20)), printed without separators.
+    const struct {
+        int column;
+        const char* printed;
+    } cases[] = {{1, "1419\n"}, {14, "16\n"}, {15, "145\n"}, {30, "130\n"}};
+    for (const auto& c : cases) {
         TManualClock clock;
         TFakeHost host;
-        host.column = columns[i];
+        host.column = c.column;
         TScriptExecutor x(host, CompileScript("PRINT LEN(TABSTOP); LEN(TAB(20))\n"), "t", nullptr);
         RunToEnd(x);
-        EXPECT_EQ(host.console.substr(0, host.console.find(' ')).substr(0, 2).find(expected[i]), 0u)
-            << columns[i] << ": " << host.console;
+        EXPECT_EQ(host.console, c.printed) << c.column;
     }
 }
 
@@ -633,4 +635,40 @@ TEST(ScriptRuntime, NestedStepsAndModalWaitsDoNothing) {
     RunToEnd(x);
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(host.console, "after\n");
+}
+
+TEST(ScriptRuntime, WhenGotoIsTakenAfterTheInterruptedStatement) {
+    TManualClock clock;
+    TFakeHost host;
+    TScriptExecutor x(host,
+                      CompileScript("DIM n AS LONG\nWHEN MATCH \"NO CARRIER\" DO GOTO lost\n"
+                                    "DO\n n = n + 1\nLOOP\nlost:\nPRINT \"lost\"\n"),
+                      "t", nullptr);
+    x.RunSlice();
+    EXPECT_TRUE(x.IsRunning());
+    x.FeedReceivedData("\r\nNO CARRIER\r\n", 14);
+    RunToEnd(x, 3);
+    EXPECT_FALSE(x.IsRunning());
+    EXPECT_EQ(x.FatalError(), 0);
+    EXPECT_EQ(host.console, "lost\n");
+}
+
+TEST(ScriptRuntime, DateAndTimeUseTheProgramsPictures) {
+    const TRun r =
+        RunScript("DIM d$, t$\nd$ = DATE: t$ = TIME\n"
+                  "PRINT LEN(d$); MID(d$, 3, 1); MID(d$, 6, 1); LEN(t$); MID(t$, 3, 1)\n");
+    EXPECT_EQ(r.line, "8//8:\n");
+}
+
+TEST(ScriptRuntime, DialogsAreNotAvailableYet) {
+    const char* data = std::getenv("ZV_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    TManualClock clock;
+    TFakeHost host;
+    TScriptExecutor x(host, std::string(data) + "/script/dialog.scc", nullptr);
+    ASSERT_TRUE(x.IsRunning());
+    EXPECT_STREQ(x.GetScriptName(), "DIALOG.SCC");
+    RunToEnd(x);
+    EXPECT_NE(x.FatalDetail().find("DIALOGBOX is not available"), std::string::npos)
+        << x.FatalDetail();
 }
