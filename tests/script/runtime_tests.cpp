@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "script/runtime/script_errors.h"
 #include "tests/script/runtime_support.h"
@@ -671,4 +672,84 @@ TEST(ScriptRuntime, DialogsAreNotAvailableYet) {
     RunToEnd(x);
     EXPECT_NE(x.FatalDetail().find("DIALOGBOX is not available"), std::string::npos)
         << x.FatalDetail();
+}
+
+namespace {
+
+struct TWaitDebugger : TScriptDebugger {
+    bool endWait = false, timeout = false, pause = false;
+    void EnterFunction(int32_t, int32_t) override {}
+    void LeaveFunction(int32_t) override {}
+    void VariableChanged(int32_t) override {}
+    bool CheckBreakpoint(int32_t) override { return !pause; }
+    bool EndWaitRequested() override { return std::exchange(endWait, false); }
+    bool TimeoutRequested() override { return std::exchange(timeout, false); }
+};
+
+} // namespace
+
+TEST(ScriptRuntime, DebuggerEndsOrTimesOutWaitsAndPauses) {
+    TManualClock clock;
+    TFakeHost host;
+    host.builtin = WaitBuiltins;
+    auto owned = std::make_unique<TWaitDebugger>();
+    TWaitDebugger* d = owned.get();
+    TScriptExecutor x(host,
+                      CompileScript("WAITFOR \"a\"\nPRINT \"one\"\nWAITFOR \"b\"\nPRINT \"two\"\n"
+                                    "END\nCATCH ERR_TIMEOUT\nPRINT \"timed out\"\n"),
+                      "t", std::move(owned));
+    x.RunSlice();
+    EXPECT_EQ(x.WaitKind(), kWaitFor);
+    d->endWait = true;
+    x.RunSlice();
+    EXPECT_EQ(host.console, "one\n");
+    d->pause = true;
+    d->timeout = true;
+    EXPECT_EQ(x.ExecuteStep(), 1); // the wait is looked at even while paused
+    const int32_t pc = x.ProgramCounter();
+    EXPECT_EQ(x.ExecuteStep(), 0); // paused before the handler's first opcode
+    EXPECT_EQ(x.ProgramCounter(), pc);
+    d->pause = false;
+    RunToEnd(x);
+    EXPECT_EQ(host.console, "one\ntimed out\n");
+}
+
+TEST(ScriptRuntime, TransferResultBecomesTheBuiltinsResult) {
+    struct THost : TFakeHost {
+        uint16_t TransferResult() override { return 8102; }
+    } host;
+    host.builtin = [](TScriptExecutor& x, int16_t n) {
+        if (n != 103) // DOWNLOAD
+            return false;
+        x.PopValue();
+        x.PopString();
+        x.StartTransferWait();
+        return true;
+    };
+    TManualClock clock;
+    TScriptExecutor x(host, CompileScript("DIM r AS INTEGER\nr = DOWNLOAD(\"f\", 1)\nPRINT r\n"),
+                      "t", nullptr);
+    x.RunSlice();
+    EXPECT_EQ(x.WaitKind(), kWaitTransfer); // the slice ended for the transfer
+    EXPECT_EQ(host.console, "");
+    RunToEnd(x);
+    EXPECT_EQ(host.console, "8102\n");
+}
+
+TEST(ScriptRuntime, InputTimesOutAfterTheTimeoutSetting) {
+    TManualClock clock;
+    TFakeHost host;
+    TScriptExecutor x(host,
+                      CompileScript("DIM v$, old AS INTEGER\nold = TIMEOUT(3)\nINPUT #9, v\n"
+                                    "END\nCATCH ERR_TIMEOUT\nPRINT \"timeout\"\n"),
+                      "t", nullptr);
+    x.RunSlice();
+    EXPECT_EQ(x.WaitKind(), kWaitInput);
+    x.FeedReceivedData("par", 3);
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(2)));
+    x.RunSlice();
+    EXPECT_TRUE(x.IsRunning());
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(2)));
+    RunToEnd(x);
+    EXPECT_EQ(host.console, "timeout\n");
 }
