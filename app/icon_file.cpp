@@ -133,7 +133,7 @@ TIconImage DecodeIconImage(std::string_view d) {
     return img;
 }
 
-TIconImage IconFromIcoBytes(std::string_view d) {
+std::string IcoImageBytes(std::string_view d) {
     if (!Fits(d, 0, 6) || U16(d, 0) != 0 || U16(d, 2) != 1)
         return {};
     const uint16_t count = U16(d, 4);
@@ -146,7 +146,11 @@ TIconImage IconFromIcoBytes(std::string_view d) {
     const uint32_t length = U32(d, at + 8), offset = U32(d, at + 12);
     if (!Fits(d, offset, length))
         return {};
-    return DecodeIconImage(d.substr(offset, length));
+    return std::string(d.substr(offset, length));
+}
+
+TIconImage IconFromIcoBytes(std::string_view d) {
+    return DecodeIconImage(IcoImageBytes(d));
 }
 
 TIconImage IconFromIcoFile(const std::string& fileName) {
@@ -225,6 +229,10 @@ std::string_view TIconExeFile::Bytes(const TRes& r) const {
 }
 
 TIconImage TIconExeFile::GetIcon(uint16_t n) const {
+    return DecodeIconImage(GetIconImage(n));
+}
+
+std::string TIconExeFile::GetIconImage(uint16_t n) const {
     if (n >= groups_.size())
         return {};
     std::string_view g = Bytes(groups_[n]);
@@ -239,7 +247,7 @@ TIconImage TIconExeFile::GetIcon(uint16_t n) const {
     const uint16_t id = U16(g, 6 + Nearest(entries) * 14 + 12);
     for (const TRes& r : icons_) {
         if ((r.id & 0x7FFF) == id && (r.id & 0x8000))
-            return DecodeIconImage(Bytes(r));
+            return std::string(Bytes(r));
     }
     return {};
 }

@@ -23,6 +23,9 @@ inline constexpr int kSystemIconBits = 4;
 // when the file cannot be read or is not an icon file.
 TIconImage IconFromIcoFile(const std::string& fileName);
 TIconImage IconFromIcoBytes(std::string_view data);
+// The bytes of that image as the file holds them (header, colours, XOR bits, AND mask);
+// empty when there is none.
+std::string IcoImageBytes(std::string_view data);
 
 // Decodes one icon image: a device-independent bitmap with its transparency mask.
 TIconImage DecodeIconImage(std::string_view image);
@@ -40,6 +43,8 @@ public:
     // The image of icon group n nearest to the system icon size with 16 colours; a null
     // icon when n is out of range or the data cannot be read.
     TIconImage GetIcon(uint16_t n) const;
+    // The bytes of that image as the resource holds them; empty when there is none.
+    std::string GetIconImage(uint16_t n) const;
 
 private:
     struct TRes {
