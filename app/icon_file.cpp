@@ -1,5 +1,6 @@
 #include "app/icon_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -244,10 +245,15 @@ std::string TIconExeFile::GetIconImage(uint16_t n) const {
     std::vector<TIconEntry> entries;
     for (uint16_t i = 0; i < count; ++i)
         entries.push_back(ReadEntry(g, 6 + size_t(i) * 14));
-    const uint16_t id = U16(g, 6 + Nearest(entries) * 14 + 12);
+    const size_t chosen = 6 + Nearest(entries) * 14;
+    const uint32_t bytes = U32(g, chosen + 8);
+    const uint16_t id = U16(g, chosen + 12);
     for (const TRes& r : icons_) {
-        if ((r.id & 0x7FFF) == id && (r.id & 0x8000))
-            return std::string(Bytes(r));
+        if ((r.id & 0x7FFF) == id && (r.id & 0x8000)) {
+            // The resource is padded to its alignment; the image is the entry's size.
+            std::string_view image = Bytes(r);
+            return std::string(image.substr(0, std::min<size_t>(image.size(), bytes)));
+        }
     }
     return {};
 }

@@ -176,7 +176,8 @@ int TFaxDatabase::Read(TFaxSendRecord& record, int32_t id) {
     if (id <= 0 || BlockSize(id) < int32_t(sizeof(TFaxSendRecordBase)))
         return 0;
     TFaxSendRecord read;
-    if (!ReadBlock(id, static_cast<TFaxSendRecordBase*>(&read), int32_t(sizeof(TFaxSendRecordBase))))
+    if (!ReadBlock(id, static_cast<TFaxSendRecordBase*>(&read),
+                   int32_t(sizeof(TFaxSendRecordBase))))
         return 0;
     // Texts from the file end within their fields.
     read.to[sizeof read.to - 1] = read.from[sizeof read.from - 1] = '\0';

@@ -250,8 +250,7 @@ int TPhoneBook::ReadHeader() {
 int TPhoneBook::WriteHeader() {
     if (!file_)
         return 0;
-    if (!Seek(0) || std::fwrite(&header_, sizeof header_, 1, file_) != 1 ||
-        std::fflush(file_) != 0)
+    if (!Seek(0) || std::fwrite(&header_, sizeof header_, 1, file_) != 1 || std::fflush(file_) != 0)
         return FailWrite();
     return 1;
 }
@@ -311,8 +310,7 @@ int TPhoneBook::WriteRecord(int slot, const TPhoneEntry& buffer) {
     if (slot < 0 || slot >= kMaxPhoneEntries)
         return 0;
     if (!Seek(kPhoneRecordsOffset + long(slot) * long(kPhoneEntrySize)) ||
-        std::fwrite(static_cast<const TPhoneEntryBase*>(&buffer), kPhoneEntrySize, 1, file_) !=
-            1 ||
+        std::fwrite(static_cast<const TPhoneEntryBase*>(&buffer), kPhoneEntrySize, 1, file_) != 1 ||
         std::fflush(file_) != 0)
         return FailWrite();
     return 1;
@@ -348,8 +346,8 @@ void TPhoneBook::StoreIcon(TPhoneEntry& entry) {
     entry.ICONRECORD = 0;
     if (!icons_ || entry.ICONFILE[0] == '\0')
         return;
-    const std::string file = ResolveIconFile(std::string(entry.ICONFILE, strnlen(entry.ICONFILE,
-                                                                                  sizeof entry.ICONFILE)));
+    const std::string file = ResolveIconFile(
+        std::string(entry.ICONFILE, strnlen(entry.ICONFILE, sizeof entry.ICONFILE)));
     const std::string image = IconImageFromFile(file, entry.ICONID);
     if (image.empty())
         return;
@@ -361,8 +359,7 @@ void TPhoneBook::DeleteFax(TPhoneEntry& entry) {
     if (!fax_ || entry.FAXRECORD == 0)
         return;
     TFaxSendRecord fax;
-    if (fax_->Read(fax, entry.FAXRECORD) && fax.rasterFile[0] &&
-        hostfs::FileExists(fax.rasterFile))
+    if (fax_->Read(fax, entry.FAXRECORD) && fax.rasterFile[0] && hostfs::FileExists(fax.rasterFile))
         std::remove(fax.rasterFile);
     fax_->Delete(entry.FAXRECORD);
     entry.FAXRECORD = 0;
@@ -376,8 +373,9 @@ int TPhoneBook::PutEntry(int position, const TPhoneEntry& entry) {
     if (!slot)
         return 0;
     auto copy = std::make_unique<TPhoneEntry>(entry);
-    if (!hostfs::EqualsIgnoringCase(std::string_view(copy->ICONFILE, strnlen(copy->ICONFILE, 80)),
-                                    std::string_view(slot->ICONFILE, strnlen(slot->ICONFILE, 80))) ||
+    if (!hostfs::EqualsIgnoringCase(
+            std::string_view(copy->ICONFILE, strnlen(copy->ICONFILE, 80)),
+            std::string_view(slot->ICONFILE, strnlen(slot->ICONFILE, 80))) ||
         copy->ICONID != slot->ICONID) {
         if (icons_ && slot->ICONRECORD > 0)
             icons_->DeleteIcon(slot->ICONRECORD);

@@ -15,9 +15,9 @@
 
 #pragma pack(push, 1)
 struct TPhoneBookHeader {
-    char signature[14]; // "ZevlinProWin" (converted books: "ZevlinPro\Win")
-    char version[5];    // "1.00"
-    int16_t ascending;  // sort direction: 1 ascending, 0 descending
+    char signature[14];                // "ZevlinProWin" (converted books: "ZevlinPro\Win")
+    char version[5];                   // "1.00"
+    int16_t ascending;                 // sort direction: 1 ascending, 0 descending
     int16_t sortFields[kSortFields];   // sort field numbers; -1 unused
     int16_t printFields[kPrintFields]; // print field numbers; -1 unused
     uint8_t zero[20];

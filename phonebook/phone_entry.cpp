@@ -93,24 +93,37 @@ constexpr int kFieldLongest[kClipboardFields] = {27, 19, 19, 19, 19, 19, 30, 25,
 
 int ColumnText(const TPhoneEntry& e, char* buffer, int column) {
     switch (column) {
-    case 0: return Put(buffer, "");
-    case 1: return Put(buffer, Text(e.SYSTEMNAME));
-    case 2: return Put(buffer, Text(e.NUMBER[0]));
+    case 0:
+        return Put(buffer, "");
+    case 1:
+        return Put(buffer, Text(e.SYSTEMNAME));
+    case 2:
+        return Put(buffer, Text(e.NUMBER[0]));
     case 3: {
         const std::string device(Text(e.DEVICE));
         DeviceDisplayName(buffer, kFieldTextSize, device.c_str());
         return int(std::strlen(buffer));
     }
-    case 4: return Put(buffer, Text(e.USERID));
-    case 5: return Put(buffer, hostfs::FileNamePart(Text(e.MEMOFILE)));
-    case 6: return EmulationName(buffer, e.EMULATION);
-    case 7: return Put(buffer, hostfs::FileNamePart(Text(e.SCRIPTFILE)));
-    case 8: return Put(buffer, hostfs::FileNamePart(Text(e.MACROFILE)));
-    case 9: return ProtocolName(buffer, e.PROTOCOL);
-    case 10: return DateText(buffer, e.LASTDATE);
-    case 11: return TimeText(buffer, e.LASTTIME);
-    case 12: return PutNumber(buffer, e.CONNECTS);
-    default: return int(strnlen(buffer, kFieldTextSize));
+    case 4:
+        return Put(buffer, Text(e.USERID));
+    case 5:
+        return Put(buffer, hostfs::FileNamePart(Text(e.MEMOFILE)));
+    case 6:
+        return EmulationName(buffer, e.EMULATION);
+    case 7:
+        return Put(buffer, hostfs::FileNamePart(Text(e.SCRIPTFILE)));
+    case 8:
+        return Put(buffer, hostfs::FileNamePart(Text(e.MACROFILE)));
+    case 9:
+        return ProtocolName(buffer, e.PROTOCOL);
+    case 10:
+        return DateText(buffer, e.LASTDATE);
+    case 11:
+        return TimeText(buffer, e.LASTTIME);
+    case 12:
+        return PutNumber(buffer, e.CONNECTS);
+    default:
+        return int(strnlen(buffer, kFieldTextSize));
     }
 }
 
@@ -139,55 +152,93 @@ int ColumnWidth(int column) {
 
 int CompareField(const TPhoneEntry& a, const TPhoneEntry& b, int field) {
     switch (field) {
-    case 0: return CompareText(a.SYSTEMNAME, b.SYSTEMNAME);
+    case 0:
+        return CompareText(a.SYSTEMNAME, b.SYSTEMNAME);
     case 1:
     case 2:
     case 3:
     case 4:
-    case 5: return CompareText(a.NUMBER[field - 1], b.NUMBER[field - 1]);
-    case 6: return CompareText(a.DEVICE, b.DEVICE);
-    case 7: return CompareText(a.USERID, b.USERID);
-    case 8: return CompareText(a.PASSWORD, b.PASSWORD);
-    case 9: return CompareText(a.MEMOFILE, b.MEMOFILE);
-    case 10: return Sign(a.EMULATION, b.EMULATION);
-    case 11: return CompareText(a.SCRIPTFILE, b.SCRIPTFILE);
-    case 12: return CompareText(a.MACROFILE, b.MACROFILE);
-    case 13: return Sign(a.PROTOCOL, b.PROTOCOL);
-    case 14: return Sign(a.LASTDATE, b.LASTDATE);
-    case 15: return Sign(a.LASTTIME, b.LASTTIME);
-    case 16: return Sign(a.CONNECTS, b.CONNECTS);
-    default: return 0;
+    case 5:
+        return CompareText(a.NUMBER[field - 1], b.NUMBER[field - 1]);
+    case 6:
+        return CompareText(a.DEVICE, b.DEVICE);
+    case 7:
+        return CompareText(a.USERID, b.USERID);
+    case 8:
+        return CompareText(a.PASSWORD, b.PASSWORD);
+    case 9:
+        return CompareText(a.MEMOFILE, b.MEMOFILE);
+    case 10:
+        return Sign(a.EMULATION, b.EMULATION);
+    case 11:
+        return CompareText(a.SCRIPTFILE, b.SCRIPTFILE);
+    case 12:
+        return CompareText(a.MACROFILE, b.MACROFILE);
+    case 13:
+        return Sign(a.PROTOCOL, b.PROTOCOL);
+    case 14:
+        return Sign(a.LASTDATE, b.LASTDATE);
+    case 15:
+        return Sign(a.LASTTIME, b.LASTTIME);
+    case 16:
+        return Sign(a.CONNECTS, b.CONNECTS);
+    default:
+        return 0;
     }
 }
 
 int PrintFieldText(const TPhoneEntry& e, char* buffer, int field) {
     switch (field) {
-    case 0: return Put(buffer, Text(e.SYSTEMNAME));
+    case 0:
+        return Put(buffer, Text(e.SYSTEMNAME));
     case 1:
     case 2:
     case 3:
     case 4:
-    case 5: return Put(buffer, Text(e.NUMBER[field - 1]));
-    case 6: return Put(buffer, Text(e.DEVICE));
-    case 7: return Put(buffer, Text(e.USERID));
-    case 8: return Put(buffer, e.PASSWORD[0] ? kHiddenPassword : "");
-    case 9: return Put(buffer, Text(e.MEMOFILE));
-    case 10: return EmulationName(buffer, e.EMULATION);
-    case 11: return Put(buffer, Text(e.SCRIPTFILE));
-    case 12: return Put(buffer, Text(e.MACROFILE));
-    case 13: return ProtocolName(buffer, e.PROTOCOL);
-    case 14: return DateText(buffer, e.LASTDATE);
-    case 15: return TimeText(buffer, e.LASTTIME);
-    case 16: return PutNumber(buffer, e.CONNECTS);
-    default: return int(strnlen(buffer, kFieldTextSize));
+    case 5:
+        return Put(buffer, Text(e.NUMBER[field - 1]));
+    case 6:
+        return Put(buffer, Text(e.DEVICE));
+    case 7:
+        return Put(buffer, Text(e.USERID));
+    case 8:
+        return Put(buffer, e.PASSWORD[0] ? kHiddenPassword : "");
+    case 9:
+        return Put(buffer, Text(e.MEMOFILE));
+    case 10:
+        return EmulationName(buffer, e.EMULATION);
+    case 11:
+        return Put(buffer, Text(e.SCRIPTFILE));
+    case 12:
+        return Put(buffer, Text(e.MACROFILE));
+    case 13:
+        return ProtocolName(buffer, e.PROTOCOL);
+    case 14:
+        return DateText(buffer, e.LASTDATE);
+    case 15:
+        return TimeText(buffer, e.LASTTIME);
+    case 16:
+        return PutNumber(buffer, e.CONNECTS);
+    default:
+        return int(strnlen(buffer, kFieldTextSize));
     }
 }
 
 int PrintFieldWidth(int field) {
     static const std::vector<int> widths = [] {
-        const int minimum[kPrintFields] = {27, 19, 19, 19, 19, 19, 20, 30, 25, 79,
+        const int minimum[kPrintFields] = {27,
+                                           19,
+                                           19,
+                                           19,
+                                           19,
+                                           19,
+                                           20,
+                                           30,
+                                           25,
+                                           79,
                                            LongestName(true),
-                                           79, 79,
+                                           79,
+                                           79,
                                            LongestName(false),
                                            int(DatePicture(0).size()),
                                            int(TimePicture(0).size()),
@@ -206,31 +257,52 @@ int FieldMaxLength(int field) {
 
 int GetFieldText(const TPhoneEntry& e, int field, char* buffer) {
     switch (field) {
-    case 0: return Put(buffer, Text(e.SYSTEMNAME));
+    case 0:
+        return Put(buffer, Text(e.SYSTEMNAME));
     case 1:
     case 2:
     case 3:
     case 4:
-    case 5: return Put(buffer, Text(e.NUMBER[field - 1]));
-    case 6: return Put(buffer, Text(e.USERID));
-    case 7: return Put(buffer, Text(e.PASSWORD));
-    case 8: return Put(buffer, Text(e.MEMOFILE));
-    case 9: return Put(buffer, Text(e.SCRIPTFILE));
-    case 10: return Put(buffer, Text(e.MACROFILE));
-    case 11: return Put(buffer, Text(e.RIPICONDIR));
-    case 12: return PutNumber(buffer, e.EMULATION);
-    case 13: return PutNumber(buffer, e.PROTOCOL);
-    case 14: return PutNumber(buffer, e.FAXONLY);
-    case 15: return PutNumber(buffer, e.RETRIES);
-    case 16: return Put(buffer, Text(e.DEVICE));
-    case 17: return PutNumber(buffer, e.CONNECTS);
-    case 18: return PutNumber(buffer, e.UPLOADS);
-    case 19: return PutNumber(buffer, e.DOWNLOADS);
-    case 20: return PutNumber(buffer, e.LASTDATE);
-    case 21: return PutNumber(buffer, e.LASTTIME);
-    case 22: return PutNumber(buffer, e.ICONID);
-    case 23: return Put(buffer, Text(e.ICONFILE));
-    default: return Put(buffer, "");
+    case 5:
+        return Put(buffer, Text(e.NUMBER[field - 1]));
+    case 6:
+        return Put(buffer, Text(e.USERID));
+    case 7:
+        return Put(buffer, Text(e.PASSWORD));
+    case 8:
+        return Put(buffer, Text(e.MEMOFILE));
+    case 9:
+        return Put(buffer, Text(e.SCRIPTFILE));
+    case 10:
+        return Put(buffer, Text(e.MACROFILE));
+    case 11:
+        return Put(buffer, Text(e.RIPICONDIR));
+    case 12:
+        return PutNumber(buffer, e.EMULATION);
+    case 13:
+        return PutNumber(buffer, e.PROTOCOL);
+    case 14:
+        return PutNumber(buffer, e.FAXONLY);
+    case 15:
+        return PutNumber(buffer, e.RETRIES);
+    case 16:
+        return Put(buffer, Text(e.DEVICE));
+    case 17:
+        return PutNumber(buffer, e.CONNECTS);
+    case 18:
+        return PutNumber(buffer, e.UPLOADS);
+    case 19:
+        return PutNumber(buffer, e.DOWNLOADS);
+    case 20:
+        return PutNumber(buffer, e.LASTDATE);
+    case 21:
+        return PutNumber(buffer, e.LASTTIME);
+    case 22:
+        return PutNumber(buffer, e.ICONID);
+    case 23:
+        return Put(buffer, Text(e.ICONFILE));
+    default:
+        return Put(buffer, "");
     }
 }
 
@@ -239,31 +311,72 @@ void SetFieldText(TPhoneEntry& e, int field, const char* text) {
         text = "";
     const long number = std::strtol(text, nullptr, 10);
     switch (field) {
-    case 0: SetText(e.SYSTEMNAME, text); break;
+    case 0:
+        SetText(e.SYSTEMNAME, text);
+        break;
     case 1:
     case 2:
     case 3:
     case 4:
-    case 5: SetText(e.NUMBER[field - 1], text); break;
-    case 6: SetText(e.USERID, text); break;
-    case 7: SetText(e.PASSWORD, text); break;
-    case 8: SetText(e.MEMOFILE, text); break;
-    case 9: SetText(e.SCRIPTFILE, text); break;
-    case 10: SetText(e.MACROFILE, text); break;
-    case 11: SetText(e.RIPICONDIR, text); break;
-    case 12: e.EMULATION = int16_t(number); break;
-    case 13: e.PROTOCOL = int16_t(number); break;
-    case 14: e.FAXONLY = int16_t(number); break;
-    case 15: e.RETRIES = int32_t(number); break;
-    case 16: SetText(e.DEVICE, text); break;
-    case 17: e.CONNECTS = int32_t(number); break;
-    case 18: e.UPLOADS = int32_t(number); break;
-    case 19: e.DOWNLOADS = int32_t(number); break;
-    case 20: e.LASTDATE = int32_t(number); break;
-    case 21: e.LASTTIME = int32_t(number); break;
-    case 22: e.ICONID = int16_t(number); break;
-    case 23: SetText(e.ICONFILE, text); break;
-    default: break;
+    case 5:
+        SetText(e.NUMBER[field - 1], text);
+        break;
+    case 6:
+        SetText(e.USERID, text);
+        break;
+    case 7:
+        SetText(e.PASSWORD, text);
+        break;
+    case 8:
+        SetText(e.MEMOFILE, text);
+        break;
+    case 9:
+        SetText(e.SCRIPTFILE, text);
+        break;
+    case 10:
+        SetText(e.MACROFILE, text);
+        break;
+    case 11:
+        SetText(e.RIPICONDIR, text);
+        break;
+    case 12:
+        e.EMULATION = int16_t(number);
+        break;
+    case 13:
+        e.PROTOCOL = int16_t(number);
+        break;
+    case 14:
+        e.FAXONLY = int16_t(number);
+        break;
+    case 15:
+        e.RETRIES = int32_t(number);
+        break;
+    case 16:
+        SetText(e.DEVICE, text);
+        break;
+    case 17:
+        e.CONNECTS = int32_t(number);
+        break;
+    case 18:
+        e.UPLOADS = int32_t(number);
+        break;
+    case 19:
+        e.DOWNLOADS = int32_t(number);
+        break;
+    case 20:
+        e.LASTDATE = int32_t(number);
+        break;
+    case 21:
+        e.LASTTIME = int32_t(number);
+        break;
+    case 22:
+        e.ICONID = int16_t(number);
+        break;
+    case 23:
+        SetText(e.ICONFILE, text);
+        break;
+    default:
+        break;
     }
 }
 

@@ -29,8 +29,8 @@ struct TPhoneEntryBase {
     int32_t CONNECTS;
     int32_t UPLOADS;
     int32_t DOWNLOADS;
-    int32_t LASTDATE; // day number; 0 new, -1 cleared
-    int32_t LASTTIME; // seconds since midnight; 0 new, -1 cleared
+    int32_t LASTDATE;   // day number; 0 new, -1 cleared
+    int32_t LASTTIME;   // seconds since midnight; 0 new, -1 cleared
     int32_t FAXRECORD;  // fax-send record id in the fax file; 0 none
     int32_t ICONRECORD; // image id in the icon file; 0 none
     int16_t ICONID;     // icon index within ICONFILE
@@ -76,9 +76,9 @@ inline constexpr int kProtocolCount = 10;
 
 // The catalogue. Every text buffer holds at least kFieldTextSize bytes.
 inline constexpr size_t kFieldTextSize = 128;
-inline constexpr int kListColumns = 13;    // 0-12
-inline constexpr int kSortFields = 17;     // 0-16
-inline constexpr int kPrintFields = 17;    // 0-16
+inline constexpr int kListColumns = 13;     // 0-12
+inline constexpr int kSortFields = 17;      // 0-16
+inline constexpr int kPrintFields = 17;     // 0-16
 inline constexpr int kClipboardFields = 24; // 0-23
 inline constexpr int kClipboardPasswordField = 7;
 inline constexpr int kPrintPasswordField = 8;

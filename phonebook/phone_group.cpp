@@ -98,8 +98,8 @@ int TGroupBook::Open(const std::string& fileName) {
     if (!file_)
         return 0;
     fileName_ = fileName;
-    count_ = int16_t(std::min<int64_t>(hostfs::FileStamp(fileName).size / int64_t(kPhoneGroupSize),
-                                       0x7FFF));
+    count_ = int16_t(
+        std::min<int64_t>(hostfs::FileStamp(fileName).size / int64_t(kPhoneGroupSize), 0x7FFF));
     return 1;
 }
 
@@ -126,7 +126,7 @@ int TGroupBook::WriteGroup(int k, const TPhoneGroup& group) {
     if (!file_ || k < 0 || std::fseek(file_, long(k) * long(kPhoneGroupSize), SEEK_SET) != 0)
         return 0;
     return std::fwrite(static_cast<const TPhoneGroupBase*>(&group), kPhoneGroupSize, 1, file_) ==
-                   1 &&
+               1 &&
            std::fflush(file_) == 0;
 }
 
