@@ -43,48 +43,20 @@ std::string SystemText() {
     return std::strerror(errno);
 }
 
-int16_t FreeSlot(int position) {
-    return int16_t(-(position + 1));
-}
-
 } // namespace
 
-TPhoneBookHeader NewPhoneBookHeader(const char* signature) {
-    TPhoneBookHeader h;
-    std::memset(&h, 0, sizeof h);
-    std::strncpy(h.signature, signature, sizeof h.signature - 1);
-    std::memcpy(h.version, "1.00", 4);
-    h.ascending = 0;
-    for (int i = 0; i < kSortFields; ++i)
-        h.sortFields[i] = -1;
-    for (int i = 0; i < kPrintFields; ++i)
-        h.printFields[i] = -1;
-    return h;
-}
-
-uint16_t CheckPhoneBookIndex(const TPhoneBookHeader& header, const int16_t* index) {
-    if (!Ends(header.signature) || !Ends(header.version))
+uint16_t PhoneBookIndexProblem(const TPhoneBookHeader& header, const int16_t* index) {
+    switch (CheckPhoneBookIndex(header, index)) {
+    case TPhoneBookFault::None:
+        return 0;
+    case TPhoneBookFault::NoTextEnd:
         return kStrNoTextEnd;
-    for (int i = 0; i < kSortFields; ++i)
-        if (header.sortFields[i] < -1 || header.sortFields[i] >= kSortFields)
-            return kStrBadFieldList;
-    for (int i = 0; i < kPrintFields; ++i)
-        if (header.printFields[i] < -1 || header.printFields[i] >= kPrintFields)
-            return kStrBadFieldList;
-    std::vector<bool> seen(kMaxPhoneEntries + 1, false);
-    bool inFree = false;
-    for (int i = 0; i < kMaxPhoneEntries; ++i) {
-        const int v = index[i];
-        if (v < 0)
-            inFree = true;
-        else if (inFree)
-            return kStrBadIndex; // a used record after the free ones
-        const int record = v < 0 ? -v : v;
-        if (record < 1 || record > kMaxPhoneEntries || seen[size_t(record)])
-            return kStrBadIndex;
-        seen[size_t(record)] = true;
+    case TPhoneBookFault::BadFieldList:
+        return kStrBadFieldList;
+    case TPhoneBookFault::BadIndex:
+        return kStrBadIndex;
     }
-    return 0;
+    return kStrBadIndex;
 }
 
 uint16_t CheckPhoneEntry(const TPhoneEntry& e) {
@@ -107,7 +79,7 @@ TPhoneBook::~TPhoneBook() {
 void TPhoneBook::ResetState() {
     header_ = NewPhoneBookHeader();
     for (int i = 0; i < kMaxPhoneEntries; ++i)
-        index_[size_t(i)] = FreeSlot(i);
+        index_[size_t(i)] = FreeIndexValue(i);
     for (auto& e : cache_)
         e.reset();
     count_ = 0;
@@ -169,7 +141,7 @@ int TPhoneBook::OpenPhoneBook(const std::string& name) {
         const TPhoneBookHeader h = NewPhoneBookHeader();
         bool ok = std::fwrite(&h, sizeof h, 1, created) == 1;
         for (int i = 0; ok && i < kMaxPhoneEntries; ++i) {
-            const int16_t v = FreeSlot(i);
+            const int16_t v = FreeIndexValue(i);
             ok = std::fwrite(&v, 2, 1, created) == 1;
         }
         ok = hostfs::SyncStream(created) && ok;
@@ -200,7 +172,7 @@ int TPhoneBook::OpenPhoneBook(const std::string& name) {
         return refuse(kStrTooShort);
     if (!ReadHeader() || !ReadIndex())
         return refuse(kStrReadFailed);
-    if (uint16_t why = CheckPhoneBookIndex(header_, index_.data()))
+    if (uint16_t why = PhoneBookIndexProblem(header_, index_.data()))
         return refuse(why);
     // Every used record lies within the file and its texts end within their fields.
     for (int p = 0; p < count_; ++p) {
@@ -258,7 +230,7 @@ int TPhoneBook::WriteHeader() {
 void TPhoneBook::ResetIndex(bool write) {
     count_ = 0;
     for (int i = 0; i < kMaxPhoneEntries; ++i)
-        index_[size_t(i)] = FreeSlot(i);
+        index_[size_t(i)] = FreeIndexValue(i);
     for (auto& e : cache_)
         e.reset();
     if (write)
@@ -271,24 +243,14 @@ int TPhoneBook::ReadIndex() {
     uint8_t raw[2 * kMaxPhoneEntries];
     if (std::fread(raw, sizeof raw, 1, file_) != 1)
         return 0;
-    count_ = 0;
-    bool counting = true;
-    for (int i = 0; i < kMaxPhoneEntries; ++i) {
-        index_[size_t(i)] = int16_t(raw[2 * i] | raw[2 * i + 1] << 8);
-        if (counting && index_[size_t(i)] >= 0)
-            ++count_;
-        else
-            counting = false;
-    }
+    DecodeIndex(raw, index_.data());
+    count_ = int16_t(IndexCount(index_.data()));
     return 1;
 }
 
 int TPhoneBook::WriteIndex() {
     uint8_t raw[2 * kMaxPhoneEntries];
-    for (int i = 0; i < kMaxPhoneEntries; ++i) {
-        raw[2 * i] = uint8_t(index_[size_t(i)]);
-        raw[2 * i + 1] = uint8_t(uint16_t(index_[size_t(i)]) >> 8);
-    }
+    EncodeIndex(index_.data(), raw);
     if (!Seek(kPhoneIndexOffset) || std::fwrite(raw, sizeof raw, 1, file_) != 1 ||
         std::fflush(file_) != 0)
         return FailWrite();
@@ -478,12 +440,11 @@ int TPhoneBook::PackPhoneBook() {
     if (!out)
         return FailWrite();
     bool ok = std::fwrite(&header_, sizeof header_, 1, out) == 1;
+    int16_t packed[kMaxPhoneEntries];
+    for (int i = 0; i < kMaxPhoneEntries; ++i)
+        packed[i] = i < count_ ? int16_t(i + 1) : FreeIndexValue(i);
     uint8_t raw[2 * kMaxPhoneEntries];
-    for (int i = 0; i < kMaxPhoneEntries; ++i) {
-        const int16_t v = i < count_ ? int16_t(i + 1) : FreeSlot(i);
-        raw[2 * i] = uint8_t(v);
-        raw[2 * i + 1] = uint8_t(uint16_t(v) >> 8);
-    }
+    EncodeIndex(packed, raw);
     ok = ok && std::fwrite(raw, sizeof raw, 1, out) == 1;
     for (int p = 0; ok && p < count_; ++p) {
         const TPhoneEntry* e = EntryAt(p);

@@ -10,33 +10,12 @@
 #include <string>
 
 #include "phonebook/entry_icons.h"
+#include "phonebook/phone_book_format.h"
 #include "phonebook/phone_entry.h"
 #include "phonebook/phone_group.h"
 
-#pragma pack(push, 1)
-struct TPhoneBookHeader {
-    char signature[14];                // "ZevlinProWin" (converted books: "ZevlinPro\Win")
-    char version[5];                   // "1.00"
-    int16_t ascending;                 // sort direction: 1 ascending, 0 descending
-    int16_t sortFields[kSortFields];   // sort field numbers; -1 unused
-    int16_t printFields[kPrintFields]; // print field numbers; -1 unused
-    uint8_t zero[20];
-};
-#pragma pack(pop)
-static_assert(sizeof(TPhoneBookHeader) == 109);
-static_assert(offsetof(TPhoneBookHeader, ascending) == 19);
-static_assert(offsetof(TPhoneBookHeader, sortFields) == 21);
-static_assert(offsetof(TPhoneBookHeader, printFields) == 55);
-
-inline constexpr long kPhoneIndexOffset = 109;
-inline constexpr long kPhoneRecordsOffset = 109 + 2 * kMaxPhoneEntries; // 8301
-
-// A new file's header: the signature given, version "1.00", descending, no fields.
-TPhoneBookHeader NewPhoneBookHeader(const char* signature = "ZevlinProWin");
-// Why a phonebook's header and index cannot be used; 0 when they can. The index holds
-// every record number 1-4096 exactly once, the used ones first; the field lists hold -1 or
-// field numbers; the texts end within their fields.
-uint16_t CheckPhoneBookIndex(const TPhoneBookHeader& header, const int16_t* index);
+// Why a header and index cannot be used, as a message number; 0 when they can.
+uint16_t PhoneBookIndexProblem(const TPhoneBookHeader& header, const int16_t* index);
 // 0 when every text field of the entry ends within it, else the message number.
 uint16_t CheckPhoneEntry(const TPhoneEntry& entry);
 

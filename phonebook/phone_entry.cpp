@@ -12,10 +12,6 @@
 #include "platform/sys/file_stream.h"
 #include "platform/sys/host_files.h"
 
-TPhoneEntry::TPhoneEntry() {
-    std::memset(static_cast<TPhoneEntryBase*>(this), 0, sizeof(TPhoneEntryBase));
-}
-
 namespace {
 
 constexpr const char* kHiddenPassword = "********";

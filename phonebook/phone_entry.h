@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,7 @@ struct TPhoneEntryBase {
 #pragma pack(pop)
 
 struct TPhoneEntry : TPhoneEntryBase {
-    TPhoneEntry(); // all bytes zero
+    TPhoneEntry() { std::memset(static_cast<TPhoneEntryBase*>(this), 0, sizeof(TPhoneEntryBase)); }
 };
 
 inline constexpr size_t kPhoneEntrySize = 672;

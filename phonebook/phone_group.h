@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <string>
 
-inline constexpr int kMaxPhoneEntries = 4096;
+#include "phonebook/phone_book_format.h"
+
 inline constexpr int kMemberBytes = kMaxPhoneEntries / 8;
 
 // Bit sets over display positions: bit i is bit (i & 7) of byte i >> 3. Positions outside
