@@ -2,6 +2,7 @@
 // executables of the New Executable format. Both are outside input: every offset and
 // length is checked against the data, and a damaged file gives no icon.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ std::string IcoImageBytes(std::string_view data);
 
 // Decodes one icon image: a device-independent bitmap with its transparency mask.
 TIconImage DecodeIconImage(std::string_view image);
+// The length of the icon image at the start of data (header, colours, XOR bits and, when
+// present, the AND mask); 0 when it is not one.
+size_t IconImageSize(std::string_view data);
 
 class TIconExeFile {
 public:

@@ -125,6 +125,8 @@ std::string TIconDatabase::LoadImage(int32_t id) {
     std::string image(size_t(size), '\0');
     if (!ReadBlock(id, image.data(), size))
         return {};
+    // The block is rounded up to the file's unit; the image says how long it is.
+    image.resize(IconImageSize(image));
     return image;
 }
 

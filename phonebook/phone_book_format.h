@@ -37,10 +37,11 @@ inline TPhoneBookHeader NewPhoneBookHeader(const char* signature = "ZevlinProWin
     std::memset(&h, 0, sizeof h);
     std::strncpy(h.signature, signature, sizeof h.signature - 1);
     std::memcpy(h.version, "1.00", 4);
-    for (int16_t& f : h.sortFields)
-        f = -1;
-    for (int16_t& f : h.printFields)
-        f = -1;
+    // Packed fields are set one by one, never through a reference.
+    for (int i = 0; i < kSortFields; ++i)
+        h.sortFields[i] = -1;
+    for (int i = 0; i < kPrintFields; ++i)
+        h.printFields[i] = -1;
     return h;
 }
 
@@ -70,11 +71,11 @@ inline TPhoneBookFault CheckPhoneBookIndex(const TPhoneBookHeader& header, const
     if (!std::memchr(header.signature, 0, sizeof header.signature) ||
         !std::memchr(header.version, 0, sizeof header.version))
         return TPhoneBookFault::NoTextEnd;
-    for (int16_t f : header.sortFields)
-        if (f < -1 || f >= kSortFields)
+    for (int i = 0; i < kSortFields; ++i)
+        if (header.sortFields[i] < -1 || header.sortFields[i] >= kSortFields)
             return TPhoneBookFault::BadFieldList;
-    for (int16_t f : header.printFields)
-        if (f < -1 || f >= kPrintFields)
+    for (int i = 0; i < kPrintFields; ++i)
+        if (header.printFields[i] < -1 || header.printFields[i] >= kPrintFields)
             return TPhoneBookFault::BadFieldList;
     bool seen[kMaxPhoneEntries + 1] = {};
     bool inFree = false;
