@@ -373,7 +373,8 @@ int TPhoneBook::InsertEntry(const TPhoneEntry& entry, int position) {
         return -1;
     }
     cache_[size_t(record - 1)] = std::move(copy);
-    groups_.InsertPositionInAll(position);
+    if (!groups_.InsertPositionInAll(position))
+        FailWrite(); // the entry is in; its groups' members may not have moved
     return record - 1;
 }
 
@@ -396,8 +397,8 @@ int TPhoneBook::DeleteEntry(int position) {
     --count_;
     index_[size_t(count_)] = int16_t(-record);
     const bool indexed = WriteIndex() == 1;
-    groups_.RemovePositionInAll(position);
-    return wrote && indexed ? 1 : 0;
+    const bool grouped = groups_.RemovePositionInAll(position) == 1 || FailWrite();
+    return wrote && indexed && grouped ? 1 : 0;
 }
 
 int TPhoneBook::RemoveEntryFax(int position) {
@@ -428,7 +429,8 @@ int TPhoneBook::SortPhoneBook(const int16_t* fields, int fieldCount, int ascendi
     std::sort(index_.begin(), index_.begin() + count_, compare);
     if (!WriteIndex())
         return 0;
-    groups_.RemapAll(index_.data(), old.data(), count_);
+    if (!groups_.RemapAll(index_.data(), old.data(), count_))
+        return FailWrite();
     return 1;
 }
 

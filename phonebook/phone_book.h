@@ -69,7 +69,8 @@ public:
     TFaxDatabase* FaxFile() { return fax_.get(); }
     const TIconHandle& DefaultIcon() const { return defaultIcon_; }
 
-    // The message of the last failure ("" after a success); WriteFailed: it was a write.
+    // The message of the last failure; WriteFailed: a write failed (also one of the group
+    // file, after which the operation itself may have succeeded). OpenPhoneBook clears both.
     const std::string& ErrorText() const { return error_; }
     bool WriteFailed() const { return writeFailed_; }
 

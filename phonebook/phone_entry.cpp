@@ -85,6 +85,28 @@ int Width(uint16_t titleId, int minimum) {
 constexpr int kFieldLongest[kClipboardFields] = {27, 19, 19, 19, 19, 19, 30, 25, 79, 79, 79, 65,
                                                  5,  5,  5,  14, 20, 14, 14, 14, 14, 14, 5,  79};
 
+// A number field's text holds a value its field can take (16 or 32 bits); text fields
+// always fit.
+bool NumberFits(int field, const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    switch (field) {
+    case 12:
+    case 13:
+    case 14:
+    case 22:
+        return value >= INT16_MIN && value <= INT16_MAX;
+    case 15:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        return value >= INT32_MIN && value <= INT32_MAX;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 int ColumnText(const TPhoneEntry& e, char* buffer, int column) {
@@ -452,6 +474,10 @@ TPasteResult ParseClipboardText(std::string_view text) {
                 return result;
             }
             const std::string value(record.substr(pos, tab - pos));
+            if (!NumberFits(f, value)) {
+                result.stopped = true;
+                return result;
+            }
             SetFieldText(e, f, value.c_str());
             pos = tab + 1;
         }

@@ -115,8 +115,8 @@ std::string EntriesToClipboardText(const std::vector<const TPhoneEntry*>& entrie
 
 // Reads the clipboard text form. A record ends at CR, CR LF or LF; a NUL or the end of the
 // text ends the reading. A record with a field longer than its longest text, fewer than 24
-// fields, or an emulation or protocol out of range stops the paste: the entries before it
-// are returned and stopped is set.
+// fields, a number its field cannot hold, or an emulation or protocol out of range stops
+// the paste: the entries before it are returned and stopped is set.
 struct TPasteResult {
     std::vector<TPhoneEntry> entries;
     bool stopped = false;

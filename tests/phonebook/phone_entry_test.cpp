@@ -103,7 +103,8 @@ TEST(PhoneEntry, ClipboardFieldsRoundTripWithinTheirLimits) {
         TPhoneEntry e;
         std::memset(e.reserved, 0x5A, sizeof e.reserved);
         SetFieldText(e, c.field, c.text.c_str());
-        EXPECT_EQ(Field(e, c.field), c.back) << "field " << c.field;
+        // Compared without printing: field 7 is a password.
+        EXPECT_TRUE(Field(e, c.field) == c.back) << "field " << c.field;
         // Nothing outside the fields was touched.
         for (uint8_t b : std::vector<uint8_t>(e.reserved, e.reserved + sizeof e.reserved))
             ASSERT_EQ(b, 0x5A) << "field " << c.field;
@@ -131,8 +132,8 @@ TEST(PhoneEntry, PasswordStaysOutOfCopyAndPrintout) {
     EXPECT_EQ(Printed(e, kPrintPasswordField), "********");
     TPhoneEntry none;
     EXPECT_EQ(Printed(none, kPrintPasswordField), "");
-    // The record itself still holds it for the logon.
-    EXPECT_EQ(std::string(e.PASSWORD), "s3cret");
+    // The record itself still holds it for the logon (compared without printing it).
+    EXPECT_TRUE(std::string(e.PASSWORD) == "s3cret");
 }
 
 TEST(PhoneEntry, CopyThenPasteGivesTheSameFieldsButThePassword) {
@@ -173,6 +174,9 @@ TEST(PhoneEntry, PasteReadsRecordsAndStopsAtTheFirstBadOne) {
         {"emulation -1 stops", Record(12, "-1") + "\r", 0, true},
         {"protocol 10 stops", good + "\r" + Record(13, "10") + "\r", 1, true},
         {"protocol 9 passes", Record(13, "9") + "\r", 1, false},
+        {"icon index beyond 16 bits stops", Record(22, "33600") + "\r", 0, true},
+        {"icon index -9999 passes", Record(22, "-9999") + "\r", 1, false},
+        {"retries beyond 32 bits stop", Record(15, "99999999999") + "\r", 0, true},
         {"empty text", "", 0, false},
     };
     for (const TPasteCase& c : cases) {
