@@ -438,7 +438,8 @@ int TPhoneBook::PackPhoneBook() {
     if (!file_)
         return 0;
     const std::string temp = Companion(fileName_, "$$$");
-    std::FILE* out = hostfs::OpenPrivateStream(temp, "wb");
+    std::remove(temp.c_str()); // a leftover of a pack that was cut short
+    std::FILE* out = hostfs::OpenPrivateStream(temp, "wbx");
     if (!out)
         return FailWrite();
     bool ok = std::fwrite(&header_, sizeof header_, 1, out) == 1;

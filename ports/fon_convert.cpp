@@ -259,7 +259,8 @@ int ConvertPhonebook(TFonConvertHost& host, const std::string& source, const std
     if (!appending) {
         // A new file is written beside the target and renamed over it when whole.
         written = hostfs::DirectoryPart(target) + "." + hostfs::FileNamePart(target) + ".new";
-        out = hostfs::OpenPrivateStream(written, "w+b");
+        std::remove(written.c_str()); // a leftover of a conversion that was cut short
+        out = hostfs::OpenPrivateStream(written, "w+bx");
         if (!out) {
             host.Error(Message(kStrNoOutput));
             return 0;

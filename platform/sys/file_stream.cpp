@@ -29,6 +29,9 @@ std::FILE* OpenPrivateStream(const std::string& path, const char* mode) {
     }
     const bool plus = m.find('+') != std::string_view::npos;
     int flags = O_CLOEXEC;
+    // "x": only a new file, never through anything planted under the name.
+    if (m.find('x') != std::string_view::npos)
+        flags |= O_EXCL | O_NOFOLLOW;
     switch (m[0]) {
     case 'r':
         flags |= plus ? O_RDWR : O_RDONLY;
@@ -46,9 +49,10 @@ std::FILE* OpenPrivateStream(const std::string& path, const char* mode) {
     const int fd = open(path.c_str(), flags, 0600);
     if (fd < 0)
         return nullptr;
-    std::string fdMode(m);
-    if (fdMode.find('e') != std::string::npos)
-        fdMode.erase(fdMode.find('e'), 1);
+    std::string fdMode;
+    for (char c : m)
+        if (c != 'e' && c != 'x')
+            fdMode += c;
     std::FILE* f = fdopen(fd, fdMode.c_str());
     if (!f) {
         const int saved = errno;
