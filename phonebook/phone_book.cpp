@@ -492,6 +492,7 @@ TIconHandle TPhoneBook::EntryIcon(TPhoneEntry& entry) {
         if (TIconHandle icon = icons_->LoadIcon(entry.ICONRECORD))
             return icon;
         if (entry.ICONFILE[0]) {
+            icons_->DeleteIcon(entry.ICONRECORD); // an image that does not load is of no use
             StoreIcon(entry);
             if (entry.ICONRECORD != 0)
                 if (TIconHandle icon = icons_->LoadIcon(entry.ICONRECORD))

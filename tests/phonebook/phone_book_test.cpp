@@ -353,6 +353,18 @@ TEST_F(PhoneBookTest, EntryIcons) {
     EXPECT_EQ(ResolveIconFile("none.ico"), "");
     SetStartDir(start);
 
+    // A stored image that is gone is taken again from the icon file; without a file the
+    // record is cleared and the default icon shown.
+    TPhoneEntry lost = *book_.EntryAt(1);
+    book_.IconFile()->DeleteIcon(lost.ICONRECORD);
+    ASSERT_TRUE(book_.EntryIcon(lost));
+    EXPECT_GT(+lost.ICONRECORD, 0);
+    EXPECT_EQ(book_.IconFile()->LoadImage(lost.ICONRECORD), image);
+    book_.IconFile()->DeleteIcon(lost.ICONRECORD);
+    lost.ICONFILE[0] = '\0';
+    EXPECT_EQ(book_.EntryIcon(lost), book_.DefaultIcon());
+    EXPECT_EQ(+lost.ICONRECORD, 0);
+
     // Deleting an entry frees its icon record.
     const int32_t record = book_.EntryAt(1)->ICONRECORD;
     ASSERT_EQ(book_.DeleteEntry(1), 1);
