@@ -3,6 +3,7 @@
 // write failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -369,6 +370,28 @@ TEST_F(PhoneBookTest, EntryIcons) {
     const int32_t record = book_.EntryAt(1)->ICONRECORD;
     ASSERT_EQ(book_.DeleteEntry(1), 1);
     EXPECT_EQ(book_.IconFile()->BlockSize(record), 0);
+}
+
+TEST_F(PhoneBookTest, AnIconThatCannotBeStoredLeavesNoRecord) {
+    Make({"a"});
+    TPhoneEntry e = Named("icon");
+    std::strcpy(e.ICONFILE, "phone.ico");
+    // Enough icons that the icon file is the larger one, so that a size limit stops the
+    // icon file growing while the phonebook's writes still fit.
+    while (hostfs::FileStamp(dir_.File("book.icd")).size <= hostfs::FileStamp(Phn()).size)
+        ASSERT_GE(book_.InsertEntry(e, book_.Count()), 0);
+    std::vector<int32_t> before;
+    ASSERT_TRUE(book_.IconFile()->CheckStructure(&before));
+    ASSERT_EQ(book_.DeleteEntry(0), 1); // the next insert reuses its record
+    {
+        TFileSizeLimit limit{size_t(hostfs::FileStamp(dir_.File("book.icd")).size)};
+        ASSERT_GE(book_.InsertEntry(e, 0), 0);
+    }
+    EXPECT_EQ(+book_.EntryAt(0)->ICONRECORD, 0);
+    EXPECT_EQ(book_.EntryIcon(*book_.EntryAt(0)), book_.DefaultIcon());
+    std::vector<int32_t> after;
+    ASSERT_TRUE(book_.IconFile()->CheckStructure(&after));
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(PhoneBookTest, FaxRecordsGoWithTheirEntry) {
