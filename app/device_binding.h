@@ -57,8 +57,8 @@ std::string PortDevicePath(uint16_t port);
 // modem-string sender installs itself here. Without one, init strings are not sent.
 using TModemStringSender = void (*)(TAbstractPort& port, const char* text, int limit);
 void SetModemStringSender(TModemStringSender sender);
-// Told the line a macro recorder writes when the user chooses a device ("DEVICE \"x\"").
-using TDeviceRecordHook = void (*)(const char* line);
+// Told the name of the device the user chose, for the DEVICE statement of a recording.
+using TDeviceRecordHook = void (*)(const std::string& deviceName);
 void SetDeviceRecordHook(TDeviceRecordHook hook);
 TDeviceRecordHook DeviceRecordHook();
 

@@ -50,11 +50,7 @@ void TDeviceSelectDialog::CmOk() {
     TSettingsBlock& s = Settings();
     std::memcpy(&s.CurrentDevice, &s.Devices[slots_[row]], sizeof(TDevice));
     SelectCurrentDevice(CurrentPort(), s.CurrentDevice.Name, true);
-    if (TDeviceRecordHook record = DeviceRecordHook()) {
-        char line[64];
-        std::snprintf(line, sizeof line, "DEVICE \"%s\"",
-                      std::string(s.CurrentDevice.Name, strnlen(s.CurrentDevice.Name, 21)).c_str());
-        record(line);
-    }
+    if (TDeviceRecordHook record = DeviceRecordHook())
+        record(FieldString(s.CurrentDevice.Name));
     CloseWindow(IDOK);
 }

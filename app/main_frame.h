@@ -46,12 +46,9 @@ public:
     static const TMenuHelpEntry* HelpTable();
 
     // --- The shell's menu commands: its dialogs, help, the log, the shell ----------------
-    void CmLogToggle();
-    void CeLogToggle(TCommandEnabler& ce);
     void CmShellToDos();
     void CmExit();
     void CmDeviceSelect();
-    void CmDeviceFineTune();
     void CmPathOptions();
     void CmFileOptions();
     void CmProgramOptions();

@@ -1,11 +1,9 @@
-// The main menu's commands that open the shell's own dialogs, the help, the activity log
-// and the shell; the session's commands are its window's.
+// The main menu's commands that open the shell's own dialogs, the help
+// and the shell; the session's commands (and their recorded statements) are its window's.
 #include <cerrno>
 #include <cstring>
 
 #include "app/about_dialog.h"
-#include "app/activity_log.h"
-#include "app/bor_common_dialogs.h"
 #include "app/desktop_dialog.h"
 #include "app/device_binding.h"
 #include "app/device_dialogs.h"
@@ -18,16 +16,11 @@
 #include "app/settings.h"
 #include "app/shell_client.h"
 #include "app/sounds_dialog.h"
-#include "platform/sys/host_files.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/printer_device.h"
 
 namespace {
 
-constexpr uint16_t kStrLogFiles = 406;
-constexpr uint16_t kStrError = 502;
-constexpr uint16_t kStrSelectLogFile = 525;
-constexpr uint16_t kStrErrorCreating = 800;
 constexpr uint16_t kStrSettingsNotSaved = 9402;
 constexpr uint16_t kStrCannotStart = 9405;
 
@@ -49,24 +42,6 @@ void TMainFrame::CeSessionIdle(TCommandEnabler& ce) {
     ce.Enable(!c || c->SessionIdle());
 }
 
-void TMainFrame::CmLogToggle() {
-    if (Log().IsOpen()) {
-        Log().Close();
-        return;
-    }
-    const std::string logFile = Settings().Config.LogFile;
-    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, LoadResString(kStrLogFiles),
-                                nullptr, hostfs::DirectoryPart(logFile).c_str());
-    data.FileName = hostfs::FileNamePart(logFile);
-    if (ExecDialog(new TBorFileOpenDialog(this, data, LoadResString(kStrSelectLogFile))) == IDOK &&
-        !Log().Open(data.FileName))
-        ShowErrorBox(this, kStrErrorCreating, data.FileName);
-}
-
-void TMainFrame::CeLogToggle(TCommandEnabler& ce) {
-    ce.SetCheck(Log().IsOpen() ? 1 : 0);
-}
-
 void TMainFrame::CmShellToDos() {
     // The user's own terminal emulator stands in for the command shell.
     if (!StartDetachedProgram("x-terminal-emulator"))
@@ -80,17 +55,6 @@ void TMainFrame::CmExit() {
 void TMainFrame::CmDeviceSelect() {
     if (ExecDialog(new TDeviceSelectDialog(this)) == IDOK)
         DeviceChanged(true);
-}
-
-void TMainFrame::CmDeviceFineTune() {
-    TDevice before = Settings().CurrentDevice;
-    if (ExecDialog(new TDeviceSettingsDialog(this, Settings().CurrentDevice)) != IDOK)
-        return;
-    if (std::memcmp(&before, &Settings().CurrentDevice, sizeof before) == 0)
-        return;
-    if (TAbstractPort* port = CurrentPort().get())
-        ReconfigurePort(*port, Settings().CurrentDevice);
-    DeviceChanged(false);
 }
 
 void TMainFrame::CmPathOptions() {

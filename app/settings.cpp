@@ -631,6 +631,12 @@ bool SaveMacroFile(const std::string& name) {
     return true;
 }
 
+void NewMacroTable() {
+    std::memset(&gSettings.MacroKeys, 0, sizeof gSettings.MacroKeys);
+    gMacroFile.clear();
+    NotifyMacroLabels();
+}
+
 void SetMacroLabelsChangedHook(std::function<void()> hook) {
     gMacroLabelsChanged = std::move(hook);
 }

@@ -420,5 +420,9 @@ std::vector<std::string> LoadMacroImage(TMacroKeyTable& table, std::string_view 
 // file. False with errno kept when it cannot; nothing changes then.
 bool SaveMacroFile(const std::string& name);
 
+// Empties the macro table and forgets the current macro file (a new, untitled table); the
+// macro bar is told.
+void NewMacroTable();
+
 // Called after the macro table was replaced, so that the macro bar shows its labels again.
 void SetMacroLabelsChangedHook(std::function<void()> hook);

@@ -1,100 +1,252 @@
-// Bytes per second through the ANSI and VT220 emulations into their text buffers (no
-// window), and through libvterm on the same input in the same run: plain text,
-// colour-heavy ANSI art and scrolling output. The VT run also reports how many times
-// libvterm's time it takes (counter "vs_libvterm", below 1 is faster).
+// Received bytes to the final screen, with scrollback, through the path the program takes:
+// the emulation CreateEmulation builds, with its text screen, fed through TEmulation::Receive
+// in blocks of 8192 bytes as the session pump reads them. libvterm takes the same program's
+// bytes in the same run, its screen keeping the lines that scroll off in a scrollback of
+// the same 1000 lines.
+//
+// Each benchmark's iteration time is the emulation's; its counters are the emulation's and
+// libvterm's throughput in MB/s and their ratio (ours / libvterm's, above 1 when we are
+// faster). Two tables:
+// - ANSI and the VT220 on plain CR LF text, colour ANSI art and constant scrolling: both
+//   sides read the same bytes.
+// - Every built emulation with a terminfo entry on what one curses program
+//   (bench/curses_stream.py, run now on a pty) sends to a terminal of that entry, against
+//   libvterm on what the same program sends to an xterm: the same screens, each in its
+//   terminal's own bytes. The ratio compares bytes per second; runs_ratio whole runs of
+//   the program per second, which terminals without scrolling or line insertion lose since
+//   curses redraws more for them. Emulations this build does not have yet are skipped.
 #include <benchmark/benchmark.h>
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
-#include "terminal/ansi_emulation.h"
+#include "terminal/emulation.h"
+#include "terminal/emulation_factory.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/emulation_settings.h"
-#include "terminal/vt_emulation.h"
 #include "tests/terminal/stream_corpus.h"
 
 namespace {
 
-const std::string& Stream(int kind) {
-    static const std::string streams[] = {zv_corpus::PlainText(1 << 20),
-                                          zv_corpus::ColourArt(1 << 20),
-                                          zv_corpus::ScrollingOutput(1 << 20)};
+constexpr size_t kBlock = 8192;
+constexpr int kScrollbackLines = 1000;
+using TClock = std::chrono::steady_clock;
+
+// libvterm's screen with a scrollback ring of whole lines of cells.
+class TReference {
+public:
+    TReference() : vt_(vterm_new(24, 80)), lines_(kScrollbackLines) {
+        // The bytes as one 8-bit character set, as the emulations read them.
+        vterm_set_utf8(vt_, 0);
+        screen_ = vterm_obtain_screen(vt_);
+        callbacks_.sb_pushline = &TReference::PushLine;
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~TReference() { vterm_free(vt_); }
+    TReference(const TReference&) = delete;
+    TReference& operator=(const TReference&) = delete;
+
+    void Feed(const std::string& s) {
+        for (size_t at = 0; at < s.size(); at += kBlock)
+            vterm_input_write(vt_, s.data() + at, std::min(kBlock, s.size() - at));
+        vterm_screen_flush_damage(screen_);
+    }
+    uint32_t FirstChar() {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{0, 0}, &cell);
+        return cell.chars[0];
+    }
+
+private:
+    static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
+        auto* self = static_cast<TReference*>(user);
+        std::vector<VTermScreenCell>& line = self->lines_[self->saved_++ % kScrollbackLines];
+        line.assign(cells, cells + cols);
+        return 1;
+    }
+
+    VTerm* vt_;
+    VTermScreen* screen_;
+    VTermScreenCallbacks callbacks_{};
+    std::vector<std::vector<VTermScreenCell>> lines_;
+    size_t saved_ = 0;
+};
+
+// The emulation of a number as the program builds it, shown nowhere.
+std::unique_ptr<TEmulation> MakeEmulation(int number) {
+    ResetSettings();
+    Settings().Config.TerminalUpdate = 2;
+    SetDefaultEmulationSettings(EmulationSettings(), number);
+    std::unique_ptr<TEmulation> emu = CreateEmulation(nullptr, number);
+    if (!emu)
+        throw std::runtime_error("emulation not built");
+    emu->Create();
+    return emu;
+}
+
+void Feed(TEmulation& emu, const std::string& s) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    for (size_t at = 0; at < s.size(); at += kBlock)
+        emu.Receive(bytes + at, std::min(kBlock, s.size() - at));
+}
+
+double Seconds(TClock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// One stream for the emulation, another (or the same) for libvterm, alternately.
+void Compare(benchmark::State& state, int number, const std::string& ours,
+             const std::string& theirs) {
+    std::unique_ptr<TEmulation> emu = MakeEmulation(number);
+    TReference reference;
+    double ourTime = 0, theirTime = 0;
+    for (auto _ : state) {
+        auto t0 = TClock::now();
+        Feed(*emu, ours);
+        benchmark::DoNotOptimize(emu->GetCellChar(0, 0));
+        auto t1 = TClock::now();
+        reference.Feed(theirs);
+        benchmark::DoNotOptimize(reference.FirstChar());
+        auto t2 = TClock::now();
+        state.SetIterationTime(Seconds(t1 - t0));
+        ourTime += Seconds(t1 - t0);
+        theirTime += Seconds(t2 - t1);
+    }
+    auto n = double(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ours.size()));
+    double ourRate = n * double(ours.size()) / ourTime / 1e6;
+    double theirRate = n * double(theirs.size()) / theirTime / 1e6;
+    state.counters["ours_MB_s"] = ourRate;
+    state.counters["vterm_MB_s"] = theirRate;
+    state.counters["ratio"] = ourRate / theirRate;
+    if (ours.size() != theirs.size()) {
+        // The same screens in bytes of different terminals: also whole runs per second.
+        state.counters["runs_ratio"] = theirTime / ourTime;
+    }
+}
+
+// --- ANSI and the VT220 on three kinds of stream ------------------------------------------
+
+struct TAnsiKind {
+    const char* name;
+    std::string (*make)(size_t bytes, uint32_t seed);
+    uint32_t seed;
+};
+constexpr TAnsiKind kAnsiKinds[] = {
+    {"PlainText", zv_corpus::PlainText, 1},
+    {"ColourArt", zv_corpus::ColourArt, 2},
+    {"Scrolling", zv_corpus::ScrollingOutput, 3},
+};
+constexpr size_t kAnsiKindCount = std::size(kAnsiKinds);
+
+const std::string& AnsiStream(size_t kind) {
+    static std::string streams[kAnsiKindCount];
+    if (streams[kind].empty())
+        streams[kind] = kAnsiKinds[kind].make(1 << 20, kAnsiKinds[kind].seed);
     return streams[kind];
 }
 
-void Emulation(benchmark::State& state) {
-    ResetSettings();
-    Settings().Config.TerminalUpdate = 2;
-    SetDefaultEmulationSettings(EmulationSettings(), kEmulationAnsi);
-    TAnsiEmulation emu;
-    emu.Create();
-    const std::string& s = Stream(int(state.range(0)));
-    for (auto _ : state) {
-        emu.Receive(s);
-        benchmark::DoNotOptimize(emu.GetCellAttribute(0, 0));
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
+// --- Curses streams ----------------------------------------------------------------------
+
+// The terminfo entry of each emulation number that has one (not the TVI 922, the Debug
+// pair, RIPscrip and Vidtex); the teletype's is "dumb", which curses drives without
+// cursor addressing.
+struct TCursesEntry {
+    int number;
+    const char* entry;
+};
+constexpr TCursesEntry kCursesEntries[] = {
+    {kEmulationAddsVp60, "vp60"}, {kEmulationAdm3a, "adm3a"},
+    {kEmulationAnsi, "ansi"},     {kEmulationAvatar, "avatar"},
+    {kEmulationDg100, "dg100"},   {kEmulationDg200, "dg200"},
+    {kEmulationDg210, "dg210"},   {kEmulationHazeltine1500, "hz1500"},
+    {kEmulationHeath19, "h19"},   {kEmulationIbm3101, "ibm3101"},
+    {kEmulationTty, "dumb"},      {kEmulationTvi910, "tvi910"},
+    {kEmulationTvi912, "tvi912"}, {kEmulationTvi920, "tvi920c"},
+    {kEmulationTvi925, "tvi925"}, {kEmulationTvi950, "tvi950"},
+    {kEmulationTvi955, "tvi955"}, {kEmulationVt52, "vt52"},
+    {kEmulationVt100, "vt100"},   {kEmulationVt102, "vt102"},
+    {kEmulationVt220, "vt220"},   {kEmulationVt320, "vt320"},
+    {kEmulationWyse30, "wy30"},   {kEmulationWyse50, "wy50"},
+    {kEmulationWyse60, "wy60"},   {kEmulationWyse75, "wy75"},
+    {kEmulationWyse85, "wy85"},   {kEmulationWyse100, "wy100"},
+    {kEmulationWyse185, "wy185"},
+};
+
+// What the curses program sends to a terminal of the entry; empty when it cannot run.
+std::string CursesStream(const std::string& entry) {
+    std::string command = "PYTHONCOERCECLOCALE=0 PYTHONUTF8=0 LC_ALL=C python3 '" ZV_SOURCE_DIR
+                          "/bench/curses_stream.py' '" +
+                          entry + "'";
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return {};
+    std::string out;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    return pclose(p) == 0 ? out : std::string();
 }
 
-// Seconds libvterm takes for the stream once.
-double ReferenceOnce(const std::string& s) {
-    VTerm* vt = vterm_new(24, 80);
-    // The same bytes as one 8-bit character set, as the emulation reads them.
-    vterm_set_utf8(vt, 0);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_reset(screen, 1);
-    auto start = std::chrono::steady_clock::now();
-    vterm_input_write(vt, s.data(), s.size());
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
-    benchmark::DoNotOptimize(cell);
-    vterm_free(vt);
-    return took.count();
+// Run once per entry.
+const std::string& CachedCursesStream(const std::string& entry) {
+    static std::map<std::string, std::string> streams;
+    auto it = streams.find(entry);
+    if (it == streams.end())
+        it = streams.emplace(entry, CursesStream(entry)).first;
+    return it->second;
 }
 
-void Vt(benchmark::State& state) {
-    TEmulationOptions o = DefaultEmulationOptions(kEmulationVt220);
-    TVTEmulation emu(nullptr, 220);
-    emu.SetOptions(o);
-    emu.Create();
-    const std::string& s = Stream(int(state.range(0)));
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        emu.Receive(s);
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(emu.GetCellAttribute(0, 0));
-        state.PauseTiming();
-        theirs += ReferenceOnce(s);
-        state.ResumeTiming();
+void CursesCompare(benchmark::State& state, int number, const char* entry) {
+    const std::string& ours = CachedCursesStream(entry);
+    const std::string& theirs = CachedCursesStream("xterm");
+    if (ours.empty() || theirs.empty()) {
+        state.SkipWithError("the curses program did not run (python3 curses, ncurses-term)");
+        return;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
-    state.counters["vs_libvterm"] = theirs > 0 ? ours / theirs : 0;
+    Compare(state, number, ours, theirs);
 }
 
-void Reference(benchmark::State& state) {
-    VTerm* vt = vterm_new(24, 80);
-    vterm_set_utf8(vt, 0);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_reset(screen, 1);
-    const std::string& s = Stream(int(state.range(0)));
-    for (auto _ : state) {
-        vterm_input_write(vt, s.data(), s.size());
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
-        benchmark::DoNotOptimize(cell);
+[[maybe_unused]] const bool kRegistered = [] {
+    struct TStreamEmulation {
+        int number;
+        const char* name;
+    };
+    for (TStreamEmulation e :
+         {TStreamEmulation{kEmulationAnsi, "Ansi"}, TStreamEmulation{kEmulationVt220, "Vt220"}}) {
+        if (!EmulationBuilt(e.number))
+            continue;
+        for (size_t k = 0; k < kAnsiKindCount; ++k)
+            benchmark::RegisterBenchmark((std::string(e.name) + "/" + kAnsiKinds[k].name).c_str(),
+                                         [e, k](benchmark::State& state) {
+                                             const std::string& s = AnsiStream(k);
+                                             Compare(state, e.number, s, s);
+                                         })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
-    vterm_free(vt);
-}
+    for (const TCursesEntry& e : kCursesEntries) {
+        if (!EmulationBuilt(e.number))
+            continue;
+        benchmark::RegisterBenchmark(
+            (std::string("Curses/") + e.entry).c_str(),
+            [e](benchmark::State& state) { CursesCompare(state, e.number, e.entry); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 } // namespace
-
-// 0 plain text, 1 colour ANSI art, 2 scrolling output.
-BENCHMARK(Emulation)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Vt)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Reference)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

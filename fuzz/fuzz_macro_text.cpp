@@ -47,6 +47,7 @@ public:
     void StartDownload(int p, const std::string&) override { CheckProtocol(p); }
     void StartUpload(int p, const std::string&) override { CheckProtocol(p); }
     void StartBPlus() override { ++calls; }
+    void Quicklearn(const std::string&) override { ++calls; }
     void CompileScript(const std::string&) override { ++calls; }
     void TrapScreen(const std::string&) override { ++calls; }
     void RunShell(const std::string&, const std::string&) override { ++calls; }

@@ -6,12 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "app/transfer_status.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/manual_clock.h"
 #include "transfer/ascii.h"
-#include "app/transfer_status.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
+#include "transfer/zmodem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TManualClock clock(100);
     TFakePort port(2048, 2048);
     std::unique_ptr<TAbstractProtocol> p;
-    uint8_t pick = data[0] % 7;
+    uint8_t pick = data[0] % 9;
     switch (pick) {
     case 0:
         p = std::make_unique<TXmodem>(&port, false, false, 0);
@@ -47,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 5:
         p = std::make_unique<TYmodem>(&port, true, true, 0);
+        break;
+    case 7:
+    case 8: // Zmodem headers, ZSINIT, ZFILE and data subpackets, CRC-16 and CRC-32
+        p = std::make_unique<TRecoverZmodem>(&port, pick == 8 ? kOptionZmodemCrc32 : 0);
+        static_cast<TZmodem*>(p.get())->SetFileManagement(true, false, 1);
         break;
     default:
         p = std::make_unique<TAscii>(&port, 0);

@@ -1,6 +1,7 @@
 // Arbitrary received bytes to the VT52 in blocks whose sizes the input picks: no crash, the
-// cursor never leaves the screen, the parser state stays 0 to 3, and the tokeniser alone
-// never reports more arguments than it was told.
+// cursor never leaves the screen, the parser state stays 0 to 3, and the tokeniser alone,
+// with a second lead-in, controls with arguments and raw arguments as the input picks,
+// never reports more arguments than it was told, nor a control command of a non-control.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,11 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     TEscLetterTokenizer t(pick);
-    for (size_t i = 0; i < size; ++i)
+    if (pick & 0x40)
+        t.AddLeadIn(uint8_t(pick ^ 0x1B));
+    t.SetRawArguments((pick & 0x20) != 0);
+    for (size_t i = 0; i < size; ++i) {
         t.SetArgCount(uint8_t(i), data[i] % 8);
+        t.SetControlArgCount(uint8_t(i), (data[i] >> 3) % 8);
+    }
     for (size_t i = 0; i < size; ++i) {
         TEscLetterTokenizer::TToken k = t.Feed(data[i]);
         Check(k.argCount <= TEscLetterTokenizer::kMaxArgs);
+        Check(k.kind != TEscLetterTokenizer::TKind::Command || !k.control || k.byte < 0x20);
         Check(t.State() >= 0 && t.State() <= TEscLetterTokenizer::kFirstArg + 4);
     }
     return 0;

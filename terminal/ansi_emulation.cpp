@@ -632,12 +632,7 @@ void TAnsiEmulation::EscSetTab() {
 }
 
 void TAnsiEmulation::EscIdentify() {
-    unsigned sum = 0;
-    for (const char* p = kIdentification; *p; ++p)
-        sum += uint8_t(*p);
-    char text[64];
-    std::snprintf(text, sizeof text, "%s%u\r", kIdentification, sum);
-    Reply(text);
+    Reply(IdentificationReply().c_str());
 }
 
 void TAnsiEmulation::EscReverseIndex() {

@@ -34,8 +34,6 @@ public:
     static constexpr int kMaxParams = TControlSequenceTokenizer::kMaxParams;
     static constexpr int kMaxSequence = TControlSequenceTokenizer::kMaxText;
     static constexpr int kMaxParamValue = TControlSequenceTokenizer::kMaxParamValue;
-    // The identification text of ESC I, sent with its byte sum and a CR.
-    static constexpr const char* kIdentification = "#IBX,ZVWIN1.01,CA,SS7o,GF,PB,+";
 
     explicit TAnsiEmulation(TEmulationView* view = nullptr, int columns = 80, int rows = 24,
                             int scrollbackLines = 1000);

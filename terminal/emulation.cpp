@@ -24,6 +24,7 @@ bool TEmulation::Create() {
 
 void TEmulation::Receive(const uint8_t* block, size_t count) {
     bool perChar = options_.terminalUpdate == 0;
+    BeginReceivedBlock();
     for (size_t i = 0; i < count; ++i) {
         Interpret(block[i]);
         AfterChar();
@@ -31,6 +32,7 @@ void TEmulation::Receive(const uint8_t* block, size_t count) {
             Update(true);
     }
     SyncCaret();
+    EndReceivedBlock();
 }
 
 bool TEmulation::StoreOutgoing(uint8_t byte) {
@@ -145,4 +147,12 @@ TPlacement CenterInClient(int clientWidth, int clientHeight, int ownWidth, int o
     if (!widthFits)
         return {0, (clientHeight - ownHeight) / 2, clientWidth, ownHeight};
     return {(clientWidth - ownWidth) / 2, 0, ownWidth, clientHeight};
+}
+
+std::string IdentificationReply() {
+    static constexpr const char* kText = "#IBX,ZVWIN1.01,CA,SS7o,GF,PB,+";
+    unsigned sum = 0;
+    for (const char* p = kText; *p; ++p)
+        sum += uint8_t(*p);
+    return kText + std::to_string(sum) + "\r";
 }

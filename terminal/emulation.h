@@ -96,6 +96,9 @@ public:
     int16_t OutgoingQueueSize() const { return size_; }
 
 protected:
+    // Around every received block, before its first byte and after SyncCaret.
+    virtual void BeginReceivedBlock() {}
+    virtual void EndReceivedBlock() {}
     // Stores one byte at the put index and advances, growing the ring when it fills.
     bool StoreOutgoing(uint8_t byte);
     // Doubles the ring up to kMaxQueueSize; false when it is at its largest already.
@@ -119,4 +122,8 @@ struct TPlacement {
     int x, y, width, height;
     bool operator==(const TPlacement&) const = default;
 };
+// The identification the BBS terminals send when the host asks (ESC I): the text, its
+// byte sum in decimal and a CR.
+std::string IdentificationReply();
+
 TPlacement CenterInClient(int clientWidth, int clientHeight, int ownWidth, int ownHeight);

@@ -1,12 +1,16 @@
 #include "terminal/emulation_settings.h"
 
+#include <array>
 #include <cstring>
 #include <span>
+#include <string_view>
+#include <utility>
 
 #include "app/settings.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/emulation_options.h"
 #include "terminal/key_names.h"
+#include "terminal/tvi_emulation.h"
 
 EmulationType& EmulationSettings() {
     static EmulationType settings{};
@@ -78,6 +82,72 @@ constexpr TDefaultKey kVt320Keys[] = {
     {kKeyF1 + 9, "^[[21~"},    {kKeyF1 + 10, "^[[23~"},   {kKeyF1 + 11, "^[[24~"},
 };
 
+// The keys of the terminals whose terminal database entry names them (its k* strings):
+// cursor keys on the gray keys and the keypad's, F0 as F10.
+struct TTerminfoKey {
+    const char* cap;
+    const char* text; // caret notation
+};
+
+constexpr TTerminfoKey kH19Keys[] = {
+    {"kbs", "^H"},  {"kcub1", "^[D"}, {"kcud1", "^[B"}, {"kcuf1", "^[C"}, {"kcuu1", "^[A"},
+    {"kf1", "^[S"}, {"kf2", "^[T"},   {"kf3", "^[U"},   {"kf4", "^[V"},   {"kf5", "^[W"},
+    {"kf6", "^[P"}, {"kf7", "^[Q"},   {"kf8", "^[R"},   {"khome", "^[H"},
+};
+constexpr TTerminfoKey kIbm3101Keys[] = {
+    {"kcub1", "^[D"},
+    {"kcud1", "^[B"},
+    {"kcuf1", "^[C"},
+    {"kcuu1", "^[A"},
+};
+constexpr TTerminfoKey kVp60Keys[] = {
+    {"kcub1", "^U"},  {"kcud1", "^J"},  {"kcuf1", "^F"},  {"kcuu1", "^Z"},  {"kf1", "^B1^M"},
+    {"kf2", "^B2^M"}, {"kf3", "^B3^M"}, {"kf4", "^B4^M"}, {"kf5", "^B5^M"}, {"kf6", "^B6^M"},
+    {"kf7", "^B7^M"}, {"kf8", "^B8^M"}, {"khome", "^A"},
+};
+constexpr TTerminfoKey kAdm3aKeys[] = {
+    {"kcub1", "^H"},
+    {"kcud1", "^J"},
+    {"kcuf1", "^L"},
+    {"kcuu1", "^K"},
+};
+constexpr TTerminfoKey kHz1500Keys[] = {
+    {"kcub1", "^H"}, {"kcud1", "^J"}, {"kcuf1", "^P"}, {"kcuu1", "~^L"}, {"khome", "~^R"},
+};
+constexpr TTerminfoKey kDg100Keys[] = {
+    {"kbs", "^Y"},   {"kcub1", "^Y"}, {"kcud1", "^Z"}, {"kcuf1", "^X"},
+    {"kcuu1", "^W"}, {"kf0", "^^q"},  {"kf1", "^^r"},  {"kf2", "^^s"},
+    {"kf3", "^^t"},  {"kf4", "^^u"},  {"kf5", "^^v"},  {"kf6", "^^w"},
+    {"kf7", "^^x"},  {"kf8", "^^y"},  {"kf9", "^^z"},  {"khome", "^H"},
+};
+constexpr TTerminfoKey kDg200Keys[] = {
+    {"kcub1", "^Y"}, {"kcud1", "^Z"}, {"kcuf1", "^X"}, {"kcuu1", "^W"}, {"kf0", "^^z"},
+    {"kf1", "^^q"},  {"kf2", "^^r"},  {"kf3", "^^s"},  {"kf4", "^^t"},  {"kf5", "^^u"},
+    {"kf6", "^^v"},  {"kf7", "^^w"},  {"kf8", "^^x"},  {"kf9", "^^y"},  {"khome", "^H"},
+};
+
+std::span<const TTerminfoKey> TerminfoKeysOf(int emulationNumber) {
+    switch (emulationNumber) {
+    case kEmulationHeath19:
+        return kH19Keys;
+    case kEmulationIbm3101:
+        return kIbm3101Keys;
+    case kEmulationAddsVp60:
+        return kVp60Keys;
+    case kEmulationAdm3a:
+        return kAdm3aKeys;
+    case kEmulationHazeltine1500:
+        return kHz1500Keys;
+    case kEmulationDg100:
+        return kDg100Keys;
+    case kEmulationDg200:
+    case kEmulationDg210: // its own keys in the terminal's native mode
+        return kDg200Keys;
+    default:
+        return {};
+    }
+}
+
 template <size_t N> void Copy(char (&dest)[N], const char* text) {
     std::strncpy(dest, text, N - 1);
     dest[N - 1] = 0;
@@ -85,8 +155,38 @@ template <size_t N> void Copy(char (&dest)[N], const char* text) {
 
 } // namespace
 
+std::span<const int> TerminfoKeyIndices(std::string_view cap) {
+    static const std::pair<std::string_view, std::array<int, 2>> keys[] = {
+        {"kcuu1", {kKeyGrayUp, kKeyPadUp}},
+        {"kcud1", {kKeyGrayDown, kKeyPadDown}},
+        {"kcuf1", {kKeyGrayRight, kKeyPadRight}},
+        {"kcub1", {kKeyGrayLeft, kKeyPadLeft}},
+        {"khome", {kKeyGrayHome, kKeyPadHome}},
+        {"kbs", {kKeyBackspace, -1}},
+        {"kf0", {kKeyF1 + 9, -1}},
+        {"kf1", {kKeyF1, -1}},
+        {"kf2", {kKeyF1 + 1, -1}},
+        {"kf3", {kKeyF1 + 2, -1}},
+        {"kf4", {kKeyF1 + 3, -1}},
+        {"kf5", {kKeyF1 + 4, -1}},
+        {"kf6", {kKeyF1 + 5, -1}},
+        {"kf7", {kKeyF1 + 6, -1}},
+        {"kf8", {kKeyF1 + 7, -1}},
+        {"kf9", {kKeyF1 + 8, -1}},
+    };
+    for (const auto& [name, indices] : keys)
+        if (name == cap)
+            return std::span<const int>(indices.data(), indices[1] < 0 ? 1 : 2);
+    return {};
+}
+
 void SetDefaultKeyMap(EmulationType& r, int emulationNumber) {
     std::memset(r.KeyMap, 0, sizeof r.KeyMap);
+    for (const TTerminfoKey& k : TerminfoKeysOf(emulationNumber))
+        for (int index : TerminfoKeyIndices(k.cap))
+            Copy(r.KeyMap[index][kKeyUnshifted], k.text);
+    if (SetTviWyseKeyMap(r, emulationNumber))
+        return;
     // A teletype has no cursor or function keys; the other terminals bring their own maps.
     std::span<const TDefaultKey> keys;
     const TEmulationInfo* info = FindEmulationInfo(emulationNumber);

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 static_assert(std::endian::native == std::endian::little,
               "the emulation settings record is kept little-endian as it lies in memory");
@@ -107,6 +109,10 @@ void SetDefaultEmulationSettings(EmulationType& record, int emulationNumber = -1
 // Replaces the record's key map with the one the emulated terminal's keyboard sends;
 // emptied for an emulation whose terminal has no such keys.
 void SetDefaultKeyMap(EmulationType& record, int emulationNumber);
+// The mappable keys (indices of the key map) a key capability of the terminal database
+// stands for: kcuu1, kcud1, kcuf1, kcub1 and khome the gray key and the keypad's, kbs,
+// kf1 to kf9, kf0 as F10; none for any other name.
+std::span<const int> TerminfoKeyIndices(std::string_view cap);
 
 // Colour reference forms: an RGB value 0x00bbggrr, or 0x01000000 | palette index.
 inline constexpr uint32_t PaletteIndex(uint16_t i) {

@@ -231,6 +231,13 @@ void CmdManualDial(TMacroHost& host, TCmd cmd, TArg arg) {
     ManualDial(host, cmd, arg);
 }
 
+void CmdQuicklearn(TMacroHost& host, TCmd, TArg arg) {
+    if (arg.empty())
+        host.MenuCommand(kMenuQuicklearn);
+    else
+        host.Quicklearn(arg);
+}
+
 void CmdScriptCompile(TMacroHost& host, TCmd, TArg arg) {
     if (arg.empty()) {
         host.MenuCommand(kMenuScriptCompile);
@@ -310,7 +317,6 @@ constexpr const char* kNoDialer = "the phonebook and dialer";
 constexpr const char* kNoFax = "fax";
 constexpr const char* kNoViewer = "the file and picture viewers";
 constexpr const char* kNoScripts = "the script runtime";
-constexpr const char* kNoQuicklearn = "the Quicklearn recorder";
 
 // clang-format off
 const TMacroCommand kCommands[] = {
@@ -339,7 +345,7 @@ const TMacroCommand kCommands[] = {
     {"MANUALDIAL", CmdManualDial, true, kNoDialer},
     {"PHONEBOOK", CmdUnavailable, false, kNoDialer},
     {"PRINTER", CmdPrinter, false, nullptr},
-    {"QUICKLEARN", CmdUnavailable, false, kNoQuicklearn},
+    {"QUICKLEARN", CmdQuicklearn, false, nullptr},
     {"RESETEMULATION", CmdResetEmulation, false, nullptr},
     {"RESETMODEM", CmdResetModem, true, nullptr},
     {"SCRIPT", CmdUnavailable, false, kNoScripts},
@@ -479,30 +485,49 @@ bool RunMacroCommand(std::string_view text, TMacroHost& host) {
     return false;
 }
 
-std::string FillMacroPlaceholders(std::string_view text, TMacroHost& host) {
+std::vector<TMacroPiece> MacroPieces(std::string_view text, TMacroHost& host) {
     TMacroEntry entry;
     bool current = host.CurrentEntry(entry);
-    std::string out;
-    out.reserve(text.size());
+    std::vector<TMacroPiece> pieces;
+    auto add = [&](TMacroPiece::EKind kind, std::string_view value) {
+        if (kind == TMacroPiece::EKind::Text && !pieces.empty() &&
+            pieces.back().kind == TMacroPiece::EKind::Text)
+            pieces.back().text += value;
+        else
+            pieces.push_back({kind, std::string(value)});
+    };
     size_t i = 0;
     while (i < text.size()) {
         if (text.substr(i).starts_with("@PASSWORD")) {
-            if (current)
-                out += entry.password;
+            add(TMacroPiece::EKind::Password, current ? entry.password : "");
             i += 9;
         } else if (text.substr(i).starts_with("@USERID")) {
-            if (current)
-                out += entry.userId;
+            add(TMacroPiece::EKind::UserId, current ? entry.userId : "");
             i += 7;
         } else {
-            out.push_back(text[i++]);
+            add(TMacroPiece::EKind::Text, text.substr(i, 1));
+            ++i;
         }
     }
+    return pieces;
+}
+
+std::string FillMacroPlaceholders(std::string_view text, TMacroHost& host) {
+    std::string out;
+    for (const TMacroPiece& p : MacroPieces(text, host))
+        out += p.text;
     return out;
+}
+
+void TMacroHost::SendPieces(std::span<const TMacroPiece> pieces) {
+    std::string joined;
+    for (const TMacroPiece& p : pieces)
+        joined += p.text;
+    SendText(joined);
 }
 
 void ExecuteMacroText(std::string_view text, TMacroHost& host) {
     if (RunMacroCommand(text, host))
         return;
-    host.SendText(FillMacroPlaceholders(text, host));
+    host.SendPieces(MacroPieces(text, host));
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Main menu command ids the macro commands run "as chosen from the menu".
 enum : int {
@@ -79,6 +80,13 @@ struct TMacroLine {
 
 struct TMacroCommand;
 
+// A stretch of a macro text to send: text as written, or the value of a placeholder.
+struct TMacroPiece {
+    enum class EKind : uint8_t { Text, Password, UserId };
+    EKind kind = EKind::Text;
+    std::string text; // caret notation
+};
+
 // What the macro commands ask of the program.
 class TMacroHost {
 public:
@@ -86,6 +94,9 @@ public:
 
     // Queues the text through the current emulation, caret notation on.
     virtual void SendText(std::string_view text) = 0;
+    // A macro text with its placeholders filled in, piece by piece (by default joined and
+    // sent as one text).
+    virtual void SendPieces(std::span<const TMacroPiece> pieces);
     // No transfer, dialing or fax session runs and the pump is not suspended.
     virtual bool IsIdle() = 0;
     // The current phonebook entry; false when none is current.
@@ -117,6 +128,8 @@ public:
     virtual void StartDownload(int protocol, const std::string& name) = 0;
     virtual void StartUpload(int protocol, const std::string& file) = 0;
     virtual void StartBPlus() = 0;
+    // Starts a Quicklearn recording into the script, or stops the one running.
+    virtual void Quicklearn(const std::string& script) = 0;
     // Compiles a script source (with its progress box).
     virtual void CompileScript(const std::string& name) = 0;
     // The current emulation's screen trap; an empty name asks for one.
@@ -153,6 +166,8 @@ void ExecuteMacroText(std::string_view text, TMacroHost& host);
 bool RunMacroCommand(std::string_view text, TMacroHost& host);
 // The text to send: "@PASSWORD" and "@USERID" replaced by the current entry's, or removed.
 std::string FillMacroPlaceholders(std::string_view text, TMacroHost& host);
+// The same as pieces: the placeholders' values (empty when no entry is current) apart.
+std::vector<TMacroPiece> MacroPieces(std::string_view text, TMacroHost& host);
 
 // The text starts with the (upper-case) word, followed by a blank or the end.
 bool MatchKeyword(std::string_view text, std::string_view word);

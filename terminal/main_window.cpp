@@ -152,6 +152,8 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(112, CeGreyed),
     EV_COMMAND(106, CmCapture),
     EV_COMMAND_ENABLE(106, CeCapture),
+    EV_COMMAND(107, CmLogToggle),
+    EV_COMMAND_ENABLE(107, CeLogToggle),
     EV_COMMAND_ENABLE(108, CeGreyed),
     EV_COMMAND(109, CmPrinterToggle),
     EV_COMMAND_ENABLE(109, CePrinterToggle),
@@ -181,6 +183,8 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(303, CeGreyed),
     EV_COMMAND_ENABLE(304, CeGreyed),
     // Device
+    EV_COMMAND(402, CmDeviceFineTune),
+    EV_COMMAND_ENABLE(402, CeIdle),
     EV_COMMAND(403, CmHangup),
     EV_COMMAND(404, CmBreak),
     EV_COMMAND(405, CmXonXoff),
@@ -219,9 +223,10 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(604, CeGreyed),
     EV_COMMAND_ENABLE(605, CeGreyed),
     EV_COMMAND_ENABLE(606, CeGreyed),
-    // Options: the shell's dialogs are the frame's
-    EV_COMMAND_ENABLE(706, CeGreyed),
-    EV_COMMAND_ENABLE(710, CeGreyed),
+    // Options: Emulations and Macro Keys are the terminal's; the shell's other dialogs are the
+    // frame's
+    EV_COMMAND(706, CmEmulationOptions),
+    EV_COMMAND(710, CmMacroKeys),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -234,9 +239,9 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
     session_.SetHost(this);
     SetModemStringSender(
         [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
-    SetDeviceRecordHook([](const char* line) {
+    SetDeviceRecordHook([](const std::string& name) {
         if (TQuicklearn* q = QuicklearnRecorder().get())
-            q->WriteLine("%s", line);
+            q->WriteLine("DEVICE \"%q\"", name);
     });
     if (!CurrentPort())
         SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, false);

@@ -157,7 +157,8 @@ public:
     size_t PendingPaste() const { return session_.PendingPaste(); }
 
     // --- Device commands ----------------------------------------------------------------
-    void Hangup() { session_.Hangup(); }
+    // The hang-up of the device's hang-up method (also the can-close test's and scripts').
+    void Hangup();
 
     // --- TSessionHost: what the session and the emulations ask of the window ------------
     void SetStatusPane(int pane, const std::string& text) override { SetPane(pane, text); }
@@ -203,6 +204,9 @@ public:
     void CmScrollbackToCapture();
     void CmScrollbackToFile();
     void CmScrollbackToPrinter();
+    void CmLogToggle();
+    void CmDeviceFineTune();
+    void CmMacroKeys();
     void CmHangup();
     void CmBreak();
     void CmXonXoff();
@@ -211,6 +215,7 @@ public:
     void CmAutoAnswerOn();
     void CmAutoAnswerOff();
     void CmEmulation();
+    void CmEmulationOptions(); // emulation_options_dialog.cpp
     void CmDoorway();
     void CmAddLfToCr();
     void CmStripHighBit();
@@ -229,6 +234,7 @@ public:
     void CeCapturing(TCommandEnabler& ce);
     void CeHasScrollback(TCommandEnabler& ce);
     void CeScrollbackToCapture(TCommandEnabler& ce);
+    void CeLogToggle(TCommandEnabler& ce);
     void CeXonXoff(TCommandEnabler& ce);
     void CeFullDuplex(TCommandEnabler& ce);
     void CeDoorway(TCommandEnabler& ce);

@@ -8,6 +8,7 @@
 #include "app/bor_common_dialogs.h"
 #include "app/bor_printer.h"
 #include "app/device_binding.h"
+#include "app/device_dialogs.h"
 #include "app/device_select_dialog.h"
 #include "app/dialog_base.h"
 #include "app/file_chooser_dialog.h"
@@ -22,7 +23,10 @@
 #include "platform/ui/printing.h"
 #include "ports/abstract_port.h"
 #include "terminal/ansi_emulation.h"
+#include "terminal/emulation_numbers.h"
 #include "terminal/key_names.h"
+#include "terminal/macro_bar.h"
+#include "terminal/macro_dialog.h"
 #include "terminal/main_window.h"
 #include "terminal/modem_strings.h"
 #include "terminal/quicklearn.h"
@@ -44,8 +48,18 @@ constexpr uint16_t kStrErrorCreating = 800;
 constexpr uint16_t kStrErrorPrinter = 801;
 constexpr uint16_t kStrCancelConnection = 823;
 
+constexpr uint16_t kStrLogFiles = 406;
+constexpr uint16_t kStrSelectLogFile = 525;
+constexpr uint16_t kStrBaudFirst = 150;
+
 bool Down(int vk) {
     return GetKeyState(vk) < 0;
+}
+
+// The statement of a command, while Quicklearn records.
+template <class... A> void Record(const char* format, const A&... args) {
+    if (TQuicklearn* q = QuicklearnRecorder().get())
+        q->WriteLine(format, args...);
 }
 
 } // namespace
@@ -407,8 +421,11 @@ void TMainWindow::CeScrollbackRecord(TCommandEnabler& ce) {
 
 void TMainWindow::CmEmulation() {
     uint16_t number = uint16_t(session_.EmulationNumber());
-    if (ExecDialog(new TSelectEmulationDialog(this, &number)) == IDOK)
-        SetEmulation(number);
+    if (ExecDialog(new TSelectEmulationDialog(this, &number)) != IDOK)
+        return;
+    SetEmulation(number);
+    if (const TEmulationInfo* info = FindEmulationInfo(number))
+        Record("EMULATION %s", info->keyword);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -505,8 +522,29 @@ void TMainWindow::CmHangup() {
     Hangup();
 }
 
+void TMainWindow::Hangup() {
+    session_.Hangup();
+    Record("HANGUP");
+}
+
+void TMainWindow::CmDeviceFineTune() {
+    TDevice& device = Settings().CurrentDevice;
+    const TDevice before = device;
+    if (ExecDialog(new TDeviceSettingsDialog(this, device)) != IDOK)
+        return;
+    if (std::memcmp(&before, &device, sizeof before) == 0)
+        return;
+    if (TAbstractPort* port = Port())
+        ReconfigurePort(*port, device);
+    const uint16_t baud = device.BaudIndex, parity = device.Parity;
+    Record("SETCOMM \"%s %d%c%d\"", LoadResString(uint16_t(kStrBaudFirst + baud)),
+           device.DataBits ? 8 : 7, "NOEMS"[parity < 5 ? parity : 0], device.StopBits ? 2 : 1);
+    DeviceChanged(false);
+}
+
 void TMainWindow::CmBreak() {
     session_.SendBreak();
+    Record("BREAK");
 }
 
 void TMainWindow::CmXonXoff() {
@@ -517,6 +555,7 @@ void TMainWindow::CmXonXoff() {
         port->DisableXonXoff();
     else
         port->EnableXonXoff(kDeviceXoffLevel, kDeviceXonLimit);
+    Record("XONXOFF %o", port->XonXoffOn() ? 1 : 0);
 }
 void TMainWindow::CeXonXoff(TCommandEnabler& ce) {
     TAbstractPort* port = Port();
@@ -525,6 +564,7 @@ void TMainWindow::CeXonXoff(TCommandEnabler& ce) {
 void TMainWindow::CmFullDuplex() {
     TDevice& d = Settings().CurrentDevice;
     d.Duplex = d.Duplex == 0 ? 1 : 0;
+    Record("DUPLEX %o", +d.Duplex);
 }
 void TMainWindow::CeFullDuplex(TCommandEnabler& ce) {
     ce.SetCheck(Settings().CurrentDevice.Duplex ? 1 : 0);
@@ -532,12 +572,53 @@ void TMainWindow::CeFullDuplex(TCommandEnabler& ce) {
 void TMainWindow::CmResetModem() {
     if (TAbstractPort* port = Port())
         SendModemString(port, Settings().CurrentDevice.InitString);
+    Record("RESETMODEM");
 }
 void TMainWindow::CmAutoAnswerOn() {
     if (TAbstractPort* port = Port())
         SendModemString(port, Settings().CurrentDevice.AnswerOn);
+    Record("AUTOANSWER ON");
 }
 void TMainWindow::CmAutoAnswerOff() {
     if (TAbstractPort* port = Port())
         SendModemString(port, Settings().CurrentDevice.AnswerOff);
+    Record("AUTOANSWER OFF");
+}
+
+// ---------------------------------------------------------------------------------------
+// File: the activity log
+
+void TMainWindow::CmLogToggle() {
+    if (Log().IsOpen()) {
+        Log().Close();
+        Record("LOGFILE OFF");
+        return;
+    }
+    // The configured log file's folder and name, whatever was chosen before.
+    const std::string logFile = FieldString(Settings().Config.LogFile);
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, LoadResString(kStrLogFiles),
+                                nullptr, hostfs::DirectoryPart(logFile).c_str());
+    data.FileName = hostfs::FileNamePart(logFile);
+    if (ExecDialog(new TBorFileOpenDialog(this, data, LoadResString(kStrSelectLogFile))) != IDOK)
+        return;
+    if (!Log().Open(data.FileName)) {
+        ShowErrorBox(this, kStrErrorCreating, data.FileName);
+        return;
+    }
+    Record("LOGFILE \"%q\"", data.FileName);
+}
+void TMainWindow::CeLogToggle(TCommandEnabler& ce) {
+    ce.SetCheck(Log().IsOpen() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Options of the terminal
+
+void TMainWindow::CmMacroKeys() {
+    ExecDialog(new TMacroDialog(this, &Settings().MacroKeys));
+    if (TMainFrame* f = MainFrame())
+        if (auto* bar = dynamic_cast<TMacroBar*>(f->MacroBar()))
+            bar->UpdateLabels();
+    // Set Default changed the settings record in memory.
+    SaveConfigReported(this);
 }

@@ -8,9 +8,11 @@
 #include "app/settings.h"
 #include "platform/ui/printer_device.h"
 #include "ports/abstract_port.h"
+#include "terminal/caret_notation.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/macro_commands.h"
 #include "terminal/main_window.h"
+#include "terminal/quicklearn.h"
 #include "transfer/transfer_front_end.h"
 
 class TWindowMacroHost : public TMacroHost {
@@ -20,6 +22,18 @@ public:
     void SendText(std::string_view text) override {
         if (TEmulation* e = w_.Emulation())
             e->SendString(text, true);
+    }
+    void SendPieces(std::span<const TMacroPiece> pieces) override {
+        for (const TMacroPiece& p : pieces) {
+            // A recording keeps the script function that reads the entry's field, not the
+            // secret: the value's bytes that follow are taken for it.
+            TQuicklearn* q = QuicklearnRecorder().get();
+            if (q && p.kind != TMacroPiece::EKind::Text)
+                q->TypedField(p.kind == TMacroPiece::EKind::Password ? TQuicklearn::EField::Password
+                                                                     : TQuicklearn::EField::UserId,
+                              ExpandCaretNotation(p.text));
+            SendText(p.text);
+        }
     }
     bool IsIdle() override { return w_.IsIdle(); }
     void MenuCommand(int id) override {
@@ -135,6 +149,10 @@ public:
         ::StartUpload(int16_t(protocol), {file});
     }
     void StartBPlus() override { ::StartBPlusTransfer(false); }
+    void Quicklearn(const std::string& script) override {
+        // A running recording stops (and is compiled); otherwise one starts into the script.
+        w_.ToggleQuicklearn(QuicklearnRecorder() ? std::string() : script, false);
+    }
     void CompileScript(const std::string& name) override { w_.CompileScript(name, false, true); }
     void TrapScreen(const std::string& name) override {
         if (!w_.Emulation())

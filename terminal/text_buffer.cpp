@@ -39,11 +39,15 @@ int16_t ClampColumns(int c) {
 int16_t ClampRows(int r) {
     return int16_t(std::clamp(r, 1, kMaxRows));
 }
+// The blink span of a row whose every cell has attr.
+uint16_t WholeRowSpan(uint16_t attr) {
+    return (attr & kAttrBlink) ? uint16_t(kMaxColumns << 8) : 0;
+}
 } // namespace
 
 TTextBuffer::TTextBuffer(int columns, int rows, int scrollbackLines)
-    : columns_(ClampColumns(columns)), rows_(ClampRows(rows)), cells_(kBufferCells, kBlank),
-      spans_(kMaxRows, 0) {
+    : columns_(ClampColumns(columns)), rows_(ClampRows(rows)),
+      cells_(kBufferCells, kBlank), spans_{} {
     std::iota(order_.begin(), order_.end(), uint8_t(0));
     if (scrollbackLines > 0)
         scrollback_ = std::make_unique<TScrollBack>(uint16_t(std::min(scrollbackLines, 65535)));
@@ -53,9 +57,7 @@ void TTextBuffer::Resize(int columns, int rows, bool clear, uint16_t attr) {
     int16_t c = ClampColumns(columns), r = ClampRows(rows);
     if (clear || c != columns_ || r != rows_) {
         std::fill(cells_.begin(), cells_.end(), TCell{attr, ' '});
-        std::fill(spans_.begin(), spans_.end(), 0);
-        for (int row = 0; row < kMaxRows; ++row)
-            RecomputeSpan(row);
+        std::fill(spans_.begin(), spans_.end(), WholeRowSpan(attr));
     }
     columns_ = c;
     rows_ = r;
@@ -104,6 +106,13 @@ void TTextBuffer::UpdateSpan(int col, int row, bool blinking) {
     span = uint16_t(first | (end << 8));
 }
 
+void TTextBuffer::CellWritten(int col, int row) {
+    bool blinking = Row(row)[col].attr & kAttrBlink;
+    if (blinking || spans_[size_t(row)] != 0)
+        UpdateSpan(col, row, blinking);
+    AddDirty(col, row, col + 1, row + 1);
+}
+
 void TTextBuffer::RecomputeSpan(int row) {
     const TCell* r = Row(row);
     int first = -1, end = 0;
@@ -116,15 +125,11 @@ void TTextBuffer::RecomputeSpan(int row) {
     spans_[size_t(row)] = first < 0 ? 0 : uint16_t(first | (end << 8));
 }
 
-void TTextBuffer::PutCell(int col, int row, uint8_t ch, int attr) {
+void TTextBuffer::PutMarker(int col, int row, uint16_t attr) {
     if (!Inside(col, row))
         return;
-    TCell& cell = RowPtr(row)[col];
-    cell.ch = ch;
-    if (attr >= 0)
-        cell.attr = uint16_t(attr);
-    UpdateSpan(col, row, cell.attr & kAttrBlink);
-    AddDirty(col, row, col + 1, row + 1);
+    PutCell(col, row, ' ', attr);
+    RowPtr(row)[col].ch = kMarkerChar;
 }
 
 void TTextBuffer::PutText(int col, int row, std::string_view text, int attr) {
@@ -145,7 +150,17 @@ void TTextBuffer::Fill(int col, int row, uint8_t ch, int attr, int count, bool s
         if (attr >= 0)
             r[c].attr = uint16_t(attr);
     }
-    RecomputeSpan(row);
+    uint16_t& span = spans_[size_t(row)];
+    int first = span & 0xFF, last = span >> 8;
+    if (attr < 0 || skipProtected || col >= end) {
+        RecomputeSpan(row);
+    } else if (attr & kAttrBlink) {
+        span = span == 0 ? uint16_t(col | end << 8)
+                         : uint16_t(std::min(first, col) | std::max(last, end) << 8);
+    } else if (span != 0 && col < last && end > first) {
+        // Plain cells over blinking ones: the span may narrow.
+        RecomputeSpan(row);
+    }
     AddDirty(col, row, end, row + 1);
 }
 
@@ -169,7 +184,9 @@ void TTextBuffer::DeleteCell(int col, int row) {
     TCell* r = RowPtr(row);
     std::memmove(r + col, r + col + 1, size_t(columns_ - col - 1) * sizeof(TCell));
     r[columns_ - 1] = TCell{0, 0};
-    RecomputeSpan(row);
+    // Cells only move and the new one does not blink: a row without blinking cells stays so.
+    if (spans_[size_t(row)] != 0)
+        RecomputeSpan(row);
     AddDirty(col, row, columns_, row + 1);
 }
 
@@ -179,7 +196,8 @@ void TTextBuffer::InsertCell(int col, int row) {
     TCell* r = RowPtr(row);
     std::memmove(r + col + 1, r + col, size_t(columns_ - col - 1) * sizeof(TCell));
     r[col] = TCell{0, 0};
-    RecomputeSpan(row);
+    if (spans_[size_t(row)] != 0)
+        RecomputeSpan(row);
     AddDirty(col, row, columns_, row + 1);
 }
 
@@ -200,7 +218,7 @@ void TTextBuffer::ScrollRegionDown(int first, int end, uint16_t attr) {
     std::rotate(order_.begin() + first, order_.begin() + end - 1, order_.begin() + end);
     std::rotate(spans_.begin() + first, spans_.begin() + end - 1, spans_.begin() + end);
     std::fill(RowPtr(first), RowPtr(first) + kMaxColumns, TCell{attr, ' '});
-    RecomputeSpan(first);
+    spans_[size_t(first)] = WholeRowSpan(attr);
     if (first == 0 && end == rows_) {
         ScrollDirty(+1);
         ++scroll_.y;
@@ -218,7 +236,7 @@ void TTextBuffer::ScrollRegionUp(int first, int end, uint16_t attr) {
     std::rotate(order_.begin() + first, order_.begin() + first + 1, order_.begin() + end);
     std::rotate(spans_.begin() + first, spans_.begin() + first + 1, spans_.begin() + end);
     std::fill(RowPtr(end - 1), RowPtr(end - 1) + kMaxColumns, TCell{attr, ' '});
-    RecomputeSpan(end - 1);
+    spans_[size_t(end - 1)] = WholeRowSpan(attr);
     if (first == 0 && end == rows_) {
         ScrollDirty(-1);
         --scroll_.y;
@@ -231,28 +249,30 @@ void TTextBuffer::ScrollRegionUp(int first, int end, uint16_t attr) {
 void TTextBuffer::ApplyFieldAttributes(int col, int row) {
     if (!Inside(col, row))
         return;
-    int start = row * kMaxColumns + col;
-    auto isMarker = [&](int i) { return (At(i).ch & 0xFF) == 0xFF; };
-    auto inUse = [&](int i) { return (i % kMaxColumns) < columns_; };
-    int i = start;
-    while (i > 0 && !(inUse(i) && isMarker(i)))
-        --i;
-    uint16_t current = 15;
-    int last = (rows_ - 1) * kMaxColumns + columns_;
-    for (; i < last; ++i) {
-        if (!inUse(i))
-            continue;
-        TCell& cell = At(i);
-        if (isMarker(i))
-            current = uint16_t(cell.attr & ~kAttrProtected);
-        else if (cell.attr & kAttrProtected)
-            cell.attr = uint16_t((current & 0x77) | kAttrProtected);
-        else
-            cell.attr = current;
+    // Back to the nearest marker at or before the cell, or the top left.
+    int r = row, c = col;
+    while (!IsMarkerCell(RowPtr(r)[c]) && (r > 0 || c > 0)) {
+        if (--c < 0) {
+            --r;
+            c = columns_ - 1;
+        }
     }
-    for (int r = 0; r < rows_; ++r)
+    uint16_t current = 15;
+    for (int first = r; r < rows_; ++r, c = 0) {
+        TCell* cells = RowPtr(r);
+        for (; c < columns_; ++c) {
+            TCell& cell = cells[c];
+            if (IsMarkerCell(cell))
+                current = uint16_t(cell.attr & ~kAttrProtected);
+            else if (cell.attr & kAttrProtected)
+                cell.attr = uint16_t((current & 0x77) | kAttrProtected);
+            else
+                cell.attr = current;
+        }
         RecomputeSpan(r);
-    AddDirty(0, 0, columns_, rows_);
+        if (r == first)
+            AddDirty(0, first, columns_, rows_);
+    }
 }
 
 void TTextBuffer::SaveLine(int row) {
@@ -273,7 +293,7 @@ std::string_view TTextBuffer::GetLineText(int row) {
     if (!cells)
         return line_;
     for (int c = 0; c < columns_; ++c)
-        line_.push_back(char(cells[c].ch & 0xFF));
+        line_.push_back(IsMarkerCell(cells[c]) ? ' ' : char(cells[c].ch & 0xFF));
     while (!line_.empty() && (line_.back() == ' ' || line_.back() == 0))
         line_.pop_back();
     std::replace(line_.begin(), line_.end(), '\0', ' ');

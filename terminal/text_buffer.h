@@ -20,13 +20,19 @@ enum : uint16_t {
 };
 
 // One cell: its attribute and the code-page-437 character in the low byte of ch. In a
-// screen with field attributes a low byte of 0xFF marks an attribute marker cell.
+// screen with field attributes the whole word kMarkerChar marks an attribute marker cell
+// (a received 0xFF is a character like any other).
 struct TCell {
     uint16_t attr;
     uint16_t ch;
     bool operator==(const TCell&) const = default;
 };
 static_assert(sizeof(TCell) == 4);
+
+inline constexpr uint16_t kMarkerChar = 0xFFFF;
+inline constexpr bool IsMarkerCell(const TCell& c) {
+    return c.ch == kMarkerChar;
+}
 
 inline constexpr int kMaxColumns = 132;
 inline constexpr int kMaxRows = 50;
@@ -81,8 +87,20 @@ public:
     void Resize(int columns, int rows, bool clear, uint16_t attr);
 
     // Writes outside the size in use are ignored. attr -1 keeps the cell's attribute.
-    void PutCell(int col, int row, uint8_t ch, int attr = -1);
+    void PutCell(int col, int row, uint8_t ch, int attr = -1) {
+        if (!Inside(col, row))
+            return;
+        TCell& cell = RowPtr(row)[col];
+        cell.ch = ch;
+        if (attr >= 0)
+            cell.attr = uint16_t(attr);
+        // The usual cell: plain, in a row without blinking cells, inside the dirty part.
+        if ((cell.attr & kAttrBlink) || spans_[size_t(row)] != 0 || !InDirty(col, row))
+            CellWritten(col, row);
+    }
     void PutText(int col, int row, std::string_view text, int attr = -1);
+    // An attribute marker cell carrying attr.
+    void PutMarker(int col, int row, uint16_t attr);
     // count cells from col, cut at the end of the row.
     void FillCells(int col, int row, uint8_t ch, int attr, int count) {
         Fill(col, row, ch, attr, count, false);
@@ -111,8 +129,8 @@ public:
     int SavedLines() const { return scrollback_ ? scrollback_->Count() : 0; }
 
     // A screen row 0 .. rows-1, or a saved line for a negative row (-1 the newest), as
-    // text of the width in use without trailing blanks; zero characters inside the line
-    // read as blanks. Empty for any other row. Valid until the next call.
+    // text of the width in use without trailing blanks; zero characters and marker cells
+    // inside the line read as blanks. Empty for any other row. Valid until the next call.
     std::string_view GetLineText(int row);
 
     // The pending scroll, and the dirty rectangle with true when it is not empty.
@@ -135,6 +153,11 @@ private:
     bool Inside(int col, int row) const {
         return col >= 0 && row >= 0 && col < columns_ && row < rows_;
     }
+    bool InDirty(int col, int row) const {
+        return col >= dirty_.left && col < dirty_.right && row >= dirty_.top && row < dirty_.bottom;
+    }
+    // The span and the dirty rectangle after a single cell changed.
+    void CellWritten(int col, int row);
     void Fill(int col, int row, uint8_t ch, int attr, int count, bool skipProtected);
     void UpdateSpan(int col, int row, bool blinking);
     void RecomputeSpan(int row);
@@ -146,7 +169,7 @@ private:
     std::vector<TCell> cells_;
     // Where each screen row lies in cells_: scrolling turns this ring, the cells stay.
     std::array<uint8_t, kMaxRows> order_;
-    std::vector<uint16_t> spans_;
+    std::array<uint16_t, kMaxRows> spans_{};
     TCellRect dirty_;
     TCellOffset scroll_;
     bool recording_ = true;

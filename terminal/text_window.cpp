@@ -256,7 +256,7 @@ void TTextWindow::PaintRow(TDC& dc, int row, int firstCol, int endCol) {
         int start = c, n = 0;
         for (; c < endCol && effective(c) == attr; ++c) {
             uint8_t ch = uint8_t(cells[c].ch);
-            if (ch == 0 || ((attr & kAttrBlink) && blinkPhase_))
+            if (ch == 0 || IsMarkerCell(cells[c]) || ((attr & kAttrBlink) && blinkPhase_))
                 ch = ' ';
             text[n++] = ch;
         }

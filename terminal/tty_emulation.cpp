@@ -80,7 +80,13 @@ TTTYEmulation::TTTYEmulation(TEmulationView* view, int columns, int rows, int sc
 
 uint16_t TTTYEmulation::DefaultAttribute() {
     const EmulationType& s = options_.settings;
-    return uint16_t(TextColourOf(s.Foreground) | TextColourOf(s.Background) << 4);
+    // Asked for at every rendition reset: the nearest-colour search runs when a colour changes.
+    if (!defaultColours_.known || s.Foreground != defaultColours_.foreground ||
+        s.Background != defaultColours_.background) {
+        defaultColours_ = {true, s.Foreground, s.Background,
+                           uint16_t(TextColourOf(s.Foreground) | TextColourOf(s.Background) << 4)};
+    }
+    return defaultColours_.attr;
 }
 
 void TTTYEmulation::Reset() {

@@ -97,6 +97,9 @@ public:
     TTabStops& TabStops() { return tabs_; }
 
 protected:
+    // A received block is one change of the screen: the selection ends once in it.
+    void BeginReceivedBlock() override { screen_.BeginBlock(); }
+    void EndReceivedBlock() override { screen_.EndBlock(); }
     // The teletype's printable path: translation, pending wrap, the cell, the cursor.
     void PrintableChar(uint8_t byte);
     // Moves the cursor inside the screen.
@@ -111,6 +114,13 @@ protected:
     bool scrollbackView_ = false;
     bool pendingWrap_ = false;
     int16_t pendingWrapRow_ = 0;
+
+private:
+    struct TDefaultColours {
+        bool known = false;
+        uint32_t foreground = 0, background = 0; // the settings' colour references
+        uint16_t attr = 0;
+    } defaultColours_;
 };
 
 // The text colour 0-15 of a colour reference: the nearest entry of the 20-colour default

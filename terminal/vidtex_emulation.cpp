@@ -64,12 +64,7 @@ void TVidtexEmulation::EscapeCommand(uint8_t command, std::span<const uint8_t> a
 }
 
 void TVidtexEmulation::Identify() {
-    unsigned sum = 0;
-    for (const char* p = kIdentification; *p; ++p)
-        sum += uint8_t(*p);
-    char text[64];
-    std::snprintf(text, sizeof text, "%s%u\r", kIdentification, sum);
-    SendString(text, false);
+    SendString(IdentificationReply(), false);
 }
 
 void TVidtexEmulation::ClearScreenHome() {

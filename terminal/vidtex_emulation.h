@@ -10,7 +10,6 @@
 
 class TVidtexEmulation : public TVT52Emulation {
 public:
-    static constexpr const char* kIdentification = "#IBX,ZVWIN1.01,CA,SS7o,GF,PB,+";
     static constexpr const char* kGraphicsReply = "#87a;1;0,1280,1024,8,8\r";
 
     // States: 0 ground, 1 after ESC, 2 and 3 the row and column of ESC Y, 4 to 6 the

@@ -85,37 +85,6 @@ int32_t BaudOfRate(uint32_t rate) {
 
 } // namespace
 
-uint16_t FileErrorStatus(int err, bool writing) {
-    switch (err) {
-    case ENOENT:
-        return kStatusFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return kStatusPathNotFound;
-    case EMFILE:
-    case ENFILE:
-        return kStatusTooManyFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EEXIST:
-    case ELOOP: // a symbolic link where a file was to be written
-        return kStatusAccessDenied;
-    case EBADF:
-        return kStatusBadHandle;
-    case ENOMEM:
-        return kStatusNoMemory;
-    case EROFS:
-        return kStatusWriteProtected;
-    case ENOSPC:
-    case EDQUOT:
-    case EIO:
-        return writing ? kStatusWriteError : kStatusReadError;
-    default:
-        return kStatusGeneralFailure;
-    }
-}
-
 void SetPictureFeedFactory(TPictureFeedFactory factory) {
     gPictureFactory = factory;
 }
@@ -128,7 +97,8 @@ TAbstractProtocol::TKeepStatus::~TKeepStatus() {
 TAbstractProtocol::TAbstractProtocol(TAbstractPort* port, uint16_t options)
     : port_(port), options_(options), nextFile_(NextMaskedFile),
       onEvent_([](TAbstractProtocol&, int16_t) {}),
-      acceptFile_([](TAbstractProtocol&) -> int16_t { return 1; }) {
+      acceptFile_([](TAbstractProtocol&) -> int16_t { return 1; }),
+      sendFile_(std::make_unique<TSendFile>()), receiveFile_(std::make_unique<TReceiveFile>()) {
     SetStatusCode(kStatusOk);
     SetLineSpeed(port ? port->GetBaud() : 0);
 }
@@ -136,8 +106,6 @@ TAbstractProtocol::TAbstractProtocol(TAbstractPort* port, uint16_t options)
 TAbstractProtocol::~TAbstractProtocol() {
     if (statusWindow_)
         statusWindow_->Release();
-    if (file_)
-        std::fclose(file_);
     // A picture view lives on as an ordinary viewer; it only forgets the protocol.
     if (pictureFeed_)
         pictureFeed_->FinishPicture();
@@ -289,6 +257,13 @@ void TAbstractProtocol::RefreshIfDue() {
     }
 }
 
+bool TAbstractProtocol::StepPrologue() {
+    if (CheckUserAbort())
+        return true;
+    RefreshIfDue();
+    return false;
+}
+
 void TAbstractProtocol::AbortTransfer() {
     uint16_t status = StatusCode();
     SendAbortSequence();
@@ -337,159 +312,50 @@ bool TAbstractProtocol::RunProtocolStep() {
 
 void TAbstractProtocol::OpenSendFile() {
     SetStatusCode(kStatusOk);
-    if (fileOpen_)
+    if (sendFile_->IsOpen())
         return;
-    if (fileName_[0] == '\0') {
-        SetStatusCode(kStatusFileNotFound);
-        return;
-    }
-    fileBuffer_.assign(kFileBufferSize, 0);
-    errno = 0;
-    std::error_code ec;
-    if (fs::is_directory(fileName_, ec)) {
-        fileBuffer_.clear();
-        SetStatusCode(kStatusAccessDenied);
+    uint16_t status = sendFile_->Open(fileName_);
+    if (status != kStatusOk) {
+        SetStatusCode(status);
         return;
     }
-    file_ = hostfs::OpenFile(fileName_, hostfs::TOpenFor::kRead);
-    if (!file_) {
-        SetStatusCode(FileErrorStatus(errno, false));
-        fileBuffer_.clear();
-        return;
-    }
-    uintmax_t size = fs::file_size(fileName_, ec);
-    fileSize_ = bytesLeft_ = ec ? 0 : int64_t(std::min<uintmax_t>(size, kMaxTransferSize));
+    fileSize_ = bytesLeft_ = sendFile_->Size();
     ReportProgress(false, false);
-    fileUnixTime_ = GetFileUnixTime(fileName_);
+    fileUnixTime_ = sendFile_->UnixTime();
     fileDateTime_ = fileUnixTime_ ? UnixToDosTime(fileUnixTime_) : 0;
-    windowStart_ = windowEnd_ = previousPosition_ = 0;
-    endInBuffer_ = 0;
-    endOfData_ = 0;
-    fileOpen_ = 1;
 }
 
 int16_t TAbstractProtocol::ReadSendBlock(uint8_t* destination, uint16_t& count) {
-    SetStatusCode(kStatusOk);
-    if (!fileOpen_ || count > kFileBufferSize) {
-        count = 0;
-        SetStatusCode(kStatusBadHandle);
-        return 1;
-    }
-    if (filePosition_ > windowEnd_ || filePosition_ < previousPosition_) {
-        windowEnd_ = filePosition_;
-        endInBuffer_ = 0; // nothing of the buffer is kept
-    }
-    if (filePosition_ + count > windowEnd_) {
-        // Keep the file's bytes from the file position on; pad bytes are never kept.
-        int64_t validEnd = endInBuffer_ ? endOfData_ : windowEnd_;
-        size_t keep = 0;
-        if (filePosition_ >= windowStart_ && filePosition_ < validEnd)
-            keep = size_t(validEnd - filePosition_);
-        if (keep > 0)
-            std::memmove(fileBuffer_.data(), fileBuffer_.data() + (filePosition_ - windowStart_),
-                         keep);
-        errno = 0;
-        if (std::fseek(file_, long(filePosition_ + int64_t(keep)), SEEK_SET) != 0) {
-            count = 0;
-            SetStatusCode(FileErrorStatus(errno, false));
-            return 1;
-        }
-        size_t got = std::fread(fileBuffer_.data() + keep, 1, kFileBufferSize - keep, file_);
-        if (std::ferror(file_)) {
-            count = 0;
-            SetStatusCode(FileErrorStatus(errno ? errno : EIO, false));
-            return 1;
-        }
-        windowStart_ = filePosition_;
-        windowEnd_ = filePosition_ + int64_t(kFileBufferSize);
-        if (got < kFileBufferSize - keep) {
-            std::fill(fileBuffer_.begin() + long(keep + got), fileBuffer_.end(), 0x1A);
-            endOfData_ = windowStart_ + int64_t(keep + got);
-            endInBuffer_ = 1;
-        } else {
-            endInBuffer_ = 0;
-        }
-    }
-    std::memcpy(destination, fileBuffer_.data() + (filePosition_ - windowStart_), count);
-    previousPosition_ = filePosition_;
-    if (endInBuffer_ && filePosition_ + count >= endOfData_) {
-        count = uint16_t(std::max<int64_t>(endOfData_ - filePosition_, 0));
-        return 1;
-    }
-    return 0;
+    uint16_t status = kStatusOk;
+    int16_t last = sendFile_->Read(filePosition_, destination, count, status);
+    SetStatusCode(status);
+    return last;
 }
 
 void TAbstractProtocol::CloseSendFile() {
-    if (!fileOpen_)
-        return;
-    std::fclose(file_);
-    file_ = nullptr;
-    fileBuffer_.clear();
-    fileBuffer_.shrink_to_fit();
-    fileOpen_ = 0;
+    sendFile_->Close();
 }
 
 // --- Received files -----------------------------------------------------------------------
 
 void TAbstractProtocol::OpenReceiveFile() {
     SetStatusCode(kStatusOk);
-    partialPath_.clear();
-    targetPath_.clear();
-    if (fileName_[0] == '\0') {
-        SetStatusCode(kStatusFileNotFound);
-        return;
+    std::string path = fileName_;
+    bool renamed = false;
+    uint16_t status = receiveFile_->Open(path, receiveMode_, renamed);
+    if (renamed) {
+        SetFileName(path);
+        if (status == kStatusOk) {
+            SetStatusCode(kStatusFileRenamed);
+            ReportProgress(false, false);
+        }
     }
-    std::error_code ec;
-    fs::file_status st = fs::status(fileName_, ec);
-    bool exists = fs::exists(st);
-    if (ec && ec.value() != ENOENT) {
-        SetStatusCode(FileErrorStatus(ec.value(), false));
-        return;
-    }
-    if (exists && fs::is_directory(st)) {
-        SetStatusCode(kStatusAccessDenied);
-        return;
-    }
-    if (exists && receiveMode_ == 0) {
-        SetStatusCode(kStatusFileExists);
-        return;
-    }
-    if (exists && receiveMode_ == 1) {
-        std::string dir = hostfs::DirectoryPart(fileName_);
-        std::string name = hostfs::FileNamePart(fileName_);
-        if (!name.empty())
-            name[0] = '$';
-        SetFileName(dir + name);
-        SetStatusCode(kStatusFileRenamed);
-        exists = fs::exists(fileName_, ec);
-    }
-    ReportProgress(false, false);
-    SetStatusCode(kStatusOk);
+    SetStatusCode(status);
+    if (status == kStatusOk)
+        OpenPictureView();
+}
 
-    // An existing file is replaced only once the new one has arrived whole.
-    targetPath_ = fileName_;
-    partialPath_ = targetPath_;
-    if (exists) {
-        partialPath_ = targetPath_ + ".part";
-        for (int n = 1; fs::exists(partialPath_, ec) && n < 1000; ++n)
-            partialPath_ = targetPath_ + ".part" + std::to_string(n);
-    }
-    fileBuffer_.assign(kFileBufferSize, 0);
-    errno = 0;
-    // Created new, never through a link planted under the name.
-    file_ = hostfs::OpenFile(partialPath_, hostfs::TOpenFor::kCreateNew);
-    if (!file_) {
-        SetStatusCode(FileErrorStatus(errno, true));
-        fileBuffer_.clear();
-        partialPath_.clear();
-        targetPath_.clear();
-        return;
-    }
-    windowStart_ = 0;
-    previousPosition_ = 0;
-    windowEnd_ = int64_t(kFileBufferSize);
-    fileOpen_ = 1;
-
+void TAbstractProtocol::OpenPictureView() {
     if (TestOption(kOptionViewPictures) && !pictureFeed_ && pictureParent_ && gPictureFactory) {
         std::string ext = hostfs::ExtensionPart(fileName_);
         if (hostfs::EqualsIgnoringCase(ext, "gif") || hostfs::EqualsIgnoringCase(ext, "bmp"))
@@ -497,82 +363,30 @@ void TAbstractProtocol::OpenReceiveFile() {
     }
 }
 
-bool TAbstractProtocol::FlushReceiveBuffer() {
-    int64_t end = receiveLimit_ >= 0 ? std::min(filePosition_, receiveLimit_) : filePosition_;
-    size_t n = size_t(std::max<int64_t>(end - windowStart_, 0));
-    n = std::min(n, fileBuffer_.size());
-    if (n == 0)
-        return true;
-    errno = 0;
-    size_t written = std::fwrite(fileBuffer_.data(), 1, n, file_);
-    if (written != n) {
-        SetStatusCode(errno ? FileErrorStatus(errno, true) : uint16_t(kStatusShortWrite));
-        return false;
-    }
-    return true;
-}
-
 int16_t TAbstractProtocol::WriteReceiveBlock(const uint8_t* data, uint16_t count) {
     SetStatusCode(kStatusOk);
     if (pictureFeed_)
         pictureFeed_->FeedPictureData(data, count);
-    if (!fileOpen_) {
-        SetStatusCode(kStatusFileNotOpen);
-        return 1;
-    }
-    if (count > kFileBufferSize) {
-        SetStatusCode(kStatusProgramError);
-        return 1;
-    }
-    if (filePosition_ < previousPosition_) {
-        if (filePosition_ > windowStart_) {
-            if (std::fseek(file_, long(windowStart_), SEEK_SET) != 0 || !FlushReceiveBuffer())
-                return 1;
-        }
-        windowStart_ = filePosition_;
-        windowEnd_ = filePosition_ + int64_t(kFileBufferSize);
-        if (std::fseek(file_, long(filePosition_), SEEK_SET) != 0) {
-            SetStatusCode(FileErrorStatus(errno, true));
-            return 1;
-        }
-    }
-    if (filePosition_ < windowStart_ || filePosition_ + count > windowEnd_) {
-        if (filePosition_ >= windowStart_ && !FlushReceiveBuffer())
-            return 1;
-        windowStart_ = filePosition_;
-        windowEnd_ = filePosition_ + int64_t(kFileBufferSize);
-        if (std::fseek(file_, long(filePosition_), SEEK_SET) != 0) {
-            SetStatusCode(FileErrorStatus(errno, true));
-            return 1;
-        }
-    }
-    std::memcpy(fileBuffer_.data() + (filePosition_ - windowStart_), data, count);
-    previousPosition_ = filePosition_ + count;
-    return 0;
+    uint16_t status = receiveFile_->Write(filePosition_, data, count);
+    SetStatusCode(status);
+    return status == kStatusOk ? 0 : 1;
 }
 
 void TAbstractProtocol::CloseReceiveFile() {
-    if (!fileOpen_)
+    if (!receiveFile_->IsOpen())
         return;
-    if (!FlushReceiveBuffer() && StatusCode() == kStatusOk)
-        SetStatusCode(kStatusShortWrite);
-    if (stampTime_ > 0)
-        hostfs::SetStreamTime(file_, stampTime_);
-    errno = 0;
-    if (std::fclose(file_) != 0 && StatusCode() == kStatusOk)
-        SetStatusCode(FileErrorStatus(errno, true));
-    file_ = nullptr;
-    fileBuffer_.clear();
-    fileBuffer_.shrink_to_fit();
-    fileOpen_ = 0;
+    uint16_t status = receiveFile_->Close(filePosition_, receiveLimit_, stampTime_);
+    if (status != kStatusOk && StatusCode() == kStatusOk)
+        SetStatusCode(status);
+    const std::string& written = receiveFile_->WrittenPath();
     std::error_code ec;
     if (fileSize_ == 0) {
-        uintmax_t size = fs::file_size(partialPath_, ec);
+        uintmax_t size = fs::file_size(written, ec);
         if (!ec)
             fileSize_ = int64_t(size);
     }
     if (fileDateTime_ == 0) {
-        fileUnixTime_ = GetFileUnixTime(partialPath_);
+        fileUnixTime_ = GetFileUnixTime(written);
         fileDateTime_ = UnixToDosTime(fileUnixTime_);
     }
     if (pictureFeed_) {
@@ -582,27 +396,16 @@ void TAbstractProtocol::CloseReceiveFile() {
 }
 
 bool TAbstractProtocol::CommitReceivedFile() {
-    if (partialPath_.empty() || partialPath_ == targetPath_) {
-        partialPath_.clear();
-        return true;
-    }
-    std::error_code ec;
-    fs::rename(partialPath_, targetPath_, ec);
-    if (ec) {
-        SetStatusCode(FileErrorStatus(ec.value(), true));
+    uint16_t status = receiveFile_->Commit();
+    if (status != kStatusOk) {
+        SetStatusCode(status);
         return false;
     }
-    partialPath_.clear();
     return true;
 }
 
 bool TAbstractProtocol::DiscardPartialFile() {
-    if (partialPath_.empty())
-        return false;
-    std::error_code ec;
-    bool removed = fs::remove(partialPath_, ec);
-    partialPath_.clear();
-    return removed;
+    return receiveFile_->Discard();
 }
 
 uint32_t TAbstractProtocol::ComputeFileCrc(const std::string& path, int64_t limit) {

@@ -8,18 +8,21 @@
 // names of files to send, time and octal helpers for file headers, and progress and abort.
 #pragma once
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/tick_timer.h"
+#include "transfer/transfer_files.h"
 
 class TAbstractPort;
 class TAbstractProtocol;
 
 // Results of a step.
 enum : int16_t { kStepAgain = 0, kStepWaiting = 1, kStepFinished = 2 };
+// What a state's method returns when the state it moved to decides the step's result.
+inline constexpr int16_t kStepByState = -1;
 
 // The result of a step that ends in a waiting state: a machine that moved on has more to
 // do at once (the new state may be able to go on), one that stayed waits for the line or
@@ -68,10 +71,6 @@ enum : int16_t { kDirectionReceive = 0, kDirectionSend = 1 };
 
 // Size of the file name field with its NUL: a host path.
 inline constexpr size_t kProtoPathSize = 256;
-// Size of the file buffer: the disk is read or written once per 8 KB.
-inline constexpr size_t kFileBufferSize = 8192;
-// The largest file the protocols move: positions are 64-bit, headers carry decimal sizes.
-inline constexpr int64_t kMaxTransferSize = INT64_C(0x7FFFFFFFFFFF);
 
 // Fills the buffer (kProtoPathSize bytes) with the next file to send and returns non-zero,
 // or returns 0 with an empty buffer.
@@ -178,6 +177,10 @@ public:
     void SetNextFileCallback(TNextFileCallback cb) { nextFile_ = cb; }
     void SetEventCallback(TTransferEventCallback cb) { onEvent_ = cb; }
     void SetAcceptFileCallback(TAcceptFileCallback cb) { acceptFile_ = cb; }
+    // The files the transfer reads and writes (tests put their own in).
+    void SetSendFile(std::unique_ptr<TSendFile> file) { sendFile_ = std::move(file); }
+    void SetReceiveFile(std::unique_ptr<TReceiveFile> file) { receiveFile_ = std::move(file); }
+    TReceiveFile& ReceiveFile() { return *receiveFile_; }
     // 0 refuse, 1 rename ('$' for the first character), 2 overwrite.
     void SetReceiveMode(int16_t mode) { receiveMode_ = mode; }
     int16_t ReceiveMode() const { return receiveMode_; }
@@ -223,6 +226,10 @@ public:
     bool CheckUserAbort();
     // Refreshes the status window when asked for or when the progress interval ran out.
     void RefreshIfDue();
+    // What every step of a running machine does first: a Cancel press aborts (true, the
+    // status set, the abort sequence sent); otherwise the status window is refreshed when
+    // due.
+    bool StepPrologue();
     // Raises the event; a received file replaces its name first, and when that fails the
     // event becomes a failed receive (status set). Returns the event raised.
     int16_t RaiseEvent(int16_t event);
@@ -276,35 +283,26 @@ protected:
     TTickTimer progressTimer_;
     int16_t refreshNow_ = 0;
     uint16_t progressInterval_ = 91;
-    // The open file and its buffer.
-    std::FILE* file_ = nullptr;
-    std::vector<uint8_t> fileBuffer_;
-    int64_t windowStart_ = 0;
-    int64_t windowEnd_ = 0;
-    int64_t previousPosition_ = 0;
+    // The open files.
+    std::unique_ptr<TSendFile> sendFile_;
+    std::unique_ptr<TReceiveFile> receiveFile_;
     int64_t filePosition_ = 0;
-    int64_t endOfData_ = 0;
-    int16_t endInBuffer_ = 0;
     int16_t receiveMode_ = 0;
-    int16_t fileOpen_ = 0;
     int16_t direction_ = kDirectionReceive;
     TProtocolStatusView* statusWindow_ = nullptr;
     TPictureFeed* pictureFeed_ = nullptr;
     void* pictureParent_ = nullptr;
-    // A received file goes to a temporary file beside its name and replaces it only when
-    // the file has arrived whole; partialPath_ is what this transfer wrote.
-    std::string partialPath_;
-    std::string targetPath_;
     // The modification time a received file is given as it is closed (0: the time of
     // writing).
     int64_t stampTime_ = 0;
     // Received data from this offset on is padding and not written (-1: none).
     int64_t receiveLimit_ = -1;
 
+    // Makes the live view of a picture being received when the options ask for one.
+    void OpenPictureView();
+
 private:
-    // The buffered bytes from the window start up to the file position to the file.
-    bool FlushReceiveBuffer();
-    // Renames the temporary file over the final name.
+    // The received file takes its final name.
     bool CommitReceivedFile();
     friend int16_t NextMaskedFile(TAbstractProtocol& protocol, char* buffer);
     friend int16_t NextListedFile(TAbstractProtocol& protocol, char* buffer);
@@ -350,9 +348,6 @@ std::string TrimNumberText(std::string_view source);
 // The octal value of the trimmed text; 0 for more than 11 digits, a character outside
 // '0'-'7' or a value above 32 bits.
 uint32_t ParseOctal(std::string_view text);
-
-// The status word's error number of a failed file call from its errno.
-uint16_t FileErrorStatus(int err, bool writing);
 
 // Reads and writes whole files for the header fields of received files.
 bool SetFileUnixTime(const std::string& path, int64_t unixSeconds);

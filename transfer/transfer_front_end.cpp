@@ -13,6 +13,7 @@
 #include "transfer/ascii.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
+#include "transfer/zmodem.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +87,7 @@ const char* ProtocolShortName(int16_t number) {
 }
 
 bool ProtocolAvailable(int protocol) {
-    return protocol >= kProtoAscii && protocol <= kProtoYmodemG;
+    return protocol >= kProtoAscii && protocol <= kProtoZmodem;
 }
 
 std::string DownloadFolder() {
@@ -145,8 +146,15 @@ TAbstractProtocol* CreateProtocol(TAbstractPort* port, int16_t number, bool send
     case kProtoYmodemG:
         p = new TYmodem(port, true, true, options);
         break;
+    case kProtoZmodem: {
+        if (Settings().Config.ZmodemCrc32)
+            options |= kOptionZmodemCrc32;
+        auto* z = new TRecoverZmodem(port, options);
+        z->SetFileManagement(true, false, 1);
+        return z;
+    }
     default:
-        return nullptr; // Zmodem, Kermit and B+ have no engine in this build
+        return nullptr; // Kermit and B+ have no engine in this build
     }
     static_cast<TXmodem*>(p)->SetAnswerWait(182);
     return p;

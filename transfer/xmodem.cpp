@@ -337,7 +337,7 @@ void TXmodem::CheckReceivedBlock(uint8_t* buffer, uint16_t& count, uint8_t& answ
 // --- Cancel -----------------------------------------------------------------------------
 
 bool TXmodem::CheckCancel() {
-    if (!CheckUserAbort())
+    if (!StepPrologue())
         return false;
     cancelled_ = true;
     return true;
@@ -365,219 +365,231 @@ bool TXmodem::AbortRepeatDone() {
 
 // --- Send machine -------------------------------------------------------------------------
 
+void TXmodem::StartHandshakeWait() {
+    waitTimer_.Start(handshakeWait_);
+    if (++retryCount_ > retryLimit_) {
+        SetStatusCode(kStatusTimeout);
+        EndSend();
+    }
+}
+
 void TXmodem::EndSend() {
     endStatus_ = StatusCode();
     state_ = kSendEnd;
+}
+
+int16_t TXmodem::StateSendStart() {
+    ResetCounters();
+    lastBlock_ = 0;
+    blockBuffer_.assign(kSendBufferSize, 0);
+    RaiseEvent(kEventSendStart);
+    OpenSendFile();
+    if (StatusCode() != kStatusOk) {
+        EndSend();
+        return kStepByState;
+    }
+    blockNumber_ = FirstBlockNumber();
+    if (port_->InCount() > 1)
+        port_->FlushInput();
+    retryCount_ = 0;
+    state_ = kSendHandshake;
+    StartHandshakeWait();
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendHandshake() {
+    if (port_->ByteReady()) {
+        if (ReadHandshake()) {
+            transferTimer_.Start(0);
+            filePosition_ = 0;
+            if (g_)
+                errorLimit_ = 0;
+            blockErrors_ = 0;
+            // Repeated start characters are not answers to the first block.
+            port_->FlushInput();
+            state_ = kSendRead;
+        } else if (StatusCode() == kStatusXmodemInitCanceled) {
+            EndSend();
+        } else {
+            StartHandshakeWait();
+        }
+    } else if (waitTimer_.Expired()) {
+        StartHandshakeWait();
+    }
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendRead() {
+    readCount_ = blockSize_;
+    blockOffset_ = 0;
+    blockErrors_ = 0;
+    blockStart_ = filePosition_;
+    lastBlock_ = ReadSendBlock(blockBuffer_.data(), readCount_);
+    readStatus_ = StatusCode();
+    waitTimer_.Start(longWait_);
+    state_ = kSendRoom;
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendRoom() {
+    if (port_->OutFree() > blockSize_ + 5)
+        state_ = kSendBlock;
+    else if (waitTimer_.Expired()) {
+        SetStatusCode(kStatusBufferFull);
+        EndSend();
+    }
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendBlock() {
+    if (readStatus_ != kStatusOk) {
+        SetStatusCode(readStatus_);
+        SendAbortSequence();
+        EndSend();
+    } else if (readCount_ == 0) {
+        state_ = kSendEot;
+    } else {
+        SendBlock(blockBuffer_.data());
+        if (StatusCode() != kStatusOk) {
+            TKeepStatus keep;
+            port_->FlushOutput();
+            EndSend();
+            return kStepByState;
+        }
+        refreshNow_ = 1;
+        if (g_) {
+            state_ = kSendAnswer;
+        } else {
+            waitTimer_.Start(longWait_);
+            state_ = kSendDrain;
+        }
+    }
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendDrain() {
+    if (port_->OutCount() <= 1 || waitTimer_.Expired()) {
+        waitTimer_.Start(answerWait_);
+        state_ = kSendAnswer;
+    }
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendAnswer() {
+    if (g_ || port_->ByteReady()) {
+        if (ReadBlockAck()) {
+            if (lastBlock_ && filePosition_ >= blockStart_ + readCount_) {
+                int32_t cps = std::max<int32_t>(lineCps_, 1);
+                waitTimer_.StartSeconds(2 * int32_t(port_->OutQueueSize()) / cps + 1);
+                state_ = kSendFlush;
+            } else {
+                state_ = kSendRead;
+            }
+        } else if (StatusCode() == kStatusCancelRequested) {
+            TKeepStatus keep;
+            port_->FlushOutput();
+            EndSend();
+        } else {
+            SetStatusCode(kStatusOk);
+            state_ = kSendRoom;
+            waitTimer_.Start(longWait_);
+        }
+    } else if (waitTimer_.Expired()) {
+        ++blockErrors_;
+        ++totalErrors_;
+        state_ = kSendBlock;
+    }
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendFlush() {
+    if (port_->OutCount() <= 1 || waitTimer_.Expired())
+        state_ = kSendEot;
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendEot() {
+    SendEot(true);
+    waitTimer_.Start(answerWait_ + (g_ ? streamingEotWait_ : 0));
+    state_ = kSendEotAnswer;
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendEotAgain() {
+    SendEot(false);
+    waitTimer_.Start(answerWait_);
+    if (blockErrors_ > std::max<uint8_t>(errorLimit_, 1)) {
+        SetStatusCode(kStatusTooManyErrors);
+        EndSend();
+    } else {
+        state_ = kSendEotAnswer;
+    }
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendEotAnswer() {
+    if (port_->ByteReady()) {
+        if (ReadEotAck())
+            EndSend();
+        else
+            state_ = kSendEotAgain;
+    } else if (waitTimer_.Expired()) {
+        // An unanswered EOT counts: the receiver may be gone.
+        ++blockErrors_;
+        ++totalErrors_;
+        state_ = kSendEotAgain;
+    }
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendAbortQuiet() {
+    if (AbortRepeatDone())
+        state_ = abortReturn_;
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendEnd() {
+    if (cancelled_) {
+        StartAbortRepeat();
+        abortReturn_ = kSendEnd;
+        state_ = kAbortQuiet;
+        return kStepByState;
+    }
+    SetStatusCode(endStatus_);
+    if (endStatus_ == kStatusCancelRequested) {
+        TKeepStatus keep;
+        port_->FlushInput();
+    }
+    CloseSendFile();
+    if (endStatus_ == kStatusEndOfFile) {
+        endStatus_ = kStatusOk;
+        SetStatusCode(kStatusOk);
+        RaiseEvent(kEventSent);
+    } else {
+        SetStatusCode(endStatus_);
+        RaiseEvent(kEventSendFailed);
+    }
+    SetStatusCode(endStatus_);
+    EndProgress();
+    SetStatusCode(endStatus_);
+    blockBuffer_.clear();
+    state_ = kSendDone;
+    return kStepByState;
+}
+
+int16_t TXmodem::StateSendDone() {
+    SetStatusCode(endStatus_);
+    return kStepFinished;
 }
 
 int16_t TXmodem::StepSend() {
     const int16_t entry = state_;
     if (state_ < kSendEnd && CheckCancel())
         EndSend();
-    if (state_ < kSendEnd)
-        RefreshIfDue();
 
-    auto startHandshakeWait = [this] {
-        waitTimer_.Start(handshakeWait_);
-        if (++retryCount_ > retryLimit_) {
-            SetStatusCode(kStatusTimeout);
-            EndSend();
-        }
-    };
-
-    switch (state_) {
-    case kSendStart:
-        ResetCounters();
-        lastBlock_ = 0;
-        blockBuffer_.assign(kSendBufferSize, 0);
-        RaiseEvent(kEventSendStart);
-        OpenSendFile();
-        if (StatusCode() != kStatusOk) {
-            EndSend();
-            break;
-        }
-        blockNumber_ = FirstBlockNumber();
-        if (port_->InCount() > 1)
-            port_->FlushInput();
-        retryCount_ = 0;
-        state_ = kSendHandshake;
-        startHandshakeWait();
-        break;
-
-    case kSendHandshake:
-        if (port_->ByteReady()) {
-            if (ReadHandshake()) {
-                transferTimer_.Start(0);
-                filePosition_ = 0;
-                if (g_)
-                    errorLimit_ = 0;
-                blockErrors_ = 0;
-                // Repeated start characters are not answers to the first block.
-                port_->FlushInput();
-                state_ = kSendRead;
-            } else if (StatusCode() == kStatusXmodemInitCanceled) {
-                EndSend();
-            } else {
-                startHandshakeWait();
-            }
-        } else if (waitTimer_.Expired()) {
-            startHandshakeWait();
-        }
-        break;
-
-    case kSendRead:
-        readCount_ = blockSize_;
-        blockOffset_ = 0;
-        blockErrors_ = 0;
-        blockStart_ = filePosition_;
-        lastBlock_ = ReadSendBlock(blockBuffer_.data(), readCount_);
-        readStatus_ = StatusCode();
-        waitTimer_.Start(longWait_);
-        state_ = kSendRoom;
-        break;
-
-    case kSendRoom:
-        if (port_->OutFree() > blockSize_ + 5)
-            state_ = kSendBlock;
-        else if (waitTimer_.Expired()) {
-            SetStatusCode(kStatusBufferFull);
-            EndSend();
-        }
-        break;
-
-    case kSendBlock:
-        if (readStatus_ != kStatusOk) {
-            SetStatusCode(readStatus_);
-            SendAbortSequence();
-            EndSend();
-        } else if (readCount_ == 0) {
-            state_ = kSendEot;
-        } else {
-            SendBlock(blockBuffer_.data());
-            if (StatusCode() != kStatusOk) {
-                TKeepStatus keep;
-                port_->FlushOutput();
-                EndSend();
-                break;
-            }
-            refreshNow_ = 1;
-            if (g_) {
-                state_ = kSendAnswer;
-            } else {
-                waitTimer_.Start(longWait_);
-                state_ = kSendDrain;
-            }
-        }
-        break;
-
-    case kSendDrain:
-        if (port_->OutCount() <= 1 || waitTimer_.Expired()) {
-            waitTimer_.Start(answerWait_);
-            state_ = kSendAnswer;
-        }
-        break;
-
-    case kSendAnswer:
-        if (g_ || port_->ByteReady()) {
-            if (ReadBlockAck()) {
-                if (lastBlock_ && filePosition_ >= blockStart_ + readCount_) {
-                    int32_t cps = std::max<int32_t>(lineCps_, 1);
-                    waitTimer_.StartSeconds(2 * int32_t(port_->OutQueueSize()) / cps + 1);
-                    state_ = kSendFlush;
-                } else {
-                    state_ = kSendRead;
-                }
-            } else if (StatusCode() == kStatusCancelRequested) {
-                TKeepStatus keep;
-                port_->FlushOutput();
-                EndSend();
-            } else {
-                SetStatusCode(kStatusOk);
-                state_ = kSendRoom;
-                waitTimer_.Start(longWait_);
-            }
-        } else if (waitTimer_.Expired()) {
-            ++blockErrors_;
-            ++totalErrors_;
-            state_ = kSendBlock;
-        }
-        break;
-
-    case kSendFlush:
-        if (port_->OutCount() <= 1 || waitTimer_.Expired())
-            state_ = kSendEot;
-        break;
-
-    case kSendEot:
-        SendEot(true);
-        waitTimer_.Start(answerWait_ + (g_ ? streamingEotWait_ : 0));
-        state_ = kSendEotAnswer;
-        break;
-
-    case kSendEotAgain:
-        SendEot(false);
-        waitTimer_.Start(answerWait_);
-        if (blockErrors_ > std::max<uint8_t>(errorLimit_, 1)) {
-            SetStatusCode(kStatusTooManyErrors);
-            EndSend();
-        } else {
-            state_ = kSendEotAnswer;
-        }
-        break;
-
-    case kSendEotAnswer:
-        if (port_->ByteReady()) {
-            if (ReadEotAck())
-                EndSend();
-            else
-                state_ = kSendEotAgain;
-        } else if (waitTimer_.Expired()) {
-            // An unanswered EOT counts: the receiver may be gone.
-            ++blockErrors_;
-            ++totalErrors_;
-            state_ = kSendEotAgain;
-        }
-        break;
-
-    case kAbortQuiet:
-        if (AbortRepeatDone())
-            state_ = abortReturn_;
-        break;
-
-    case kSendEnd: {
-        if (cancelled_) {
-            StartAbortRepeat();
-            abortReturn_ = kSendEnd;
-            state_ = kAbortQuiet;
-            break;
-        }
-        SetStatusCode(endStatus_);
-        if (endStatus_ == kStatusCancelRequested) {
-            TKeepStatus keep;
-            port_->FlushInput();
-        }
-        CloseSendFile();
-        if (endStatus_ == kStatusEndOfFile) {
-            endStatus_ = kStatusOk;
-            SetStatusCode(kStatusOk);
-            RaiseEvent(kEventSent);
-        } else {
-            SetStatusCode(endStatus_);
-            RaiseEvent(kEventSendFailed);
-        }
-        SetStatusCode(endStatus_);
-        EndProgress();
-        SetStatusCode(endStatus_);
-        blockBuffer_.clear();
-        state_ = kSendDone;
-        break;
-    }
-
-    case kSendDone:
-    default:
-        SetStatusCode(endStatus_);
-        return kStepFinished;
-    }
+    int16_t result = RunSendState();
+    if (result != kStepByState)
+        return result;
 
     switch (state_) {
     case kSendHandshake:
@@ -635,286 +647,353 @@ TXmodem::TBlockStart TXmodem::ScanBlockStart() {
     return kStartGarbage;
 }
 
-int16_t TXmodem::StepReceive() {
-    const int16_t entry = state_;
-    if (state_ < kRecvRefused || state_ == kRecvPurge) {
-        if (CheckCancel())
-            EndReceive();
+int16_t TXmodem::StateRecvStart() {
+    SetStatusCode(kStatusHandshake);
+    BeginProgress();
+    blockBuffer_.assign(kReceiveBufferSize, 0);
+    if (fileName_[0] == '\0') {
+        SetStatusCode(kStatusNoFileName);
+        endStatus_ = StatusCode();
+        state_ = kRecvCleanup;
+        return kStepByState;
     }
+    RaiseEvent(kEventReceiveStart);
+    if (!acceptFile_(*this)) {
+        SendAbortSequence();
+        SetStatusCode(kStatusFileRejected);
+        endStatus_ = StatusCode();
+        state_ = kRecvRefused;
+        return kStepByState;
+    }
+    OpenReceiveFile();
+    if (StatusCode() != kStatusOk) {
+        SendAbortSequence();
+        EndReceive();
+        return kStepByState;
+    }
+    filePosition_ = 0;
+    answerChar_ = HandshakeChar();
+    SendResponse(answerChar_);
+    blockNumber_ = 1;
+    eotsSeen_ = cansSeen_ = 0;
+    waitTimer_.Start(handshakeWait_);
+    firstBlock_ = 1;
+    trailer_ = checkType_ == kCheckCrc16 ? 4 : 3;
+    SetStatusCode(kStatusOk);
+    state_ = kRecvWait;
+    return kStepByState;
+}
 
-    switch (state_) {
-    case kRecvStart:
-        SetStatusCode(kStatusHandshake);
-        BeginProgress();
-        blockBuffer_.assign(kReceiveBufferSize, 0);
-        if (fileName_[0] == '\0') {
-            SetStatusCode(kStatusNoFileName);
-            endStatus_ = StatusCode();
-            state_ = kRecvCleanup;
-            break;
-        }
-        RaiseEvent(kEventReceiveStart);
-        if (!acceptFile_(*this)) {
-            SendAbortSequence();
-            SetStatusCode(kStatusFileRejected);
-            endStatus_ = StatusCode();
-            state_ = kRecvRefused;
-            break;
-        }
-        OpenReceiveFile();
-        if (StatusCode() != kStatusOk) {
-            SendAbortSequence();
+int16_t TXmodem::StateRecvWait() {
+    if (port_->ByteReady()) {
+        state_ = kRecvBlockStart;
+        return kStepAgain;
+    }
+    if (waitTimer_.Expired()) {
+        ++blockErrors_;
+        ++totalErrors_;
+        if (blockErrors_ > errorLimit_) {
+            SetStatusCode(kStatusTimeout);
             EndReceive();
-            break;
+            return kStepByState;
         }
-        filePosition_ = 0;
-        answerChar_ = HandshakeChar();
+        if (answerChar_ == 'C' && blockErrors_ > 3) {
+            answerChar_ = kNAK;
+            blockErrors_ = 0;
+            trailer_ = 3;
+            checkType_ = kCheckSum;
+        }
         SendResponse(answerChar_);
-        blockNumber_ = 1;
-        eotsSeen_ = cansSeen_ = 0;
         waitTimer_.Start(handshakeWait_);
-        firstBlock_ = 1;
-        trailer_ = checkType_ == kCheckCrc16 ? 4 : 3;
-        SetStatusCode(kStatusOk);
-        state_ = kRecvWait;
-        break;
+    }
+    return kStepByState;
+}
 
-    case kRecvWait:
-        if (port_->ByteReady()) {
-            state_ = kRecvBlockStart;
+int16_t TXmodem::StateRecvBlockStart() {
+    if (port_->ByteReady()) {
+        if (firstBlock_) {
+            transferTimer_.Start(0);
+            firstBlock_ = 0;
+            if (g_)
+                errorLimit_ = 0;
+        }
+        switch (ScanBlockStart()) {
+        case kStartBlock:
+            waitTimer_.Start(answerWait_);
+            state_ = kRecvCollect;
             return kStepAgain;
-        }
-        if (waitTimer_.Expired()) {
-            ++blockErrors_;
-            ++totalErrors_;
-            if (blockErrors_ > errorLimit_) {
-                SetStatusCode(kStatusTimeout);
+        case kStartCancel:
+            if (cansSeen_ >= 3) {
+                SendAbortSequence();
                 EndReceive();
-                break;
             }
-            if (answerChar_ == 'C' && blockErrors_ > 3) {
-                answerChar_ = kNAK;
-                blockErrors_ = 0;
-                trailer_ = 3;
-                checkType_ = kCheckSum;
-            }
-            SendResponse(answerChar_);
-            waitTimer_.Start(handshakeWait_);
-        }
-        break;
-
-    case kRecvBlockStart:
-        if (port_->ByteReady()) {
-            if (firstBlock_) {
-                transferTimer_.Start(0);
-                firstBlock_ = 0;
-                if (g_)
-                    errorLimit_ = 0;
-            }
-            switch (ScanBlockStart()) {
-            case kStartBlock:
+            break;
+        case kStartEot:
+            if (eotsSeen_ <= eotConfirmations_) {
+                SendResponse(kNAK);
                 waitTimer_.Start(answerWait_);
-                state_ = kRecvCollect;
-                return kStepAgain;
-            case kStartCancel:
-                if (cansSeen_ >= 3) {
-                    SendAbortSequence();
-                    EndReceive();
-                }
-                break;
-            case kStartEot:
-                if (eotsSeen_ <= eotConfirmations_) {
-                    SendResponse(kNAK);
-                    waitTimer_.Start(answerWait_);
-                } else {
-                    AckEot();
-                    SetStatusCode(kStatusEndOfFile);
-                    EndReceive();
-                }
-                break;
-            default:
-                // Noise between blocks: wait for the line to go quiet, then NAK. A
-                // streaming sender never pauses: its errors show in the next block.
-                if (g_) {
-                    TKeepStatus keep;
-                    port_->FlushInput();
-                    SendResponse(kNAK);
-                } else {
-                    purgeReturn_ = kRecvBlockStart;
-                    StartPurge();
-                }
-                break;
-            }
-        } else if (waitTimer_.Expired()) {
-            if (eotsSeen_ > 0) {
+            } else {
                 AckEot();
                 SetStatusCode(kStatusEndOfFile);
                 EndReceive();
-                break;
             }
-            ++blockErrors_;
-            ++totalErrors_;
-            if (blockErrors_ > errorLimit_) {
-                SetStatusCode(kStatusTimeout);
-                EndReceive();
-            } else if (cansSeen_ > 0) {
-                SetStatusCode(kStatusCancelRequested);
-                EndReceive();
-            } else {
-                SendResponse(answerChar_);
-                waitTimer_.Start(answerWait_);
-                state_ = kRecvWait;
-            }
-        }
-        break;
-
-    case kRecvCollect: {
-        uint16_t need = FrameLength();
-        while (received_ < need && port_->ByteReady()) {
-            int n = port_->ReadBlock(blockBuffer_.data() + received_, int16_t(need - received_));
-            if (n <= 0)
-                break;
-            received_ = uint16_t(received_ + n);
-            waitTimer_.Start(answerWait_); // a slow line still moves
-        }
-        if (received_ >= need) {
-            state_ = kRecvCheck;
-        } else if (waitTimer_.Expired()) {
-            ++blockErrors_;
-            ++totalErrors_;
-            if (g_ || blockErrors_ > errorLimit_) {
-                SetStatusCode(kStatusTimeout);
-                SendAbortSequence();
-                EndReceive();
-            } else {
-                SetStatusCode(kStatusTimeout);
+            break;
+        default:
+            // Noise between blocks: wait for the line to go quiet, then NAK. A
+            // streaming sender never pauses: its errors show in the next block.
+            if (g_) {
+                TKeepStatus keep;
+                port_->FlushInput();
                 SendResponse(kNAK);
-                answerChar_ = kNAK;
-                waitTimer_.Start(answerWait_);
-                state_ = kRecvBlockStart;
+            } else {
+                purgeReturn_ = kRecvBlockStart;
+                StartPurge();
             }
+            break;
         }
-        break;
-    }
-
-    case kRecvCheck: {
-        uint16_t count = 0;
-        uint8_t answer = kNAK;
-        CheckReceivedBlock(blockBuffer_.data(), count, answer);
-        uint16_t status = StatusCode();
-        if (status == kStatusOk) {
-            if (WriteReceiveBlock(blockBuffer_.data(), count)) {
-                SendAbortSequence();
-                EndReceive();
-                break;
-            }
-            filePosition_ += count;
+    } else if (waitTimer_.Expired()) {
+        if (eotsSeen_ > 0) {
+            AckEot();
+            SetStatusCode(kStatusEndOfFile);
+            EndReceive();
+            return kStepByState;
         }
-        if (status == kStatusOk || status == kStatusDuplicateBlock) {
-            answerChar_ = answer;
-            SendResponse(answer);
-            SetStatusCode(kStatusOk);
-            waitTimer_.Start(answerWait_);
-            refreshNow_ = 1;
-            state_ = kRecvBlockStart;
-        } else if (status == kStatusWrongBlock || g_) {
-            // The abort sequence goes out last: nothing may flush it away.
-            if (g_)
-                SendAbortSequence();
-            SetStatusCode(status);
+        ++blockErrors_;
+        ++totalErrors_;
+        if (blockErrors_ > errorLimit_) {
+            SetStatusCode(kStatusTimeout);
+            EndReceive();
+        } else if (cansSeen_ > 0) {
+            SetStatusCode(kStatusCancelRequested);
             EndReceive();
         } else {
-            // Damaged: let the rest of the frame pass, then NAK.
-            refreshNow_ = 1;
-            purgeReturn_ = kRecvWait;
-            StartPurge();
-            SetStatusCode(status);
+            SendResponse(answerChar_);
+            waitTimer_.Start(answerWait_);
+            state_ = kRecvWait;
         }
-        break;
     }
+    return kStepByState;
+}
 
-    case kRecvPurge: {
-        uint8_t junk[256];
-        bool any = false;
-        while (port_->ByteReady()) {
-            if (port_->ReadBlock(junk, int16_t(sizeof junk)) <= 0)
-                break;
-            any = true;
+int16_t TXmodem::StateRecvCollect() {
+    uint16_t need = FrameLength();
+    while (received_ < need && port_->ByteReady()) {
+        int n = port_->ReadBlock(blockBuffer_.data() + received_, int16_t(need - received_));
+        if (n <= 0)
+            return kStepByState;
+        received_ = uint16_t(received_ + n);
+        waitTimer_.Start(answerWait_); // a slow line still moves
+    }
+    if (received_ >= need) {
+        state_ = kRecvCheck;
+    } else if (waitTimer_.Expired()) {
+        ++blockErrors_;
+        ++totalErrors_;
+        if (g_ || blockErrors_ > errorLimit_) {
+            SetStatusCode(kStatusTimeout);
+            SendAbortSequence();
+            EndReceive();
+        } else {
+            SetStatusCode(kStatusTimeout);
+            SendResponse(kNAK);
+            answerChar_ = kNAK;
+            waitTimer_.Start(answerWait_);
+            state_ = kRecvBlockStart;
         }
-        if (any)
-            purgeTimer_.Start(kPurgeQuietTicks);
-        if (purgeLimit_.Expired()) {
+    }
+    return kStepByState;
+}
+
+int16_t TXmodem::StateRecvCheck() {
+    uint16_t count = 0;
+    uint8_t answer = kNAK;
+    CheckReceivedBlock(blockBuffer_.data(), count, answer);
+    uint16_t status = StatusCode();
+    if (status == kStatusOk) {
+        if (WriteReceiveBlock(blockBuffer_.data(), count)) {
+            SendAbortSequence();
+            EndReceive();
+            return kStepByState;
+        }
+        filePosition_ += count;
+    }
+    if (status == kStatusOk || status == kStatusDuplicateBlock) {
+        answerChar_ = answer;
+        SendResponse(answer);
+        SetStatusCode(kStatusOk);
+        waitTimer_.Start(answerWait_);
+        refreshNow_ = 1;
+        state_ = kRecvBlockStart;
+    } else if (status == kStatusWrongBlock || g_) {
+        // The abort sequence goes out last: nothing may flush it away.
+        if (g_)
+            SendAbortSequence();
+        SetStatusCode(status);
+        EndReceive();
+    } else {
+        // Damaged: let the rest of the frame pass, then NAK.
+        refreshNow_ = 1;
+        purgeReturn_ = kRecvWait;
+        StartPurge();
+        SetStatusCode(status);
+    }
+    return kStepByState;
+}
+
+int16_t TXmodem::StateRecvPurge() {
+    uint8_t junk[256];
+    bool any = false;
+    while (port_->ByteReady()) {
+        if (port_->ReadBlock(junk, int16_t(sizeof junk)) <= 0)
+            return kStepByState;
+        any = true;
+    }
+    if (any)
+        purgeTimer_.Start(kPurgeQuietTicks);
+    if (purgeLimit_.Expired()) {
+        SetStatusCode(kStatusTooManyErrors);
+        SendAbortSequence();
+        EndReceive();
+    } else if (purgeTimer_.Expired()) {
+        if (blockErrors_ > errorLimit_) {
             SetStatusCode(kStatusTooManyErrors);
             SendAbortSequence();
             EndReceive();
-        } else if (purgeTimer_.Expired()) {
-            if (blockErrors_ > errorLimit_) {
-                SetStatusCode(kStatusTooManyErrors);
-                SendAbortSequence();
-                EndReceive();
-                break;
-            }
-            answerChar_ = kNAK;
-            SendResponse(kNAK);
-            waitTimer_.Start(purgeReturn_ == kRecvWait ? handshakeWait_ : answerWait_);
-            state_ = purgeReturn_;
+            return kStepByState;
         }
-        break;
+        answerChar_ = kNAK;
+        SendResponse(kNAK);
+        waitTimer_.Start(purgeReturn_ == kRecvWait ? handshakeWait_ : answerWait_);
+        state_ = purgeReturn_;
     }
+    return kStepByState;
+}
 
-    case kRecvRefused:
-        SetStatusCode(endStatus_);
-        CloseReceiveFile();
-        RaiseEvent(kEventReceiveSkipped);
-        SetStatusCode(endStatus_);
-        state_ = kRecvCleanup;
-        break;
+int16_t TXmodem::StateRecvRefused() {
+    SetStatusCode(endStatus_);
+    CloseReceiveFile();
+    RaiseEvent(kEventReceiveSkipped);
+    SetStatusCode(endStatus_);
+    state_ = kRecvCleanup;
+    return kStepByState;
+}
 
+int16_t TXmodem::StateRecvAbortQuiet() {
+    if (AbortRepeatDone())
+        state_ = abortReturn_;
+    return kStepByState;
+}
+
+int16_t TXmodem::StateRecvEnd() {
+    if (cancelled_) {
+        StartAbortRepeat();
+        abortReturn_ = kRecvEnd;
+        state_ = kAbortQuiet;
+        return kStepByState;
+    }
+    SetStatusCode(kStatusOk);
+    CloseReceiveFile();
+    uint16_t closeStatus = StatusCode();
+    if (endStatus_ == kStatusEndOfFile && closeStatus == kStatusOk) {
+        endStatus_ = kStatusOk;
+        if (RaiseEvent(kEventReceived) != kEventReceived)
+            endStatus_ = StatusCode() ? StatusCode() : uint16_t(kStatusGeneralFailure);
+    } else {
+        if (endStatus_ == kStatusEndOfFile || endStatus_ == kStatusOk)
+            endStatus_ = closeStatus ? closeStatus : uint16_t(kStatusGeneralFailure);
+        SetStatusCode(endStatus_);
+        RaiseEvent(kEventReceiveFailed);
+    }
+    SetStatusCode(endStatus_);
+    state_ = kRecvCleanup;
+    return kStepByState;
+}
+
+int16_t TXmodem::StateRecvCleanup() {
+    blockBuffer_.clear();
+    EndProgress();
+    SetStatusCode(endStatus_);
+    state_ = kRecvDone;
+    return kStepByState;
+}
+
+int16_t TXmodem::StateRecvDone() {
+    SetStatusCode(endStatus_);
+    return kStepFinished;
+}
+
+int16_t TXmodem::RunSendState() {
+    switch (state_) {
+    case kSendStart:
+        return StateSendStart();
+    case kSendHandshake:
+        return StateSendHandshake();
+    case kSendRead:
+        return StateSendRead();
+    case kSendRoom:
+        return StateSendRoom();
+    case kSendBlock:
+        return StateSendBlock();
+    case kSendDrain:
+        return StateSendDrain();
+    case kSendAnswer:
+        return StateSendAnswer();
+    case kSendFlush:
+        return StateSendFlush();
+    case kSendEot:
+        return StateSendEot();
+    case kSendEotAgain:
+        return StateSendEotAgain();
+    case kSendEotAnswer:
+        return StateSendEotAnswer();
     case kAbortQuiet:
-        if (AbortRepeatDone())
-            state_ = abortReturn_;
-        break;
-
-    case kRecvEnd: {
-        if (cancelled_) {
-            StartAbortRepeat();
-            abortReturn_ = kRecvEnd;
-            state_ = kAbortQuiet;
-            break;
-        }
-        SetStatusCode(kStatusOk);
-        CloseReceiveFile();
-        uint16_t closeStatus = StatusCode();
-        if (endStatus_ == kStatusEndOfFile && closeStatus == kStatusOk) {
-            endStatus_ = kStatusOk;
-            if (RaiseEvent(kEventReceived) != kEventReceived)
-                endStatus_ = StatusCode() ? StatusCode() : uint16_t(kStatusGeneralFailure);
-        } else {
-            if (endStatus_ == kStatusEndOfFile || endStatus_ == kStatusOk)
-                endStatus_ = closeStatus ? closeStatus : uint16_t(kStatusGeneralFailure);
-            SetStatusCode(endStatus_);
-            RaiseEvent(kEventReceiveFailed);
-        }
-        SetStatusCode(endStatus_);
-        state_ = kRecvCleanup;
-        break;
-    }
-
-    case kRecvCleanup:
-        blockBuffer_.clear();
-        EndProgress();
-        SetStatusCode(endStatus_);
-        state_ = kRecvDone;
-        break;
-
-    case kRecvDone:
+        return StateSendAbortQuiet();
+    case kSendEnd:
+        return StateSendEnd();
+    case kSendDone:
+        return StateSendDone();
     default:
-        SetStatusCode(endStatus_);
-        return kStepFinished;
+        return StateSendDone();
     }
+}
 
-    if (state_ < kRecvRefused || state_ == kRecvPurge)
-        RefreshIfDue();
+int16_t TXmodem::RunRecvState() {
+    switch (state_) {
+    case kRecvStart:
+        return StateRecvStart();
+    case kRecvWait:
+        return StateRecvWait();
+    case kRecvBlockStart:
+        return StateRecvBlockStart();
+    case kRecvCollect:
+        return StateRecvCollect();
+    case kRecvCheck:
+        return StateRecvCheck();
+    case kRecvPurge:
+        return StateRecvPurge();
+    case kRecvRefused:
+        return StateRecvRefused();
+    case kAbortQuiet:
+        return StateRecvAbortQuiet();
+    case kRecvEnd:
+        return StateRecvEnd();
+    case kRecvCleanup:
+        return StateRecvCleanup();
+    case kRecvDone:
+        return StateRecvDone();
+    default:
+        return StateRecvDone();
+    }
+}
+
+int16_t TXmodem::StepReceive() {
+    const int16_t entry = state_;
+    if ((state_ < kRecvRefused || state_ == kRecvPurge) && CheckCancel())
+        EndReceive();
+
+    int16_t result = RunRecvState();
+    if (result != kStepByState)
+        return result;
 
     switch (state_) {
     case kRecvWait:

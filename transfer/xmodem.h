@@ -71,6 +71,7 @@ protected:
     // header byte (SOH or STX) was found; sets the block size.
     enum TBlockStart { kStartNone, kStartBlock, kStartEot, kStartCancel, kStartGarbage };
     TBlockStart ScanBlockStart();
+    // The step prologue: a Cancel pressed ends the machine (true); else a due refresh.
     // A Cancel pressed: the abort sequence is sent again once the line is quiet, since a
     // peer that throws its input away after a block never saw the first one.
     bool CheckCancel();
@@ -78,6 +79,36 @@ protected:
     // Reads and drops input; true once the line was quiet (or the wait ran out) and the
     // abort sequence went out again.
     bool AbortRepeatDone();
+    // The states of the machines, one method each; the step's result, or kStepByState
+    // when the state reached tells it.
+    int16_t RunSendState();
+    int16_t RunRecvState();
+    int16_t StateSendStart();
+    int16_t StateSendHandshake();
+    int16_t StateSendRead();
+    int16_t StateSendRoom();
+    int16_t StateSendBlock();
+    int16_t StateSendDrain();
+    int16_t StateSendAnswer();
+    int16_t StateSendFlush();
+    int16_t StateSendEot();
+    int16_t StateSendEotAgain();
+    int16_t StateSendEotAnswer();
+    int16_t StateSendAbortQuiet();
+    int16_t StateSendEnd();
+    int16_t StateSendDone();
+    int16_t StateRecvStart();
+    int16_t StateRecvWait();
+    int16_t StateRecvBlockStart();
+    int16_t StateRecvCollect();
+    int16_t StateRecvCheck();
+    int16_t StateRecvPurge();
+    int16_t StateRecvRefused();
+    int16_t StateRecvAbortQuiet();
+    int16_t StateRecvEnd();
+    int16_t StateRecvCleanup();
+    int16_t StateRecvDone();
+    void StartHandshakeWait();
     // Size of the block being received with its trailer.
     uint16_t FrameLength() const { return uint16_t(blockSize_ + trailer_); }
 

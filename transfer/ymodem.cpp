@@ -114,222 +114,250 @@ void TYmodem::BeginReceive() {
 
 // --- Batch send ---------------------------------------------------------------------------
 
+void TYmodem::FailSend(uint16_t status) {
+    SetStatusCode(status);
+    endStatus_ = status;
+    batchState_ = kBatchEnd;
+}
+
+void TYmodem::StartBatchHandshakeWait() {
+    waitTimer_.Start(handshakeWait_);
+    if (++retryCount_ > retryLimit_)
+        FailSend(kStatusTimeout);
+}
+
+void TYmodem::HeaderError() {
+    ++blockErrors_;
+    ++totalErrors_;
+    if (blockErrors_ > errorLimit_)
+        FailSend(kStatusTimeout);
+    else
+        batchState_ = kBatchSendHeader;
+}
+
+void TYmodem::FailReceive(uint16_t status) {
+    SetStatusCode(status);
+    endStatus_ = status;
+    batchState_ = kBatchReceiveEnd;
+}
+
+bool TYmodem::TimeoutError() {
+    ++blockErrors_;
+    ++totalErrors_;
+    if (blockErrors_ > errorLimit_) {
+        FailReceive(kStatusTimeout);
+        return true;
+    }
+    return false;
+}
+
+int16_t TYmodem::StateBatchStart() {
+    retryCount_ = 0;
+    batchState_ = kBatchHandshake;
+    StartBatchHandshakeWait();
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchHandshake() {
+    if (port_->ByteReady()) {
+        if (ReadHandshake()) {
+            transferTimer_.Start(0);
+            blockErrors_ = 0;
+            if (g_)
+                errorLimit_ = 0;
+            port_->FlushInput();
+            batchState_ = kBatchHeader;
+        } else if (StatusCode() == kStatusXmodemInitCanceled) {
+            FailSend(StatusCode());
+        } else {
+            StartBatchHandshakeWait();
+        }
+    } else if (waitTimer_.Expired()) {
+        StartBatchHandshakeWait();
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchHeader() {
+    if (!FetchNextFileName(nameBuffer_)) {
+        endStatus_ = headerSent_ ? uint16_t(kStatusOk) : StatusCode();
+        batchState_ = kBatchEnd;
+        return kStepByState;
+    }
+    SetFileName(nameBuffer_);
+    OpenSendFile();
+    if (StatusCode() != kStatusOk)
+        return kStepByState; // skipped; the next step tries the next file
+    std::string name =
+        TestOption(kOptionSendPath) ? std::string(nameBuffer_) : hostfs::FileNamePart(nameBuffer_);
+    headerSize_ = fileSize_;
+    size_t used = BuildHeader(headerBuffer_.data(), 1024, name, headerSize_, fileUnixTime_);
+    SetOneK(used > 128);
+    protocolNumber_ = g_ ? 6 : 5;
+    fileSize_ = bytesLeft_ = blockSize_;
+    position_ = 0;
+    elapsedTicks_ = 0;
+    fileName_[0] = '\0';
+    blockOffset_ = 0;
+    readCount_ = blockSize_;
+    batchState_ = kBatchSendHeader;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchSendHeader() {
+    blockNumber_ = 0;
+    if (port_->OutFree() <= blockSize_ + 5) {
+        if (waitTimer_.Expired())
+            FailSend(kStatusBufferFull);
+        return kStepByState;
+    }
+    SendBlock(headerBuffer_.data());
+    if (StatusCode() != kStatusOk) {
+        FailSend(StatusCode());
+        return kStepByState;
+    }
+    headerSent_ = 1;
+    waitTimer_.Start(longWait_);
+    batchState_ = kBatchDrain;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchDrain() {
+    if (port_->OutCount() <= 1 || waitTimer_.Expired()) {
+        waitTimer_.Start(answerWait_);
+        batchState_ = kBatchHeaderAnswer;
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchHeaderAnswer() {
+    if (g_) {
+        batchState_ = kBatchPrepareData;
+    } else if (port_->ByteReady()) {
+        if (ReadBlockAck())
+            batchState_ = kBatchPrepareData;
+        else if (StatusCode() == kStatusCancelRequested)
+            FailSend(StatusCode());
+        else
+            HeaderError();
+    } else if (waitTimer_.Expired()) {
+        HeaderError();
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchPrepareData() {
+    position_ = 0;
+    elapsedTicks_ = 0;
+    ++progressDepth_;
+    SetFileName(nameBuffer_);
+    fileSize_ = bytesLeft_ = headerSize_;
+    SetOneK(true);
+    protocolNumber_ = g_ ? 6 : 5;
+    checkType_ = kCheckSum;
+    refreshNow_ = 1;
+    state_ = 0;
+    blockBuffer_.clear();
+    batchState_ = kBatchData;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchData() {
+    int16_t r = TXmodem::StepSend();
+    if (r != kStepFinished)
+        return r;
+    if (endStatus_ == kStatusOk) {
+        batchState_ = kBatchStart;
+    } else {
+        FailSend(endStatus_);
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchEnd() {
+    CloseSendFile();
+    if (cancelled_) {
+        StartAbortRepeat();
+        batchState_ = kBatchAbortQuiet;
+        return kStepByState;
+    }
+    // The end block follows a finished file only: after a failure the receiver is
+    // inside a file and takes it for noise at best.
+    if (headerSent_ && endStatus_ == kStatusOk) {
+        blockErrors_ = 0;
+        cansSeen_ = 0;
+        SendEndBlock();
+        return kStepByState;
+    }
+    SetStatusCode(endStatus_);
+    waitTimer_.Start(streamingEotWait_);
+    batchState_ = kBatchFinish;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchSendAbortQuiet() {
+    if (AbortRepeatDone()) {
+        waitTimer_.Start(streamingEotWait_);
+        batchState_ = kBatchFinish;
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchEndDrain() {
+    if (port_->OutCount() <= 1 || waitTimer_.Expired()) {
+        waitTimer_.Start(answerWait_);
+        batchState_ = kBatchEndAnswer;
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchEndAnswer() {
+    // The batch is sent only when the receiver has taken its end.
+    uint8_t c = 0;
+    if (port_->ByteReady() && port_->GetByte(&c)) {
+        if (c == kACK) {
+            endStatus_ = kStatusOk;
+            waitTimer_.Start(streamingEotWait_);
+            batchState_ = kBatchFinish;
+        } else if (c == kCAN && ++cansSeen_ >= 2) {
+            FailSend(kStatusCancelRequested);
+            waitTimer_.Start(streamingEotWait_);
+            batchState_ = kBatchFinish;
+        } else if (c != kCAN) {
+            TKeepStatus keep;
+            port_->FlushInput(); // repeated start characters ask for one block
+            EndBlockError();
+        }
+    } else if (waitTimer_.Expired()) {
+        EndBlockError();
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchFinish() {
+    if (port_->OutCount() <= 1 || waitTimer_.Expired()) {
+        SetStatusCode(endStatus_);
+        EndProgress();
+        batchState_ = kBatchSendDone;
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchSendDone() {
+    SetStatusCode(endStatus_);
+    return kStepFinished;
+}
+
 int16_t TYmodem::StepSend() {
     const int16_t entry = batchState_;
     if (batchState_ != kBatchData && batchState_ < kBatchEnd && CheckCancel()) {
         endStatus_ = StatusCode();
         batchState_ = kBatchEnd;
     }
-    if (batchState_ != kBatchData && batchState_ < kBatchEnd)
-        RefreshIfDue();
 
-    auto fail = [this](uint16_t status) {
-        SetStatusCode(status);
-        endStatus_ = status;
-        batchState_ = kBatchEnd;
-    };
-    auto startHandshakeWait = [this, &fail] {
-        waitTimer_.Start(handshakeWait_);
-        if (++retryCount_ > retryLimit_)
-            fail(kStatusTimeout);
-    };
-    auto headerError = [this, &fail] {
-        ++blockErrors_;
-        ++totalErrors_;
-        if (blockErrors_ > errorLimit_)
-            fail(kStatusTimeout);
-        else
-            batchState_ = kBatchSendHeader;
-    };
-
-    switch (batchState_) {
-    case kBatchStart:
-        retryCount_ = 0;
-        batchState_ = kBatchHandshake;
-        startHandshakeWait();
-        break;
-
-    case kBatchHandshake:
-        if (port_->ByteReady()) {
-            if (ReadHandshake()) {
-                transferTimer_.Start(0);
-                blockErrors_ = 0;
-                if (g_)
-                    errorLimit_ = 0;
-                port_->FlushInput();
-                batchState_ = kBatchHeader;
-            } else if (StatusCode() == kStatusXmodemInitCanceled) {
-                fail(StatusCode());
-            } else {
-                startHandshakeWait();
-            }
-        } else if (waitTimer_.Expired()) {
-            startHandshakeWait();
-        }
-        break;
-
-    case kBatchHeader: {
-        if (!FetchNextFileName(nameBuffer_)) {
-            endStatus_ = headerSent_ ? uint16_t(kStatusOk) : StatusCode();
-            batchState_ = kBatchEnd;
-            break;
-        }
-        SetFileName(nameBuffer_);
-        OpenSendFile();
-        if (StatusCode() != kStatusOk)
-            break; // skipped; the next step tries the next file
-        std::string name = TestOption(kOptionSendPath) ? std::string(nameBuffer_)
-                                                       : hostfs::FileNamePart(nameBuffer_);
-        headerSize_ = fileSize_;
-        size_t used = BuildHeader(headerBuffer_.data(), 1024, name, headerSize_, fileUnixTime_);
-        SetOneK(used > 128);
-        protocolNumber_ = g_ ? 6 : 5;
-        fileSize_ = bytesLeft_ = blockSize_;
-        position_ = 0;
-        elapsedTicks_ = 0;
-        fileName_[0] = '\0';
-        blockOffset_ = 0;
-        readCount_ = blockSize_;
-        batchState_ = kBatchSendHeader;
-        break;
-    }
-
-    case kBatchSendHeader:
-        blockNumber_ = 0;
-        if (port_->OutFree() <= blockSize_ + 5) {
-            if (waitTimer_.Expired())
-                fail(kStatusBufferFull);
-            break;
-        }
-        SendBlock(headerBuffer_.data());
-        if (StatusCode() != kStatusOk) {
-            fail(StatusCode());
-            break;
-        }
-        headerSent_ = 1;
-        waitTimer_.Start(longWait_);
-        batchState_ = kBatchDrain;
-        break;
-
-    case kBatchDrain:
-        if (port_->OutCount() <= 1 || waitTimer_.Expired()) {
-            waitTimer_.Start(answerWait_);
-            batchState_ = kBatchHeaderAnswer;
-        }
-        break;
-
-    case kBatchHeaderAnswer:
-        if (g_) {
-            batchState_ = kBatchPrepareData;
-        } else if (port_->ByteReady()) {
-            if (ReadBlockAck())
-                batchState_ = kBatchPrepareData;
-            else if (StatusCode() == kStatusCancelRequested)
-                fail(StatusCode());
-            else
-                headerError();
-        } else if (waitTimer_.Expired()) {
-            headerError();
-        }
-        break;
-
-    case kBatchPrepareData:
-        position_ = 0;
-        elapsedTicks_ = 0;
-        ++progressDepth_;
-        SetFileName(nameBuffer_);
-        fileSize_ = bytesLeft_ = headerSize_;
-        SetOneK(true);
-        protocolNumber_ = g_ ? 6 : 5;
-        checkType_ = kCheckSum;
-        refreshNow_ = 1;
-        state_ = 0;
-        blockBuffer_.clear();
-        batchState_ = kBatchData;
-        break;
-
-    case kBatchData: {
-        int16_t r = TXmodem::StepSend();
-        if (r != kStepFinished)
-            return r;
-        if (endStatus_ == kStatusOk) {
-            batchState_ = kBatchStart;
-        } else {
-            fail(endStatus_);
-        }
-        break;
-    }
-
-    case kBatchEnd:
-        CloseSendFile();
-        if (cancelled_) {
-            StartAbortRepeat();
-            batchState_ = kBatchAbortQuiet;
-            break;
-        }
-        // The end block follows a finished file only: after a failure the receiver is
-        // inside a file and takes it for noise at best.
-        if (headerSent_ && endStatus_ == kStatusOk) {
-            blockErrors_ = 0;
-            cansSeen_ = 0;
-            SendEndBlock();
-            break;
-        }
-        SetStatusCode(endStatus_);
-        waitTimer_.Start(streamingEotWait_);
-        batchState_ = kBatchFinish;
-        break;
-
-    case kBatchAbortQuiet:
-        if (AbortRepeatDone()) {
-            waitTimer_.Start(streamingEotWait_);
-            batchState_ = kBatchFinish;
-        }
-        break;
-
-    case kBatchEndDrain:
-        if (port_->OutCount() <= 1 || waitTimer_.Expired()) {
-            waitTimer_.Start(answerWait_);
-            batchState_ = kBatchEndAnswer;
-        }
-        break;
-
-    case kBatchEndAnswer: {
-        // The batch is sent only when the receiver has taken its end.
-        uint8_t c = 0;
-        if (port_->ByteReady() && port_->GetByte(&c)) {
-            if (c == kACK) {
-                endStatus_ = kStatusOk;
-                waitTimer_.Start(streamingEotWait_);
-                batchState_ = kBatchFinish;
-            } else if (c == kCAN && ++cansSeen_ >= 2) {
-                fail(kStatusCancelRequested);
-                waitTimer_.Start(streamingEotWait_);
-                batchState_ = kBatchFinish;
-            } else if (c != kCAN) {
-                TKeepStatus keep;
-                port_->FlushInput(); // repeated start characters ask for one block
-                EndBlockError();
-            }
-        } else if (waitTimer_.Expired()) {
-            EndBlockError();
-        }
-        break;
-    }
-
-    case kBatchFinish:
-        if (port_->OutCount() <= 1 || waitTimer_.Expired()) {
-            SetStatusCode(endStatus_);
-            EndProgress();
-            batchState_ = kBatchSendDone;
-        }
-        break;
-
-    case kBatchSendDone:
-    default:
-        SetStatusCode(endStatus_);
-        return kStepFinished;
-    }
+    int16_t result = RunSendState();
+    if (result != kStepByState)
+        return result;
 
     switch (batchState_) {
     case kBatchHandshake:
@@ -430,210 +458,266 @@ bool TYmodem::TakeHeaderApart() {
     return true;
 }
 
+int16_t TYmodem::StateBatchNextHeader() {
+    fileSize_ = bytesLeft_ = position_ = 0;
+    elapsedTicks_ = 0;
+    blockNumber_ = 0;
+    fileName_[0] = '\0';
+    std::fill(headerBuffer_.begin(), headerBuffer_.end(), 0);
+    checkType_ = kCheckCrc16;
+    trailer_ = 4;
+    // Streaming covers file data only: between files the start character may be
+    // repeated as in the plain protocol.
+    errorLimit_ = 5;
+    blockErrors_ = 0;
+    SetOneK(false);
+    protocolNumber_ = g_ ? 6 : 5;
+    waitTimer_.Start(9);
+    batchState_ = kBatchPause;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchPause() {
+    if (waitTimer_.Expired()) {
+        answerChar_ = HandshakeChar();
+        SendResponse(answerChar_);
+        eotsSeen_ = cansSeen_ = 0;
+        // A streaming sender answers at once; silence after a file means that the
+        // end block was lost as the sender left.
+        waitTimer_.Start(g_ && filesReceived_ > 0 ? kStreamingBatchEndTicks : handshakeWait_);
+        firstBlock_ = 1;
+        batchState_ = kBatchWait;
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchWait() {
+    if (port_->ByteReady()) {
+        batchState_ = kBatchBlockStart;
+    } else if (waitTimer_.Expired()) {
+        if (g_ && filesReceived_ > 0 && blockErrors_ == 0) {
+            FailReceive(kStatusOk);
+        } else if (!TimeoutError()) {
+            SendResponse(answerChar_);
+            waitTimer_.Start(handshakeWait_);
+        }
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchBlockStart() {
+    if (port_->ByteReady()) {
+        switch (ScanBlockStart()) {
+        case kStartBlock:
+            if (firstBlock_) {
+                transferTimer_.Start(0);
+                firstBlock_ = 0;
+            }
+            waitTimer_.Start(answerWait_);
+            batchState_ = kBatchCollect;
+            break;
+        case kStartCancel:
+            if (cansSeen_ >= 3) {
+                SetStatusCode(kStatusOk);
+                SendAbortSequence();
+                FailReceive(kStatusCancelRequested);
+            }
+            break;
+        case kStartEot:
+            if (eotsSeen_ <= 1) {
+                SendResponse(kNAK);
+            } else {
+                AckEot();
+                FailReceive(kStatusOk);
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (waitTimer_.Expired()) {
+        if (!TimeoutError()) {
+            SendResponse(answerChar_);
+            waitTimer_.Start(handshakeWait_);
+        }
+    }
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchCollect() {
+    uint16_t need = FrameLength();
+    while (received_ < need && port_->ByteReady()) {
+        int n = port_->ReadBlock(headerBuffer_.data() + received_, int16_t(need - received_));
+        if (n <= 0)
+            return kStepByState;
+        received_ = uint16_t(received_ + n);
+        waitTimer_.Start(answerWait_);
+    }
+    if (received_ >= need)
+        batchState_ = kBatchCheckHeader;
+    else if (waitTimer_.Expired() && !TimeoutError())
+        batchState_ = kBatchNextHeader;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchCheckHeader() {
+    uint16_t count = 0;
+    uint8_t answer = kNAK;
+    blockNumber_ = 0;
+    CheckReceivedBlock(headerBuffer_.data(), count, answer);
+    uint16_t status = StatusCode();
+    if (status == kStatusWrongBlock) {
+        FailReceive(status);
+        return kStepByState;
+    }
+    // An empty name ends the batch (peers fill the rest of the block as they like);
+    // it is acknowledged also when streaming, so that the sender knows it arrived.
+    if (status == kStatusOk && headerBuffer_[0] == 0) {
+        AckEot();
+        FailReceive(kStatusOk);
+        return kStepByState;
+    }
+    SendResponse(answer);
+    if (status != kStatusOk) {
+        if (g_) {
+            SendAbortSequence();
+            FailReceive(status);
+        } else {
+            // A damaged header: ask again once the line is quiet.
+            std::fill(headerBuffer_.begin(), headerBuffer_.end(), 0);
+            waitTimer_.Start(handshakeWait_);
+            batchState_ = kBatchWait;
+        }
+        return kStepByState;
+    }
+    if (!TakeHeaderApart()) {
+        uint16_t why = StatusCode();
+        SendAbortSequence();
+        FailReceive(why);
+        return kStepByState;
+    }
+    batchState_ = kBatchStartData;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchStartData() {
+    TXmodem::BeginReceive();
+    batchState_ = kBatchReceiveData;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchReceiveData() {
+    int16_t r = TXmodem::StepReceive();
+    if (r != kStepFinished)
+        return r;
+    if (endStatus_ != kStatusOk) {
+        FailReceive(endStatus_);
+        return kStepByState;
+    }
+    ++filesReceived_;
+    SetStatusCode(kStatusOk);
+    refreshNow_ = 1;
+    batchState_ = kBatchNextHeader;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchReceiveEnd() {
+    if (cancelled_) {
+        StartAbortRepeat();
+        batchState_ = kBatchAbortQuiet;
+        return kStepByState;
+    }
+    SetStatusCode(endStatus_);
+    EndProgress();
+    SetStatusCode(endStatus_);
+    batchState_ = kBatchReceiveDone;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchAbortQuiet() {
+    if (AbortRepeatDone())
+        batchState_ = kBatchReceiveEnd;
+    return kStepByState;
+}
+
+int16_t TYmodem::StateBatchReceiveDone() {
+    SetStatusCode(endStatus_);
+    return kStepFinished;
+}
+
+int16_t TYmodem::RunSendState() {
+    switch (batchState_) {
+    case kBatchStart:
+        return StateBatchStart();
+    case kBatchHandshake:
+        return StateBatchHandshake();
+    case kBatchHeader:
+        return StateBatchHeader();
+    case kBatchSendHeader:
+        return StateBatchSendHeader();
+    case kBatchDrain:
+        return StateBatchDrain();
+    case kBatchHeaderAnswer:
+        return StateBatchHeaderAnswer();
+    case kBatchPrepareData:
+        return StateBatchPrepareData();
+    case kBatchData:
+        return StateBatchData();
+    case kBatchEnd:
+        return StateBatchEnd();
+    case kBatchAbortQuiet:
+        return StateBatchSendAbortQuiet();
+    case kBatchEndDrain:
+        return StateBatchEndDrain();
+    case kBatchEndAnswer:
+        return StateBatchEndAnswer();
+    case kBatchFinish:
+        return StateBatchFinish();
+    case kBatchSendDone:
+        return StateBatchSendDone();
+    default:
+        return StateBatchSendDone();
+    }
+}
+
+int16_t TYmodem::RunReceiveState() {
+    switch (batchState_) {
+    case kBatchNextHeader:
+        return StateBatchNextHeader();
+    case kBatchPause:
+        return StateBatchPause();
+    case kBatchWait:
+        return StateBatchWait();
+    case kBatchBlockStart:
+        return StateBatchBlockStart();
+    case kBatchCollect:
+        return StateBatchCollect();
+    case kBatchCheckHeader:
+        return StateBatchCheckHeader();
+    case kBatchStartData:
+        return StateBatchStartData();
+    case kBatchReceiveData:
+        return StateBatchReceiveData();
+    case kBatchReceiveEnd:
+        return StateBatchReceiveEnd();
+    case kBatchAbortQuiet:
+        return StateBatchAbortQuiet();
+    case kBatchReceiveDone:
+        return StateBatchReceiveDone();
+    default:
+        return StateBatchReceiveDone();
+    }
+}
+
 int16_t TYmodem::StepReceive() {
     const int16_t entry = batchState_;
     if (batchState_ != kBatchReceiveData && batchState_ < kBatchReceiveEnd && CheckCancel()) {
         endStatus_ = StatusCode();
         batchState_ = kBatchReceiveEnd;
     }
-    if (batchState_ != kBatchReceiveData && batchState_ < kBatchReceiveEnd && progressDepth_ > 0)
-        RefreshIfDue();
 
-    auto fail = [this](uint16_t status) {
-        SetStatusCode(status);
-        endStatus_ = status;
-        batchState_ = kBatchReceiveEnd;
-    };
-    auto timeoutError = [this, &fail]() -> bool {
-        ++blockErrors_;
-        ++totalErrors_;
-        if (blockErrors_ > errorLimit_) {
-            fail(kStatusTimeout);
-            return true;
-        }
-        return false;
-    };
-
-    switch (batchState_) {
-    case kBatchNextHeader:
-        fileSize_ = bytesLeft_ = position_ = 0;
-        elapsedTicks_ = 0;
-        blockNumber_ = 0;
-        fileName_[0] = '\0';
-        std::fill(headerBuffer_.begin(), headerBuffer_.end(), 0);
-        checkType_ = kCheckCrc16;
-        trailer_ = 4;
-        // Streaming covers file data only: between files the start character may be
-        // repeated as in the plain protocol.
-        errorLimit_ = 5;
-        blockErrors_ = 0;
-        SetOneK(false);
-        protocolNumber_ = g_ ? 6 : 5;
-        waitTimer_.Start(9);
-        batchState_ = kBatchPause;
-        break;
-
-    case kBatchPause:
-        if (waitTimer_.Expired()) {
-            answerChar_ = HandshakeChar();
-            SendResponse(answerChar_);
-            eotsSeen_ = cansSeen_ = 0;
-            // A streaming sender answers at once; silence after a file means that the
-            // end block was lost as the sender left.
-            waitTimer_.Start(g_ && filesReceived_ > 0 ? kStreamingBatchEndTicks : handshakeWait_);
-            firstBlock_ = 1;
-            batchState_ = kBatchWait;
-        }
-        break;
-
-    case kBatchWait:
-        if (port_->ByteReady()) {
-            batchState_ = kBatchBlockStart;
-        } else if (waitTimer_.Expired()) {
-            if (g_ && filesReceived_ > 0 && blockErrors_ == 0) {
-                fail(kStatusOk);
-            } else if (!timeoutError()) {
-                SendResponse(answerChar_);
-                waitTimer_.Start(handshakeWait_);
-            }
-        }
-        break;
-
-    case kBatchBlockStart:
-        if (port_->ByteReady()) {
-            switch (ScanBlockStart()) {
-            case kStartBlock:
-                if (firstBlock_) {
-                    transferTimer_.Start(0);
-                    firstBlock_ = 0;
-                }
-                waitTimer_.Start(answerWait_);
-                batchState_ = kBatchCollect;
-                break;
-            case kStartCancel:
-                if (cansSeen_ >= 3) {
-                    SetStatusCode(kStatusOk);
-                    SendAbortSequence();
-                    fail(kStatusCancelRequested);
-                }
-                break;
-            case kStartEot:
-                if (eotsSeen_ <= 1) {
-                    SendResponse(kNAK);
-                } else {
-                    AckEot();
-                    fail(kStatusOk);
-                }
-                break;
-            default:
-                break;
-            }
-        } else if (waitTimer_.Expired()) {
-            if (!timeoutError()) {
-                SendResponse(answerChar_);
-                waitTimer_.Start(handshakeWait_);
-            }
-        }
-        break;
-
-    case kBatchCollect: {
-        uint16_t need = FrameLength();
-        while (received_ < need && port_->ByteReady()) {
-            int n = port_->ReadBlock(headerBuffer_.data() + received_, int16_t(need - received_));
-            if (n <= 0)
-                break;
-            received_ = uint16_t(received_ + n);
-            waitTimer_.Start(answerWait_);
-        }
-        if (received_ >= need)
-            batchState_ = kBatchCheckHeader;
-        else if (waitTimer_.Expired() && !timeoutError())
-            batchState_ = kBatchNextHeader;
-        break;
-    }
-
-    case kBatchCheckHeader: {
-        uint16_t count = 0;
-        uint8_t answer = kNAK;
-        blockNumber_ = 0;
-        CheckReceivedBlock(headerBuffer_.data(), count, answer);
-        uint16_t status = StatusCode();
-        if (status == kStatusWrongBlock) {
-            fail(status);
-            break;
-        }
-        // An empty name ends the batch (peers fill the rest of the block as they like);
-        // it is acknowledged also when streaming, so that the sender knows it arrived.
-        if (status == kStatusOk && headerBuffer_[0] == 0) {
-            AckEot();
-            fail(kStatusOk);
-            break;
-        }
-        SendResponse(answer);
-        if (status != kStatusOk) {
-            if (g_) {
-                SendAbortSequence();
-                fail(status);
-            } else {
-                // A damaged header: ask again once the line is quiet.
-                std::fill(headerBuffer_.begin(), headerBuffer_.end(), 0);
-                waitTimer_.Start(handshakeWait_);
-                batchState_ = kBatchWait;
-            }
-            break;
-        }
-        if (!TakeHeaderApart()) {
-            uint16_t why = StatusCode();
-            SendAbortSequence();
-            fail(why);
-            break;
-        }
-        batchState_ = kBatchStartData;
-        break;
-    }
-
-    case kBatchStartData:
-        TXmodem::BeginReceive();
-        batchState_ = kBatchReceiveData;
-        break;
-
-    case kBatchReceiveData: {
-        int16_t r = TXmodem::StepReceive();
-        if (r != kStepFinished)
-            return r;
-        if (endStatus_ != kStatusOk) {
-            fail(endStatus_);
-            break;
-        }
-        ++filesReceived_;
-        SetStatusCode(kStatusOk);
-        refreshNow_ = 1;
-        batchState_ = kBatchNextHeader;
-        break;
-    }
-
-    case kBatchReceiveEnd:
-        if (cancelled_) {
-            StartAbortRepeat();
-            batchState_ = kBatchAbortQuiet;
-            break;
-        }
-        SetStatusCode(endStatus_);
-        EndProgress();
-        SetStatusCode(endStatus_);
-        batchState_ = kBatchReceiveDone;
-        break;
-
-    case kBatchAbortQuiet:
-        if (AbortRepeatDone())
-            batchState_ = kBatchReceiveEnd;
-        break;
-
-    case kBatchReceiveDone:
-    default:
-        SetStatusCode(endStatus_);
-        return kStepFinished;
-    }
+    int16_t result = RunReceiveState();
+    if (result != kStepByState)
+        return result;
 
     switch (batchState_) {
     case kBatchAbortQuiet:

@@ -35,6 +35,42 @@ private:
     // An end block not acknowledged: sent again, or the batch fails beyond the tries.
     void EndBlockError();
 
+    // One method per state of the batch machines (see TXmodem).
+    int16_t RunSendState();
+    int16_t RunReceiveState();
+    int16_t StateBatchStart();
+    int16_t StateBatchHandshake();
+    int16_t StateBatchHeader();
+    int16_t StateBatchSendHeader();
+    int16_t StateBatchDrain();
+    int16_t StateBatchHeaderAnswer();
+    int16_t StateBatchPrepareData();
+    int16_t StateBatchData();
+    int16_t StateBatchEnd();
+    int16_t StateBatchSendAbortQuiet();
+    int16_t StateBatchEndDrain();
+    int16_t StateBatchEndAnswer();
+    int16_t StateBatchFinish();
+    int16_t StateBatchSendDone();
+    int16_t StateBatchNextHeader();
+    int16_t StateBatchPause();
+    int16_t StateBatchWait();
+    int16_t StateBatchBlockStart();
+    int16_t StateBatchCollect();
+    int16_t StateBatchCheckHeader();
+    int16_t StateBatchStartData();
+    int16_t StateBatchReceiveData();
+    int16_t StateBatchReceiveEnd();
+    int16_t StateBatchAbortQuiet();
+    int16_t StateBatchReceiveDone();
+    // Ends the batch with a status; the handshake wait and a header's error count.
+    void FailSend(uint16_t status);
+    void StartBatchHandshakeWait();
+    void HeaderError();
+    void FailReceive(uint16_t status);
+    // True when the errors ended the batch.
+    bool TimeoutError();
+
     int16_t batchState_ = 0;
     char nameBuffer_[kProtoPathSize] = {};
     int64_t headerSize_ = 0;

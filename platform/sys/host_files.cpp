@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -256,12 +257,23 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
 }
 
 std::FILE* OpenFile(const std::string& path, TOpenFor how) {
-    int fd = how == TOpenFor::kRead
-                 ? open(path.c_str(), O_RDONLY | O_CLOEXEC)
+    int fd = how == TOpenFor::kRead ? open(path.c_str(), O_RDONLY | O_CLOEXEC)
+             : how == TOpenFor::kUpdate
+                 ? open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
                  : open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
-    std::FILE* f = fdopen(fd, how == TOpenFor::kRead ? "rb" : "wb");
+    if (how == TOpenFor::kUpdate) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            errno = EINVAL;
+            return nullptr;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    const char* mode = how == TOpenFor::kRead ? "rb" : how == TOpenFor::kUpdate ? "r+b" : "wb";
+    std::FILE* f = fdopen(fd, mode);
     if (!f) {
         int saved = errno;
         close(fd);
@@ -275,6 +287,19 @@ bool SetStreamTime(std::FILE* file, int64_t unixSeconds) {
         return false;
     struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(unixSeconds), 0}};
     return futimens(fileno(file), times) == 0;
+}
+
+bool TruncateStream(std::FILE* file, int64_t length) {
+    if (std::fflush(file) != 0)
+        return false;
+    return ftruncate(fileno(file), off_t(length)) == 0;
+}
+
+int64_t FreeBytes(const std::string& folder) {
+    struct statvfs vfs {};
+    if (statvfs(folder.empty() ? "." : folder.c_str(), &vfs) != 0)
+        return -1;
+    return int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
 }
 
 } // namespace hostfs

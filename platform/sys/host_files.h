@@ -62,10 +62,16 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view data) 
 
 // A file of the transfer code as a stream that is closed on exec. kCreateNew makes a new
 // file for writing and fails when anything has the name, a symbolic link included, so
-// nothing planted there can redirect the write. Null (errno set) on failure.
-enum class TOpenFor { kRead, kCreateNew };
+// nothing planted there can redirect the write. kUpdate opens an existing regular file for
+// reading and writing, never through a link (EINVAL for anything but a regular file).
+// Null (errno set) on failure.
+enum class TOpenFor { kRead, kCreateNew, kUpdate };
 std::FILE* OpenFile(const std::string& path, TOpenFor how);
 // Sets the modification time of a stream's file (its buffered data written first).
 bool SetStreamTime(std::FILE* file, int64_t unixSeconds);
+// Cuts a stream's file to length bytes (its buffered data written first).
+bool TruncateStream(std::FILE* file, int64_t length);
+// Free bytes for an unprivileged user in the file system of a folder; -1 when unknown.
+int64_t FreeBytes(const std::string& folder);
 
 } // namespace hostfs

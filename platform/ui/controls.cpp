@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -66,7 +67,10 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(opt, index);
-        s.setHeight(height_);
+        // LB_SETITEMHEIGHT may set it after the list was made.
+        const QVariant h =
+            ctl_->HostWidget() ? ctl_->HostWidget()->property("zvItemHeight") : QVariant();
+        s.setHeight(h.isValid() ? h.toInt() : height_);
         return s;
     }
 
@@ -97,8 +101,8 @@ private:
 
 } // namespace
 
-// Passes the keys of a control and, for controls that paint themselves, its painting to
-// the control's message handling; everything else stays with the host widget.
+// Passes the keys and the focus of a control and, for controls that paint themselves, its painting
+// to the control's message handling; everything else stays with the host widget.
 class TControlFilter : public QObject {
 public:
     TControlFilter(TControl* ctl, QObject* parent) : QObject(parent), ctl_(ctl) {}
@@ -111,11 +115,33 @@ protected:
         auto* w = static_cast<QWidget*>(obj);
         switch (e->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return THostBridge::Event(ctl_, w, e);
+        case QEvent::KeyRelease: {
+            // A control that wants all keys keeps the dialog's own ones (Tab, Enter,
+            // Escape, the arrows) too, whatever it does with them.
+            const bool wantsAll = ctl_->SendMessage(WM_GETDLGCODE) & DLGC_WANTALLKEYS;
+            return THostBridge::Event(ctl_, w, e) || wantsAll;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            // WM_SETFOCUS and WM_KILLFOCUS; the widget's own handling goes on.
+            THostBridge::Event(ctl_, w, e);
+            return false;
         case QEvent::Paint:
             if (ctl_->OwnPaint())
                 return THostBridge::Event(ctl_, w, e);
+            if (auto* b = qobject_cast<QAbstractButton*>(w);
+                b && b->property("zvOwnerDraw").toBool()) {
+                QPainter p(b);
+                UINT state = 0;
+                if (b->isDown())
+                    state |= ODS_SELECTED;
+                if (b->hasFocus())
+                    state |= ODS_FOCUS;
+                if (!b->isEnabled())
+                    state |= ODS_DISABLED;
+                CallDrawItem(ctl_, &p, b->rect(), 0, state);
+                return true;
+            }
             if (auto* cb = qobject_cast<QComboBox*>(w);
                 cb && cb->property("zvOwnerDraw").toBool() && !cb->isEditable()) {
                 // The selection field: the box as the style draws it, the item as the
@@ -307,7 +333,8 @@ unsigned TEdit::Transfer(void* buffer, TTransferDirection dir) {
 
 void TEdit::Insert(const std::string& ansiText) {
     if (auto* e = qobject_cast<QLineEdit*>(HostWidget()))
-        e->insert(AnsiToQString(ansiText));
+        e->insert(e->property("zvOemText").toBool() ? OemToQString(ansiText)
+                                                    : AnsiToQString(ansiText));
 }
 
 void TEdit::SetPasswordDisplay(bool on) {
@@ -330,6 +357,21 @@ void TEdit::SetSelection(int start, int end) {
 
 // ---------------------------------------------------------------------------------------
 
+void TListBox::SetupWindow() {
+    TControl::SetupWindow();
+    auto* lb = qobject_cast<QListWidget*>(HostWidget());
+    if (!lb || !lb->property("zvOwnerDraw").toBool())
+        return;
+    QFontMetrics fm(lb->font());
+    lb->setItemDelegate(new TOwnerDrawDelegate(this, fm.height() + 2, lb));
+    lb->setUniformItemSizes(true);
+}
+void TListBox::SetItemData(int index, LPARAM data) {
+    ::SendMessage(GetHandle(), LB_SETITEMDATA, WPARAM(index), data);
+}
+LPARAM TListBox::GetItemData(int index) const {
+    return ::SendMessage(GetHandle(), LB_GETITEMDATA, WPARAM(index));
+}
 int TListBox::AddString(const char* text) {
     return int(::SendMessage(GetHandle(), LB_ADDSTRING, 0, LPARAM(text)));
 }

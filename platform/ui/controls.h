@@ -146,7 +146,11 @@ private:
 class TListBox : public TControl {
 public:
     TListBox(TWindow* parent, int resourceId) : TControl(parent, resourceId) {}
+    // A list of the template with LBS_OWNERDRAWFIXED draws its items through DrawItem.
+    void SetupWindow() override;
     int AddString(const char* text);
+    void SetItemData(int index, LPARAM data);
+    LPARAM GetItemData(int index) const;
     int InsertString(const char* text, int index);
     int GetCount() const;
     int GetSelIndex() const;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygon>
 
 #include "platform/sys/resources.h"
 #include "platform/ui/host_widget.h"
@@ -42,7 +43,8 @@ int NearestPaletteIndex(TColorRef c) {
     return best;
 }
 
-TFont::TFont(const TFontSpec& spec) : font_(std::make_unique<QFont>(QApplication::font())) {
+TFont::TFont(const TFontSpec& spec)
+    : font_(std::make_unique<QFont>(QApplication::font())), oem_(spec.oem) {
     if (!spec.face.empty())
         font_->setFamily(AnsiToQString(spec.face));
     if (spec.pointSize > 0)
@@ -55,6 +57,21 @@ TFont::TFont(const TFontSpec& spec) : font_(std::make_unique<QFont>(QApplication
 }
 
 TFont::~TFont() = default;
+
+const TFont& StockFont(HFONT font) {
+    if (font == OEM_FIXED_FONT) {
+        static const TFont oem([] {
+            TFontSpec spec;
+            spec.face = "DejaVu Sans Mono";
+            spec.height = 14;
+            spec.oem = true;
+            return spec;
+        }());
+        return oem;
+    }
+    static const TFont system(TFontSpec{});
+    return system;
+}
 
 // ---------------------------------------------------------------------------------------
 
@@ -133,6 +150,7 @@ void TDC::InitDefaults() {
 
 void TDC::SelectFont(const TFont& font) {
     painter_->setFont(font.Host());
+    oem_ = font.IsOem();
 }
 void TDC::SelectPen(TColorRef color, int width) {
     painter_->setPen(QPen(ToQColor(color), width));
@@ -200,8 +218,23 @@ void TDC::Draw3dEdge(const TRect& r, bool raised) {
     painter_->fillRect(QRect(r.right - 1, r.top, 1, r.Height()), br);
 }
 
+void TDC::Polygon(const TPoint* points, int count) {
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(points[i].x, points[i].y);
+    painter_->drawPolygon(poly);
+}
+
+void TDC::DrawFocusRect(const TRect& r) {
+    painter_->save();
+    painter_->setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+    painter_->restore();
+}
+
 void TDC::TextOut(int x, int y, const std::string& text) {
-    const QString s = AnsiToQString(text);
+    const QString s = oem_ ? OemToQString(text) : AnsiToQString(text);
     QFontMetrics fm(painter_->font());
     if (bkMode_ == OPAQUE)
         painter_->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(bkColor_));
@@ -273,7 +306,7 @@ TTextMetrics TDC::GetTextMetrics() const {
 
 TSize TDC::GetTextExtent(const std::string& text) const {
     QFontMetrics fm(painter_->font());
-    return {fm.horizontalAdvance(AnsiToQString(text)), fm.height()};
+    return {fm.horizontalAdvance(oem_ ? OemToQString(text) : AnsiToQString(text)), fm.height()};
 }
 
 TPaintDC::TPaintDC(TWindow& window) {

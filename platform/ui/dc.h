@@ -21,6 +21,7 @@ struct TFontSpec {
     bool italic = false;
     bool underline = false;
     int pointSize = 0; // when non-zero, used instead of height
+    bool oem = false;  // its texts are code-page-437 bytes, not Windows-1252
 };
 
 class TFont {
@@ -28,10 +29,19 @@ public:
     explicit TFont(const TFontSpec& spec);
     ~TFont();
     const QFont& Host() const { return *font_; }
+    bool IsOem() const { return oem_; }
 
 private:
     std::unique_ptr<QFont> font_;
+    bool oem_;
 };
+
+// Stock fonts by number; a font handle fits the wParam of WM_SETFONT. The OEM fixed font
+// is a monospace face with every glyph of code page 437, and a control or device context
+// that uses it takes its texts as code-page-437 bytes. 0 is the dialog's own font.
+using HFONT = uint16_t;
+enum : HFONT { OEM_FIXED_FONT = 10 };
+const TFont& StockFont(HFONT font);
 
 // A bitmap or icon from the program's resources (or made in memory).
 class TBitmap {
@@ -95,6 +105,10 @@ public:
     void Rectangle(const TRect& r);
     void FillRect(const TRect& r, TColorRef color);
     void FrameRect(const TRect& r, TColorRef color);
+    // A filled polygon: outlined with the pen, filled with the brush.
+    void Polygon(const TPoint* points, int count);
+    // The dotted rectangle of the keyboard focus.
+    void DrawFocusRect(const TRect& r);
     // A raised (or sunken) 3-D edge: light on top and left, shadow on bottom and right.
     void Draw3dEdge(const TRect& r, bool raised);
     void TextOut(int x, int y, const std::string& ansiText);
@@ -116,6 +130,7 @@ protected:
 private:
     QPainter* painter_ = nullptr;
     bool owned_ = false;
+    bool oem_ = false; // the selected font takes code-page-437 texts
     TColorRef textColor_ = 0;
     TColorRef bkColor_ = RGB(255, 255, 255);
     int bkMode_ = OPAQUE;

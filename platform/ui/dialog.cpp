@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "platform/sys/resources.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/host_widget.h"
 
 namespace {
@@ -182,10 +183,16 @@ HICON LoadIcon(uint16_t id) {
 LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
     if (!c)
         return 0;
-    auto copyOut = [](const QString& s, WPARAM size, LPARAM buf) -> LRESULT {
+    // A control with the OEM fixed font takes and gives code-page-437 texts.
+    const bool oem = c->property("zvOemText").toBool();
+    auto toHost = [oem](const char* t) {
+        return oem ? OemToQString(t ? t : "") : AnsiToQString(t ? t : "");
+    };
+    auto fromHost = [oem](const QString& t) { return oem ? QStringToOem(t) : QStringToAnsi(t); };
+    auto copyOut = [&fromHost](const QString& s, WPARAM size, LPARAM buf) -> LRESULT {
         if (!buf || size == 0)
             return 0;
-        std::string a = QStringToAnsi(s);
+        std::string a = fromHost(s);
         size_t n = std::min(a.size(), size_t(size) - 1);
         memcpy(reinterpret_cast<char*>(buf), a.data(), n);
         reinterpret_cast<char*>(buf)[n] = '\0';
@@ -196,18 +203,29 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENABLE:
         c->setEnabled(wp != 0);
         return 0;
+    case WM_SETFONT: {
+        const TFont& font = StockFont(HFONT(wp));
+        c->setFont(wp ? font.Host() : c->window()->font());
+        c->setProperty("zvFont", int(wp));
+        c->setProperty("zvOemText", font.IsOem());
+        if (lp)
+            c->update();
+        return 0;
+    }
+    case WM_GETFONT:
+        return c->property("zvFont").toInt();
     default:
         break;
     }
     if (auto* l = qobject_cast<QLabel*>(c)) {
         switch (msg) {
         case WM_SETTEXT:
-            l->setText(AnsiToQString(text ? text : ""));
+            l->setText(toHost(text));
             return 1;
         case WM_GETTEXT:
             return copyOut(l->text(), wp, lp);
         case WM_GETTEXTLENGTH:
-            return LRESULT(QStringToAnsi(l->text()).size());
+            return LRESULT(fromHost(l->text()).size());
         case STM_SETICON: {
             LRESULT old = l->property("zvIcon").toInt();
             l->setProperty("zvIcon", int(wp));
@@ -223,7 +241,7 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
     if (auto* b = qobject_cast<QAbstractButton*>(c)) {
         switch (msg) {
         case WM_SETTEXT:
-            b->setText(AnsiToQString(text ? text : ""));
+            b->setText(toHost(text));
             return 1;
         case WM_GETTEXT:
             return copyOut(b->text(), wp, lp);
@@ -245,6 +263,15 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case BM_GETSTATE:
             return (b->isChecked() ? 1 : 0) | (b->isDown() ? 4 : 0);
+        case BM_SETSTYLE: {
+            // An owner-drawn button is painted by its control object (its DrawItem).
+            b->setProperty("zvOwnerDraw", (wp & 0x0F) == BS_OWNERDRAW);
+            if (auto* pb = qobject_cast<QPushButton*>(b))
+                pb->setDefault((wp & 0x0F) == BS_DEFPUSHBUTTON);
+            if (lp)
+                b->update();
+            return 0;
+        }
         default:
             return 0;
         }
@@ -252,12 +279,12 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
     if (auto* e = qobject_cast<QLineEdit*>(c)) {
         switch (msg) {
         case WM_SETTEXT:
-            e->setText(AnsiToQString(text ? text : ""));
+            e->setText(toHost(text));
             return 1;
         case WM_GETTEXT:
             return copyOut(e->text(), wp, lp);
         case WM_GETTEXTLENGTH:
-            return LRESULT(QStringToAnsi(e->text()).size());
+            return LRESULT(fromHost(e->text()).size());
         case EM_LIMITTEXT:
             e->setMaxLength(wp ? int(wp) : 32767);
             return 0;
@@ -279,12 +306,12 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
     if (auto* e = qobject_cast<QPlainTextEdit*>(c)) {
         switch (msg) {
         case WM_SETTEXT:
-            e->setPlainText(AnsiToQString(text ? text : ""));
+            e->setPlainText(toHost(text));
             return 1;
         case WM_GETTEXT:
             return copyOut(e->toPlainText(), wp, lp);
         case WM_GETTEXTLENGTH:
-            return LRESULT(QStringToAnsi(e->toPlainText()).size());
+            return LRESULT(fromHost(e->toPlainText()).size());
         default:
             return 0;
         }
@@ -293,11 +320,11 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
         const int index = int(int16_t(wp));
         switch (msg) {
         case LB_ADDSTRING:
-            lb->addItem(AnsiToQString(text ? text : ""));
+            lb->addItem(toHost(text));
             return lb->count() - 1;
         case LB_INSERTSTRING: {
             const int at = index < 0 || index > lb->count() ? lb->count() : index;
-            lb->insertItem(at, AnsiToQString(text ? text : ""));
+            lb->insertItem(at, toHost(text));
             return at;
         }
         case LB_DELETESTRING:
@@ -326,7 +353,7 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
         case LB_GETTEXTLEN:
             if (index < 0 || index >= lb->count())
                 return LB_ERR;
-            return LRESULT(QStringToAnsi(lb->item(index)->text()).size());
+            return LRESULT(fromHost(lb->item(index)->text()).size());
         case LB_SETITEMDATA:
             if (index < 0 || index >= lb->count())
                 return LB_ERR;
@@ -355,6 +382,16 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
             lb->viewport()->update();
             return 1;
         }
+        case LB_SETITEMHEIGHT:
+            if (lp <= 0 || lp > 255)
+                return LB_ERR;
+            lb->setProperty("zvItemHeight", int(lp));
+            lb->doItemsLayout();
+            lb->viewport()->update();
+            return 0;
+        case LB_GETITEMHEIGHT:
+            return lb->property("zvItemHeight").isValid() ? lb->property("zvItemHeight").toInt()
+                                                          : lb->sizeHintForRow(0);
         case LB_GETTOPINDEX:
             return lb->indexAt(QPoint(1, 1)).row() < 0 ? 0 : lb->indexAt(QPoint(1, 1)).row();
         default:
@@ -366,16 +403,16 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
         switch (msg) {
         case WM_SETTEXT:
             if (cb->isEditable())
-                cb->setEditText(AnsiToQString(text ? text : ""));
+                cb->setEditText(toHost(text));
             return 1;
         case WM_GETTEXT:
             return copyOut(cb->currentText(), wp, lp);
         case CB_ADDSTRING:
-            cb->addItem(AnsiToQString(text ? text : ""));
+            cb->addItem(toHost(text));
             return cb->count() - 1;
         case CB_INSERTSTRING: {
             const int at = index < 0 || index > cb->count() ? cb->count() : index;
-            cb->insertItem(at, AnsiToQString(text ? text : ""));
+            cb->insertItem(at, toHost(text));
             return at;
         }
         case CB_DELETESTRING:
@@ -400,7 +437,7 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
         case CB_GETLBTEXTLEN:
             if (index < 0 || index >= cb->count())
                 return CB_ERR;
-            return LRESULT(QStringToAnsi(cb->itemText(index)).size());
+            return LRESULT(fromHost(cb->itemText(index)).size());
         case CB_SETITEMDATA:
             if (index < 0 || index >= cb->count())
                 return CB_ERR;
@@ -418,8 +455,19 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
     }
+    if (auto* g = qobject_cast<QGroupBox*>(c)) {
+        if (msg == WM_SETTEXT) {
+            g->setTitle(AnsiToQString(text ? text : ""));
+            return 1;
+        }
+        if (msg == WM_GETTEXT)
+            return copyOut(g->title(), wp, lp);
+        if (msg == WM_GETTEXTLENGTH)
+            return LRESULT(QStringToAnsi(g->title()).size());
+        return 0;
+    }
     if (msg == WM_SETTEXT) {
-        c->setWindowTitle(AnsiToQString(text ? text : ""));
+        c->setWindowTitle(toHost(text));
         return 1;
     }
     if (msg == WM_GETTEXT)
@@ -620,6 +668,9 @@ void TDialog::BuildControls(QWidget* host, const TResDialog& tpl) {
                 lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
             if (style & LBS_SORT)
                 lb->setSortingEnabled(true);
+            // Its control object draws the items (TListBox).
+            if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
+                lb->setProperty("zvOwnerDraw", true);
             QObject::connect(lb, &QListWidget::currentRowChanged,
                              [lb](int) { Notify(lb, LBN_SELCHANGE); });
             QObject::connect(lb, &QListWidget::itemDoubleClicked,

@@ -74,8 +74,14 @@ LPARAM KeyDataOf(const class QKeyEvent* e, bool release);
 int AnsiCharOf(const class QKeyEvent* e);
 // Records key state for GetKeyState.
 void RecordKeyState(uint16_t vk, bool down);
+// The lock state of a lock key (VK_NUMLOCK, VK_CAPITAL, VK_SCROLL) as the host's keyboard
+// shows it; false when the host does not tell (no display, or one that keeps it to itself).
+bool HostLockKeyState(int vk, bool& on);
 
 // Host conversions.
 QString AnsiToQString(const std::string& ansi);
 std::string QStringToAnsi(const QString& s);
+// Code-page-437 texts (of controls and device contexts with the OEM fixed font).
+QString OemToQString(const std::string& oem);
+std::string QStringToOem(const QString& s);
 QColor ToQColor(TColorRef c);

@@ -42,6 +42,7 @@ enum : UINT {
     WM_SYSKEYDOWN = 0x0104,
     WM_SYSKEYUP = 0x0105,
     WM_SYSCHAR = 0x0106,
+    WM_GETDLGCODE = 0x0087,
     WM_INITDIALOG = 0x0110,
     WM_COMMAND = 0x0111,
     WM_SYSCOMMAND = 0x0112,
@@ -138,6 +139,13 @@ enum : UINT {
     BM_SETSTYLE = WM_USER + 4,
 };
 enum : uint16_t { BN_CLICKED = 0, BN_DOUBLECLICKED = 5 };
+// What a control answers to WM_GETDLGCODE: the keys the dialog leaves to it.
+enum : UINT {
+    DLGC_WANTARROWS = 0x0001,
+    DLGC_WANTTAB = 0x0002,
+    DLGC_WANTALLKEYS = 0x0004,
+    DLGC_WANTCHARS = 0x0080,
+};
 enum : uint16_t { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 
 // Static styles and messages.
@@ -227,6 +235,8 @@ enum : UINT {
     LB_GETITEMDATA = WM_USER + 26,
     LB_SETITEMDATA = WM_USER + 27,
     LB_SETCOLUMNWIDTH = WM_USER + 22,
+    LB_SETITEMHEIGHT = WM_USER + 33, // lParam the height in pixels
+    LB_GETITEMHEIGHT = WM_USER + 34,
 };
 enum : uint16_t {
     LBN_ERRSPACE = 0xFFFE,

@@ -53,6 +53,20 @@ QString AnsiToQString(const std::string& ansi) {
 std::string QStringToAnsi(const QString& s) {
     return Utf8ToAnsi(s.toStdString());
 }
+QString OemToQString(const std::string& oem) {
+    QString s;
+    for (char c : oem)
+        s += QString::fromUcs4(std::u32string(1, Cp437ToUnicode(uint8_t(c))).data(), 1);
+    return s;
+}
+std::string QStringToOem(const QString& s) {
+    std::string out;
+    for (char32_t u : s.toUcs4()) {
+        const int c = UnicodeToCp437(u);
+        out += char(c < 0 ? '?' : c);
+    }
+    return out;
+}
 
 void ColorToRgb(TColorRef c, int& r, int& g, int& b) {
     if (c & 0x80000000u)
@@ -85,6 +99,10 @@ TColorRef GetSysColor(int index) {
         return RGB(128, 128, 128);
     case COLOR_BTNHIGHLIGHT:
         return RGB(255, 255, 255);
+    case COLOR_HIGHLIGHT:
+        return RGB(0, 0, 128);
+    case COLOR_HIGHLIGHTTEXT:
+        return RGB(255, 255, 255);
     case COLOR_ACTIVECAPTION:
         return RGB(0, 0, 128);
     case COLOR_BACKGROUND:
@@ -98,15 +116,38 @@ TColorRef GetSysColor(int index) {
 // Keys
 
 namespace {
-uint8_t gKeyDown[256];
+// As the window system keeps it: bit 0x80 down, bit 0x01 toggled (for the lock keys, on).
+uint8_t gKeys[256];
+
+bool IsLockKey(int vk) {
+    return vk == VK_NUMLOCK || vk == VK_CAPITAL || vk == VK_SCROLL;
 }
+} // namespace
 
 void RecordKeyState(uint16_t vk, bool down) {
-    gKeyDown[vk & 0xFF] = down ? 1 : 0;
+    uint8_t& k = gKeys[vk & 0xFF];
+    // A press (not a repeat) of a lock key turns its lock over.
+    if (down && !(k & 0x80) && IsLockKey(vk & 0xFF))
+        k ^= 0x01;
+    k = uint8_t((k & 0x01) | (down ? 0x80 : 0));
 }
 
 int16_t GetKeyState(int vk) {
-    return gKeyDown[vk & 0xFF] ? int16_t(0x8000) : int16_t(0);
+    uint8_t& k = gKeys[vk & 0xFF];
+    // The lock lights are the keyboard's, which other programs turn too: the host's word
+    // counts where it has one.
+    if (bool on = false; IsLockKey(vk & 0xFF) && HostLockKeyState(vk & 0xFF, on))
+        k = uint8_t((k & 0x80) | (on ? 0x01 : 0));
+    return int16_t((k & 0x80 ? 0x8000 : 0) | (k & 0x01));
+}
+
+void GetKeyboardState(uint8_t state[256]) {
+    for (int vk = 0; vk < 256; ++vk)
+        state[vk] = uint8_t(GetKeyState(vk) < 0 ? 0x80 : 0) | uint8_t(GetKeyState(vk) & 0x01);
+}
+
+void SetKeyboardState(const uint8_t state[256]) {
+    std::memcpy(gKeys, state, sizeof gKeys);
 }
 
 uint16_t VirtualKeyOf(const QKeyEvent* e) {

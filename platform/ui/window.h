@@ -47,6 +47,8 @@ enum : int {
     COLOR_WINDOWFRAME = 6,
     COLOR_MENU = 4,
     COLOR_WINDOWTEXT = 8,
+    COLOR_HIGHLIGHT = 13,
+    COLOR_HIGHLIGHTTEXT = 14,
     COLOR_BTNFACE = 15,
     COLOR_BTNSHADOW = 16,
     COLOR_GRAYTEXT = 17,
@@ -202,5 +204,11 @@ HWND GetFocus();
 HWND GetDesktopWindow();
 int GetSystemMetricsScreenWidth();
 int GetSystemMetricsScreenHeight();
-// Whether the key is down now (negative) as the layer saw the host's key events.
+// Whether the key is down now (negative) as the layer saw the host's key events; bit 0
+// set when it is toggled (a lock key that is on: the host's lock state where it tells,
+// else the presses the layer saw).
 int16_t GetKeyState(int virtualKey);
+// The state of all 256 keys, 0x80 down and 0x01 toggled; setting it sets what the layer
+// counts from (the host's lock lights still win where the host tells them).
+void GetKeyboardState(uint8_t state[256]);
+void SetKeyboardState(const uint8_t state[256]);

@@ -16,10 +16,14 @@
 #include "terminal/ansi_emulation.h"
 #include "terminal/avatar_emulation.h"
 #include "terminal/debug_emulation.h"
+#include "terminal/emulation_factory.h"
+#include "terminal/emulation_numbers.h"
 #include "terminal/emulation_settings.h"
 #include "terminal/tty_emulation.h"
+#include "terminal/tvi_emulation.h"
 #include "terminal/vidtex_emulation.h"
 #include "terminal/vt52_emulation.h"
+#include "terminal/vt52_relatives.h"
 #include "terminal/vt_emulation.h"
 
 namespace {
@@ -108,6 +112,29 @@ std::vector<TCase> LoadCases() {
 
 class EmulationCase : public ::testing::TestWithParam<TCase> {};
 
+// The emulations the cases build through the factory, by the terminfo name of the terminal.
+int FactoryEmulation(const std::string& kind) {
+    static const std::pair<const char*, int> names[] = {
+        {"h19", kEmulationHeath19},          {"ibm3101", kEmulationIbm3101},
+        {"adds", kEmulationAddsVp60},        {"adm3a", kEmulationAdm3a},
+        {"hz1500", kEmulationHazeltine1500}, {"dg100", kEmulationDg100},
+        {"dg200", kEmulationDg200},          {"dg210", kEmulationDg210},
+        {"avatar", kEmulationAvatar},        {"debugascii", kEmulationDebugAscii},
+        {"debughex", kEmulationDebugHex},    {"vidtex", kEmulationVidtex},
+        {"vt100", kEmulationVt100},          {"vt102", kEmulationVt102},
+        {"vt220", kEmulationVt220},          {"vt320", kEmulationVt320},
+        {"tvi910", kEmulationTvi910},        {"tvi912", kEmulationTvi912},
+        {"tvi920", kEmulationTvi920},        {"tvi925", kEmulationTvi925},
+        {"tvi950", kEmulationTvi950},        {"tvi955", kEmulationTvi955},
+        {"wy30", kEmulationWyse30},          {"wy50", kEmulationWyse50},
+        {"wy60", kEmulationWyse60},          {"wy100", kEmulationWyse100},
+    };
+    for (const auto& [name, number] : names)
+        if (kind == name)
+            return number;
+    return -1;
+}
+
 int ParseInt(const std::string& s) {
     return int(std::stol(s, nullptr, 0));
 }
@@ -166,15 +193,16 @@ TEST_P(EmulationCase, Runs) {
             emu = std::make_unique<TTTYEmulation>(&view);
         else if (kind == "vt52")
             emu = std::make_unique<TVT52Emulation>(&view);
-        else if (kind == "avatar")
-            emu = std::make_unique<TAvatarEmulation>(&view);
-        else if (kind == "debugascii" || kind == "debughex")
-            emu = std::make_unique<TDebugEmulation>(&view, kind == "debughex");
-        else if (kind == "vidtex")
-            emu = std::make_unique<TVidtexEmulation>(&view);
-        else if (kind.starts_with("vt"))
-            emu = std::make_unique<TVTEmulation>(&view, ParseInt(kind.substr(2)));
-        else if (kind == "ansi")
+        else if (int number = FactoryEmulation(kind); number >= 0) {
+            std::unique_ptr<TEmulation> made = CreateEmulation(&view, number);
+            if (auto* tty = dynamic_cast<TTTYEmulation*>(made.get())) {
+                made.release();
+                emu.reset(tty);
+            } else {
+                ADD_FAILURE() << "no character emulation for " << kind;
+                emu = std::make_unique<TAnsiEmulation>(&view);
+            }
+        } else if (kind == "ansi")
             emu = std::make_unique<TAnsiEmulation>(&view);
         else
             FAIL() << "unknown emulation " << kind;
@@ -270,12 +298,16 @@ TEST_P(EmulationCase, Runs) {
             ASSERT_NE(avatar, nullptr);
             EXPECT_EQ(avatar->AvatarState(), ParseInt(l.rest));
         } else if (l.key == "state") {
+            if (auto* tvi = dynamic_cast<TTVIEmulation*>(emu.get())) {
+                EXPECT_EQ(tvi->ParserState(), ParseInt(l.rest));
+                continue;
+            }
             if (auto* vidtex = dynamic_cast<TVidtexEmulation*>(emu.get())) {
                 EXPECT_EQ(vidtex->ParserState(), ParseInt(l.rest));
                 continue;
             }
-            if (auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get())) {
-                EXPECT_EQ(vt52->ParserState(), ParseInt(l.rest));
+            if (auto* letter = dynamic_cast<TEscLetterEmulation*>(emu.get())) {
+                EXPECT_EQ(letter->ParserState(), ParseInt(l.rest));
                 continue;
             }
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
@@ -298,14 +330,35 @@ TEST_P(EmulationCase, Runs) {
             EXPECT_EQ(on, ParseInt(l.rest)) << l.key;
         } else if (l.key == "columns") {
             EXPECT_EQ(emu->GetColumns(), ParseInt(l.rest));
-        } else if (l.key == "keypad?" || l.key == "autoprint?" || l.key == "controller?") {
+        } else if (l.key == "controller?") {
+            auto* letter = dynamic_cast<TEscLetterEmulation*>(emu.get());
+            ASSERT_NE(letter, nullptr);
+            EXPECT_EQ(letter->PrinterController(), ParseInt(l.rest) != 0) << l.key;
+        } else if (l.key == "keypad?" || l.key == "autoprint?") {
             auto* vt52 = dynamic_cast<TVT52Emulation*>(emu.get());
             ASSERT_NE(vt52, nullptr);
-            bool on = l.key == "keypad?"      ? vt52->KeypadMode()
-                      : l.key == "autoprint?" ? vt52->AutoPrint()
-                                              : vt52->PrinterController();
+            bool on = l.key == "keypad?" ? vt52->KeypadMode() : vt52->AutoPrint();
             EXPECT_EQ(on, ParseInt(l.rest) != 0) << l.key;
+        } else if (l.key == "protect?" || l.key == "writeprotect?" || l.key == "cursor?") {
+            auto* tvi = dynamic_cast<TTVIEmulation*>(emu.get());
+            ASSERT_NE(tvi, nullptr);
+            bool on = l.key == "protect?"        ? tvi->ProtectMode()
+                      : l.key == "writeprotect?" ? tvi->WriteProtected()
+                                                 : tvi->CursorVisible();
+            EXPECT_EQ(on, ParseInt(l.rest) != 0) << l.key;
+        } else if (l.key == "cell") {
+            // cell C,R HEX: the whole character word (FFFF an attribute cell)
+            int col, row;
+            unsigned want;
+            ASSERT_EQ(std::sscanf(l.rest.c_str(), "%d,%d %x", &col, &row, &want), 3);
+            EXPECT_EQ(emu->Buffer().Cell(col, row).ch, want) << "cell at " << col << "," << row;
+        } else if (l.key == "insert?" && dynamic_cast<TTVIEmulation*>(emu.get())) {
+            EXPECT_EQ(dynamic_cast<TTVIEmulation*>(emu.get())->InsertMode(), ParseInt(l.rest) != 0);
         } else if (l.key == "insert?") {
+            if (auto* heath = dynamic_cast<THeathEmulation*>(emu.get())) {
+                EXPECT_EQ(heath->InsertMode(), ParseInt(l.rest) != 0);
+                continue;
+            }
             auto* ansi = dynamic_cast<TAnsiEmulation*>(emu.get());
             ASSERT_NE(ansi, nullptr);
             EXPECT_EQ(ansi->InsertMode(), ParseInt(l.rest) != 0);

@@ -179,10 +179,59 @@ TEST_F(EmulationTest, ReceiveUpdatesPerCharacterOnlyInCharacterMode) {
     EXPECT_EQ(view.forcedUpdates, 2);
 }
 
-TEST_F(EmulationTest, CellChangesEndTheSelection) {
+// A received block ends the selection once, at its first change of the cells; a block
+// that changes no cell keeps it. Cell changes outside a block end it each time.
+TEST_F(EmulationTest, CellChangesEndTheSelectionOnceABlock) {
     int before = view.selectionClears;
     emu.Receive("x");
-    EXPECT_GT(view.selectionClears, before);
+    EXPECT_EQ(view.selectionClears, before + 1);
+    emu.Receive("many characters\r\nand a line feed\x1b[2;5Hthen more\x1b[K\x1b[L\x1b[M");
+    EXPECT_EQ(view.selectionClears, before + 2);
+    emu.Receive("\r\x1b[5;5H\x1b[1m");
+    EXPECT_EQ(view.selectionClears, before + 2);
+    emu.Receive("y");
+    EXPECT_EQ(view.selectionClears, before + 3);
+    emu.ClearScreen();
+    emu.Screen().PutChar(0, 0, 'z', 7);
+    EXPECT_EQ(view.selectionClears, before + 3 + 24 + 1);
+}
+
+// With line updates every line is shown before the screen scrolls it away.
+TEST_F(EmulationTest, LineUpdatesShowEachLineBeforeAScroll) {
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "line\r\n";
+    emu.Receive(lines);
+    EXPECT_EQ(view.forcedUpdates, 0);
+    TEmulationOptions o = emu.Options();
+    o.terminalUpdate = 1;
+    emu.SetOptions(o);
+    emu.Receive(lines);
+    EXPECT_EQ(view.forcedUpdates, 30);
+}
+
+// The default attribute follows the colours of the options handed in while the emulation
+// runs (the colour dialog), also as a rendition reset gives it without strict colour.
+TEST_F(EmulationTest, DefaultAttributeFollowsTheOptionsColours) {
+    auto RGB = [](uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; };
+    TEmulationOptions o = emu.Options();
+    auto colours = [&](uint32_t fore, uint32_t back) {
+        o.settings.Foreground = fore;
+        o.settings.Background = back;
+        emu.SetOptions(o);
+    };
+    o.settings.StrictColor = 0;
+    colours(RGB(255, 255, 0), RGB(0, 0, 128));
+    EXPECT_EQ(emu.DefaultAttribute(), 0x4B);
+    emu.Receive("\x1b[0m");
+    EXPECT_EQ(emu.Attribute(), 0x4B);
+    colours(PaletteIndex(2), RGB(0, 0, 128));
+    emu.Receive("\x1b[0m");
+    EXPECT_EQ(emu.Attribute(), 0x42);
+    colours(PaletteIndex(2), RGB(128, 0, 0));
+    emu.ClearScreen();
+    EXPECT_EQ(emu.Attribute(), 0x12);
+    EXPECT_EQ(emu.GetCellAttribute(5, 5), 0x12);
 }
 
 TEST_F(EmulationTest, ScreenAndScrollbackText) {

@@ -72,6 +72,7 @@ public:
         Log("upload " + std::to_string(p) + " " + file);
     }
     void StartBPlus() override { Log("bplus"); }
+    void Quicklearn(const std::string& name) override { Log("quicklearn " + name); }
     void CompileScript(const std::string& name) override { Log("compile " + name); }
     void TrapScreen(const std::string& name) override { Log("trap " + name); }
     void RunShell(const std::string& command, const std::string& folder) override {
@@ -145,6 +146,30 @@ TEST(MacroText, PasswordAndUserIdAreFilledInOrRemoved) {
                    });
 }
 
+// The window's host sends a text piece by piece, so that a recording learns which bytes are
+// the entry's fields.
+class TPieceHost : public TRecordingMacroHost {
+public:
+    void SendPieces(std::span<const TMacroPiece> pieces) override {
+        static constexpr const char* kKinds[] = {"text", "password", "user"};
+        for (const TMacroPiece& p : pieces)
+            Log(std::string(kKinds[int(p.kind)]) + " [" + p.text + "]");
+    }
+};
+
+TEST(MacroText, PlaceholdersAreSentAsPiecesOfTheirOwn) {
+    TPieceHost host;
+    RunCases(host, {{"ATDT^M", "text [ATDT^M]"},
+                    {"@USERID^M@PASSWORD", "user []; text [^M]; password []"}});
+    host.hasEntry = true;
+    host.entry.password = "p^Mw";
+    host.entry.userId = "joe";
+    RunCases(host,
+             {{"x@PASSWORD@PASSWORDy", "text [x]; password [p^Mw]; password [p^Mw]; text [y]"},
+              {"@USERID", "user [joe]"},
+              {"@CLS", "menu 505"}});
+}
+
 TEST(MacroText, CommandsRunTheirHandlers) {
     TRecordingMacroHost host;
     RunCases(host, {
@@ -173,6 +198,8 @@ TEST(MacroText, CommandsRunTheirHandlers) {
                        {"@STAMP called the board", "stamp called the board"},
                        {"@TRAPSCREEN", "trap "},
                        {"@TRAPSCREEN Screen.Txt", "trap Screen.Txt"},
+                       {"@QUICKLEARN", "menu 602"},
+                       {"@QUICKLEARN Logs/Learn.SCR", "quicklearn Logs/Learn.SCR"},
                        {"@SCRIPTCOMPILE", "menu 603"},
                        {"@SCRIPTCOMPILE here.scr", "compile here.scr"},
                        {"@SCRIPTCOMPILE Logon", "compile scripts/Logon"},

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Writes corpus/curses_TYPE.bin, what ncurses itself sends to a terminal of type "ansi",
-# "pcansi", "ansi.sys", "vt100" and "vt220" (ncurses-term) while a dialog-style program draws, edits, scrolls
+# "pcansi", "ansi.sys", the DEC, TVI, Wyse and other character terminals (ncurses-term)
+# while a dialog-style program draws, edits, scrolls
 # and clears its screen, and corpus/curses_TYPE.screens, the screen as curses has it at
 # each refresh: the stream
 # offset, the cursor and the 24 rows (trailing blanks cut, bytes outside printable ASCII
@@ -8,10 +9,39 @@
 # so that the line-drawing characters are the type's own code-page-437 bytes; on the DEC
 # types they are the letters of the line-drawing set, recorded as the code-page-437
 # characters that set shows.
+#
+# Types whose emulation leaves capabilities out are run on a copy of their entry without
+# them (the reasons are in letter_terminfo_test.cpp and tvi_wyse_stream_test.cpp; the TVI
+# and Wyse lists are also written to corpus/curses_TYPE.removed). Types may be named on
+# the command line.
 set -e
-dir="$(dirname "$0")/corpus"
-for type in ansi pcansi ansi.sys vt100 vt220; do
+dir="$(cd "$(dirname "$0")" && pwd)/corpus"
+# TYPE:CAP,CAP... the capabilities the emulation of the type does not have.
+removed="h19:am vp60:ll,xmc dg100:smcup,cvvis,cnorm,bw,smso,rmso dg200:bw"
+# Magic-cookie attributes take a cell, which curses does not count.
+cookies="smso,rmso,smul,rmul,rev,blink,dim,invis,sgr0,sgr"
+removed_tvi="tvi910:$cookies,am tvi912:$cookies tvi920:$cookies tvi925:$cookies wy100:$cookies
+  tvi950:$cookies,rmacs wy30:ll wy50:ll wy60:$cookies,smacs,rmacs,smcup,rmcup,ll"
+types="${*:-ansi pcansi ansi.sys vt100 vt220 h19 ibm3101 vp60 adm3a hz1500 dg100 dg200
+  tvi910 tvi912 tvi920 tvi925 tvi950 wy30 wy50 wy60 wy100}"
+info=$(mktemp -d)
+trap 'rm -rf "$info"' EXIT
+for type in $types; do
   name=$(echo "$type" | tr . _)
+  caps=""
+  for r in $removed $removed_tvi; do
+    [ "${r%%:*}" = "$type" ] && caps="${r#*:}"
+  done
+  case " $removed_tvi " in
+    *" $type:"*) echo "$caps" | tr , '\n' > "$dir/curses_$name.removed" ;;
+  esac
+  if [ -n "$caps" ]; then
+    pattern="^[[:space:]]*($(echo "$caps" | tr , '|'))[=#,@]"
+    infocmp -1 "$type" | grep -Ev "$pattern" | tic -x -o "$info" -
+    export TERMINFO="$info"
+  else
+    unset TERMINFO
+  fi
   PYTHONCOERCECLOCALE=0 PYTHONUTF8=0 LC_ALL=C python3 - "$type" "$dir/curses_$name.bin" \
     "$dir/curses_$name.screens" <<'PY'
 import curses, fcntl, os, pty, select, struct, sys, termios
@@ -21,6 +51,13 @@ ROWS, COLS = 24, 80
 # The DEC line-drawing set, 0x5F to 0x7E, as code page 437.
 DEC = dict(zip(range(0x5F, 0x7F), bytes.fromhex(
     "2004b062636465f8f16869d9bfdac0c5c4c4c4c4c4c3b4c1c2b3f3f2e37c9cfa")))
+# What curses writes for a line-drawing character the type's acsc does not name.
+ACS_FALLBACK = {ord(k): ord(v) for k, v in [
+    ("l", "+"), ("m", "+"), ("k", "+"), ("j", "+"), ("u", "+"), ("t", "+"), ("v", "+"),
+    ("w", "+"), ("q", "-"), ("x", "|"), ("n", "+"), ("o", "~"), ("s", "_"), ("`", "+"),
+    ("a", ":"), ("f", "'"), ("g", "#"), ("~", "o"), (",", "<"), ("+", ">"), (".", "v"),
+    ("-", "^"), ("h", "#"), ("i", "#"), ("0", "#"), ("p", "-"), ("r", "-"), ("y", "<"),
+    ("z", ">"), ("{", "*"), ("|", "!"), ("}", "f")]}
 
 def snapshot(scr, acs):
     """The screen as curses has it: cursor, then each row, bytes escaped."""
@@ -32,7 +69,7 @@ def snapshot(scr, acs):
             v = scr.inch(r, c)
             ch = v & 0xFF
             if v & curses.A_ALTCHARSET:
-                ch = acs.get(ch, ch)
+                ch = acs.get(ch, ACS_FALLBACK.get(ch, ch))
             row += bytes([ch])
         row = row.rstrip(b" ")
         text = ""

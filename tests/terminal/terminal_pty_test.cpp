@@ -5,9 +5,11 @@
 // as on line and still gets the initialisation string.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <pty.h>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "platform/sys/profile.h"
 #include "platform/ui/gadgets.h"
 #include "terminal/main_window.h"
+#include "terminal/quicklearn.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -166,6 +169,77 @@ TEST_F(PtyTest, APortThatDoesNotOpenSaysWhyOnce) {
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_NE(gBoxes[0].find("no-such-tty"), std::string::npos) << gBoxes[0];
     ASSERT_TRUE(GrabToPng(*MainFrame(), ScreenshotPath("terminal_port_missing")));
+    TFrameWindow* frame = app.GetMainWindow();
+    frame->Destroy();
+    app.TermInstance(0);
+    delete frame;
+}
+
+// A recording against a host on the line: the host's prompts, typed answers, a macro's
+// password placeholder, menu commands and a typed line longer than a script line. The
+// script is compiled by the compiler library when the recording stops.
+TEST_F(PtyTest, AQuicklearnRecordingOfAHostSessionCompiles) {
+    TZevlinProgram app(0, nullptr);
+    app.InitApplication();
+    app.InitInstance();
+    TMainWindow* terminal = MainWindow();
+    ASSERT_NE(terminal, nullptr);
+    ReadUntil("ATZ\r");
+    const std::string script = dir_.File("Host Session.scr");
+    terminal->ToggleQuicklearn(script, true);
+    ASSERT_TRUE(QuicklearnRecorder());
+    auto hostSays = [&](const std::string& text, const std::string& shown) {
+        ASSERT_EQ(write(master_, text.data(), text.size()), ssize_t(text.size()));
+        struct TWait {
+            TMainWindow* w;
+            std::string shown;
+        } wait{terminal, shown};
+        RunUntil(
+            [](void* p) {
+                auto* w = static_cast<TWait*>(p);
+                const int row = w->w->Emulation()->GetCursorRow();
+                return w->w->Emulation()->GetLineText(row).find(w->shown) != std::string::npos;
+            },
+            &wait);
+    };
+    auto type = [&](const std::string& text) {
+        for (char c : text)
+            terminal->EvChar(uint8_t(c));
+    };
+    hostSays("Welcome to \"Board\"\r\nlogin: ", "login:");
+    type("guest\r");
+    EXPECT_NE(ReadUntil("guest\r").find("guest\r"), std::string::npos);
+    hostSays("\r\nPassword: ", "Password:");
+    terminal->RunMacro("@PASSWORD^M");
+    ReadUntil("\r");
+    hostSays("\r\nMain menu ^ \x07> ", "Main menu");
+    MainFrame()->SendMessage(WM_COMMAND, 404, MakeCommandLParam(nullptr, 0));
+    MainFrame()->SendMessage(WM_COMMAND, 406, MakeCommandLParam(nullptr, 0));
+    std::string longLine(300, 'x');
+    longLine[10] = '"';
+    longLine[20] = '^';
+    longLine[30] = '\t';
+    type(longLine + "\r");
+    ReadUntil(std::string(longLine.end() - 5, longLine.end()) + "\r");
+    terminal->ToggleQuicklearn("", true);
+    TestApp().PumpWaitingMessages();
+    EXPECT_FALSE(QuicklearnRecorder());
+    std::string recorded;
+    ASSERT_TRUE(hostfs::ReadWholeFile(script, recorded));
+    std::string image;
+    EXPECT_TRUE(hostfs::ReadWholeFile(dir_.File("Host Session.scc"), image)) << recorded;
+    EXPECT_GT(image.size(), 0u) << recorded;
+    for (const char* want :
+         {"WAITFOR \"login: \"\nSEND \"guest\"\nWAITFOR \"Password: \"\nSEND LASTCONNECTPASSWORD\n"
+          "BREAK\nDUPLEX OFF\n",
+          "WAITFOR \"Main menu ^ \"+chr(7)+\"> \"\n",
+          "\"xxxxxxxxxx\"+chr(34)+\"xxxxxxxxx^|xxxxxxxxx\"+chr(9)+"})
+        EXPECT_NE(recorded.find(want), std::string::npos) << want << "\n" << recorded;
+    std::istringstream in(recorded);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_LE(line.size(), 255u) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '"') % 2, 0) << line;
+    }
     TFrameWindow* frame = app.GetMainWindow();
     frame->Destroy();
     app.TermInstance(0);

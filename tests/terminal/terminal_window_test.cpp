@@ -3,6 +3,10 @@
 // nested loops and pauses, and a picture of a coloured screen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <algorithm>
+
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "app/about_dialog.h"
+#include "app/activity_log.h"
 #include "app/device_binding.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
@@ -234,6 +239,14 @@ TEST_F(TerminalWindowTest, SelectionCopyAndPaste) {
     // A click without a drag removes the selection.
     tw->SendMessage(WM_LBUTTONDOWN, 1, at(2, 2));
     tw->SendMessage(WM_LBUTTONUP, 0, at(2, 2));
+    EXPECT_FALSE(window_->Emulation()->HasSelection());
+    // Received text ends a selection.
+    tw->SendMessage(WM_LBUTTONDOWN, 1, at(1, 1));
+    tw->SendMessage(WM_MOUSEMOVE, 1, at(6, 1));
+    tw->SendMessage(WM_LBUTTONUP, 0, at(6, 1));
+    ASSERT_TRUE(window_->Emulation()->HasSelection());
+    port_->PeerSends("more text\r\n");
+    Tick();
     EXPECT_FALSE(window_->Emulation()->HasSelection());
     // Paste: CR LF becomes CR, a lone LF stays.
     ASSERT_TRUE(SetClipboardOemText("A\r\nB\n"));
@@ -683,13 +696,13 @@ TEST_F(TerminalWindowTest, MenuCommandsAreEnabledExactlyWhereTheyWork) {
     // Commands the terminal window answers (Copy and the scrollback commands wait for a
     // selection or for lines in the scrollback).
     for (UINT id :
-         {103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u, 404u, 405u, 406u,
-          407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u, 509u, 510u, 701u, 702u, 703u,
-          704u, 705u, 707u, 708u, 709u, 801u, 802u, 803u, 804u, 805u, 603u, 602u})
+         {103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u, 404u, 405u, 406u, 407u,
+          408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u, 509u, 510u, 701u, 702u, 703u, 704u, 705u,
+          706u, 707u, 708u, 709u, 710u, 711u, 801u, 802u, 803u, 804u, 805u, 603u, 602u})
         EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
     // Commands of subsystems that are not built yet stay grey.
-    for (UINT id : {101u, 104u, 105u, 112u, 201u, 202u, 301u, 302u, 303u, 304u, 601u, 604u, 605u,
-                    606u, 706u, 710u})
+    for (UINT id :
+         {101u, 104u, 105u, 112u, 201u, 202u, 301u, 302u, 303u, 304u, 601u, 604u, 605u, 606u})
         EXPECT_FALSE(MenuItemEnabled(*frame_, id)) << id;
 }
 
@@ -732,3 +745,210 @@ TEST_F(TerminalWindowTest, WheelScrollsTheScrollback) {
     EXPECT_FALSE(window_->ScrollbackViewOn());
     EXPECT_EQ(text->RangeMin().y, 0);
 }
+
+// The menu commands that change the session, each while Quicklearn records: the statement
+// it leaves in the script (nothing when its dialog was cancelled or the answer was No), then
+// the whole recording compiles.
+namespace {
+
+struct TModalAnswer {
+    void (*fn)(void*) = nullptr;
+    std::string file; // for a file dialog
+};
+TModalAnswer gModal;
+
+void AnswerButton(int id) {
+    SendMessage(ActiveModalDialog(), WM_COMMAND, WPARAM(id), MakeCommandLParam(nullptr, 0));
+}
+void AnswerOk(void*) {
+    AnswerButton(IDOK);
+}
+void AnswerCancel(void*) {
+    AnswerButton(IDCANCEL);
+}
+void AnswerNo(void*) {
+    AnswerButton(IDNO);
+}
+void AnswerClose(void*) {
+    AnswerButton(10);
+}
+void AnswerVt52(void*) {
+    SendMessage(GetDlgItem(ActiveModalDialog(), 101), LB_SETCURSEL, kEmulationVt52, 0);
+    AnswerButton(IDOK);
+}
+// Device Settings: 9600 baud, even parity, 7 data bits, 2 stop bits.
+void AnswerLine(void*) {
+    HWND d = ActiveModalDialog();
+    SendMessage(GetDlgItem(d, 136), CB_SETCURSEL, 5, 0);
+    SendMessage(GetDlgItem(d, 111), CB_SETCURSEL, 2, 0);
+    SendMessage(GetDlgItem(d, 127), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(GetDlgItem(d, 128), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessage(GetDlgItem(d, 129), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessage(GetDlgItem(d, 130), BM_SETCHECK, BST_CHECKED, 0);
+    AnswerButton(IDOK);
+}
+void AnswerFile(void*) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+        return;
+    dialog->selectFile(QString::fromStdString(gModal.file));
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+struct TCommandCase {
+    UINT id;
+    void (*answer)(void*); // the command's dialog, if it opens one
+    std::vector<std::string> lines;
+};
+
+TEST_F(TerminalWindowTest, MenuCommandsRecordTheirStatements) {
+    Settings().CurrentDevice.BaudIndex = 3;
+    Settings().CurrentDevice.ConfirmHangup = 0;
+    std::snprintf(Settings().CurrentDevice.HangupString,
+                  sizeof Settings().CurrentDevice.HangupString, "%s", "+++ATH0^M");
+    const std::string log = dir_.Path() + "/Session A.log";
+    gModal.file = log;
+    const TCommandCase cases[] = {
+        {404, nullptr, {"BREAK"}},
+        {405, nullptr, {"XONXOFF ON"}},
+        {405, nullptr, {"XONXOFF OFF"}},
+        {406, nullptr, {"DUPLEX OFF"}},
+        {406, nullptr, {"DUPLEX ON"}},
+        {407, nullptr, {"RESETMODEM"}},
+        {408, nullptr, {"AUTOANSWER ON"}},
+        {409, nullptr, {"AUTOANSWER OFF"}},
+        {403, nullptr, {"HANGUP"}},
+        {501, AnswerVt52, {"EMULATION VT52"}},
+        {501, AnswerCancel, {}},
+        {402, AnswerOk, {}}, // OK without a change
+        {402, AnswerLine, {"SETCOMM \"9600 7E2\""}},
+        {107, AnswerFile, {"LOGFILE \"" + log + "\""}},
+        {107, nullptr, {"LOGFILE OFF"}},
+        {401, AnswerCancel, {}},
+        {710, AnswerClose, {}},
+    };
+    const std::string script = dir_.Path() + "/menu.scr";
+    QuicklearnRecorder() = std::make_unique<TQuicklearn>(script);
+    std::vector<std::string> all;
+    size_t read = 0;
+    for (const TCommandCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        if (c.answer)
+            WhenModal(c.answer, nullptr);
+        frame_->SendMessage(WM_COMMAND, c.id, MakeCommandLParam(nullptr, 0));
+        Settle();
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(script));
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + long(read), lines.end()), c.lines);
+        read = lines.size();
+    }
+    EXPECT_EQ(window_->GetEmulationNumber(), kEmulationVt52);
+    EXPECT_EQ(+Settings().CurrentDevice.BaudIndex, 5);
+    // Macro Keys writes the settings (its Set Default is one of them), whatever it ended with.
+    EXPECT_TRUE(hostfs::FileExists(ConfigFilePath()));
+    EXPECT_NE(port_->TakeSent().find("+++ATH0\r"), std::string::npos);
+    // Confirmation answered No: no hang-up, nothing recorded.
+    Settings().CurrentDevice.ConfirmHangup = 1;
+    WhenModal(AnswerNo, nullptr);
+    frame_->SendMessage(WM_COMMAND, 403, MakeCommandLParam(nullptr, 0));
+    EXPECT_EQ(port_->TakeSent(), "");
+    window_->ToggleQuicklearn("", true);
+    Settle();
+    EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
+    const std::string recorded = ReadFile(script);
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), long(read)) << recorded;
+    EXPECT_GT(ReadFile(dir_.Path() + "/menu.scc").size(), 0u) << recorded;
+}
+
+// Grey and checked where the commands can and cannot work: the idle commands wait while a
+// transfer, a dial or a fax session runs or the pump is held; the toggles show their state.
+TEST_F(TerminalWindowTest, MenuEnablersFollowTheSession) {
+    const UINT idleOnly[] = {103, 401, 402, 407, 408, 409, 704};
+    const UINT always[] = {107, 110, 111, 403, 404, 405, 406, 501, 701, 702, 703,
+                           705, 707, 708, 709, 710, 711, 801, 802, 803, 804, 805};
+    for (bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy" : "idle");
+        window_->SetPumpSuspended(busy);
+        frame_->UpdateMenuItems();
+        for (UINT id : idleOnly)
+            EXPECT_EQ(MenuItemEnabled(*frame_, id), !busy) << id;
+        for (UINT id : always)
+            EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
+    }
+    window_->SetPumpSuspended(false);
+    frame_->UpdateMenuItems();
+    EXPECT_FALSE(MenuItemChecked(*frame_, 107));
+    EXPECT_FALSE(MenuItemChecked(*frame_, 405));
+    EXPECT_TRUE(MenuItemChecked(*frame_, 406)); // full duplex in the fixture
+    ASSERT_TRUE(Log().Open(dir_.Path() + "/zvwin.log"));
+    window_->CmXonXoff();
+    window_->CmFullDuplex();
+    frame_->UpdateMenuItems();
+    EXPECT_TRUE(MenuItemChecked(*frame_, 107));
+    EXPECT_TRUE(MenuItemChecked(*frame_, 405));
+    EXPECT_FALSE(MenuItemChecked(*frame_, 406));
+    Log().Close();
+}
+
+} // namespace
+
+namespace {
+
+// @QUICKLEARN starts and stops a recording; the entry's user ID and password reach it as the
+// script functions that read them, never as their text.
+TEST_F(TerminalWindowTest, MacroCommandsRecordAndKeepTheEntrysFieldsOutOfTheScript) {
+    const std::string script = dir_.Path() + "/Macro.scr";
+    auto set = [](int key, const std::string& text) {
+        auto& cell = Settings().MacroKeys.Keys[key][0].Text;
+        std::snprintf(cell, sizeof cell, "%s", text.c_str());
+    };
+    set(4, "@QUICKLEARN " + script);
+    set(5, "@USERID^M@PASSWORD^M");
+    EXPECT_TRUE(window_->SysKeyDown('4', 0));
+    ASSERT_TRUE(QuicklearnRecorder());
+    EXPECT_EQ(QuicklearnRecorder()->FileName(), script);
+    port_->PeerSends("User: ");
+    Tick();
+    EXPECT_TRUE(window_->SysKeyDown('5', 0));
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "\r\r");
+    WhenModal(CloseBox, nullptr);
+    EXPECT_TRUE(window_->SysKeyDown('4', 0));
+    Settle();
+    EXPECT_FALSE(QuicklearnRecorder());
+    const std::string recorded = ReadFile(script);
+    EXPECT_EQ(recorded, "WAITFOR \"User: \"\nSEND LASTCONNECTUSERID\nSEND LASTCONNECTPASSWORD\n");
+    EXPECT_GT(ReadFile(dir_.Path() + "/Macro.scc").size(), 0u) << recorded;
+}
+
+} // namespace
+
+namespace {
+
+// A recording whose file stops taking lines (the disk filled) is reported when it stops,
+// and the incomplete script is not compiled.
+TEST_F(TerminalWindowTest, ARecordingThatCouldNotBeWrittenIsReportedAndNotCompiled) {
+    const std::string script = dir_.Path() + "/Full.scr";
+    window_->ToggleQuicklearn(script, true);
+    ASSERT_TRUE(QuicklearnRecorder());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 40;
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (int i = 0; i < 6; ++i)
+        frame_->SendMessage(WM_COMMAND, 406, MakeCommandLParam(nullptr, 0));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    WhenModal(CloseBox, nullptr);
+    window_->ToggleQuicklearn("", true);
+    Settle();
+    EXPECT_FALSE(QuicklearnRecorder());
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find("Full.scr"), std::string::npos) << gBoxes[0];
+    EXPECT_FALSE(hostfs::FileExists(dir_.Path() + "/Full.scc"));
+}
+
+} // namespace

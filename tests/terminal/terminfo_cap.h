@@ -3,24 +3,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "terminal/emulation.h"
+#include "terminal_database.h"
 
 // The bytes of `tput -T term args`: the capability with its parameters.
 inline std::string TerminfoCap(const std::string& term, const std::string& args) {
-    std::string out;
-    std::string command = "tput -T '" + term + "' " + args;
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << command;
-    return out;
+    return zv_terminfo::Tput("'" + term + "'", args);
 }
 
 // Feeds the capability to the emulation and returns what it answered.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,12 +197,108 @@ TEST(TextBuffer, ScrollsKeepEveryRowInItsPlace) {
     ASSERT_GE(saved.size(), 50u);
     for (int i = 1; i <= 50; ++i)
         EXPECT_EQ(b.GetLineText(-i), saved[saved.size() - size_t(i)]);
-    b.PutCell(79, 10, 0xFF, 0x1E);
+    b.PutMarker(79, 10, 0x1E);
     b.ApplyFieldAttributes(3, 11);
     EXPECT_EQ(b.Cell(0, 11).attr, 0x1E);
     EXPECT_EQ(b.Cell(79, 23).attr, 0x1E);
     EXPECT_EQ(b.Cell(78, 10).attr, 7);
 }
+
+// Screen rows live in a ring of row places: after many whole-screen scrolls the ring has
+// turned past its end, and region scrolls, inserted and deleted lines, resizes and the
+// scrollback must still see every row where the screen has it. Each case runs its steps
+// on a buffer and on rows kept as plain text:
+//   F<n>     n line feeds on the last row (the top row saved, the screen scrolled up)
+//   U<a>-<b> rows a .. b-1 scroll up (a line deleted at a inside a region ending at b)
+//   D<a>-<b> rows a .. b-1 scroll down (a line inserted at a)
+//   R<n>     resized to n rows, kept when the size is the same
+// Every scroll writes a new text into the row that came in.
+struct TRingCase {
+    const char* name;
+    int rows;
+    const char* steps;
+};
+
+void PrintTo(const TRingCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.steps;
+}
+
+class TextBufferRing : public testing::TestWithParam<TRingCase> {};
+
+TEST_P(TextBufferRing, RowsStayInPlace) {
+    const TRingCase& c = GetParam();
+    TTextBuffer b(80, c.rows, 1000);
+    std::vector<std::string> model(size_t(c.rows)), saved;
+    for (int r = 0; r < c.rows; ++r) {
+        model[size_t(r)] = "row " + std::to_string(r);
+        b.PutText(0, r, model[size_t(r)], 7);
+    }
+    int fresh = 0;
+    auto write = [&](int row) {
+        model[size_t(row)] = "new " + std::to_string(fresh++);
+        b.PutText(0, row, model[size_t(row)], 7);
+    };
+    std::istringstream steps(c.steps);
+    for (std::string step; steps >> step;) {
+        int a = 0, e = 0;
+        char op = step[0];
+        std::sscanf(step.c_str() + 1, "%d-%d", &a, &e);
+        if (op == 'F') {
+            for (int i = 0; i < a; ++i) {
+                b.SaveLine(0);
+                saved.push_back(model[0]);
+                b.ScrollRegionUp(0, b.Rows(), 7);
+                model.erase(model.begin());
+                model.emplace_back();
+                write(b.Rows() - 1);
+            }
+        } else if (op == 'U') {
+            b.ScrollRegionUp(a, e, 7);
+            model.erase(model.begin() + a);
+            model.insert(model.begin() + e - 1, "");
+            write(e - 1);
+        } else if (op == 'D') {
+            b.ScrollRegionDown(a, e, 7);
+            model.erase(model.begin() + e - 1);
+            model.insert(model.begin() + a, "");
+            write(a);
+        } else {
+            ASSERT_EQ(op, 'R');
+            if (a != b.Rows())
+                model.assign(size_t(a), "");
+            b.Resize(80, a, false, 7);
+        }
+        ASSERT_EQ(b.Rows(), int(model.size())) << step;
+        for (int r = 0; r < b.Rows(); ++r) {
+            ASSERT_EQ(b.GetLineText(r), model[size_t(r)]) << step << " row " << r;
+            ASSERT_EQ(b.Row(r), &b.Cell(0, r)) << step << " row " << r;
+        }
+    }
+    size_t kept = std::min<size_t>(saved.size(), 1000);
+    ASSERT_EQ(size_t(b.SavedLines()), kept);
+    for (size_t i = 0; i < kept; ++i)
+        ASSERT_EQ(b.GetLineText(int(i) - int(kept)), saved[saved.size() - kept + i]) << i;
+    // Every row still has a place of its own.
+    std::vector<const TCell*> places;
+    for (int r = 0; r < b.Rows(); ++r)
+        places.push_back(b.Row(r));
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextBufferRing,
+    testing::Values(TRingCase{"RegionUpAfterWrap", 24, "F30 U5-12 U5-12 U0-24"},
+                    TRingCase{"RegionDownAfterManyWraps", 24, "F100 D0-10 D10-24 D0-24"},
+                    TRingCase{"FiftyRowsWrapped", 50, "F51 U1-49 D1-49 F49 U48-50"},
+                    TRingCase{"OneRowRegions", 24, "F29 U7-8 D7-8 U23-24 D0-1"},
+                    TRingCase{"InsertDeleteInRegion", 24,
+                              "F25 D4-18 D4-18 U6-18 U6-18 U6-18 D17-18 U17-18 F3"},
+                    TRingCase{"ResizeSameSizeKeepsRows", 24, "F37 R24 U2-5 F5"},
+                    TRingCase{"ResizeLargerAfterWrap", 24, "F37 R50 F60 U10-40 D0-50"},
+                    TRingCase{"ResizeSmallerAfterWrap", 50, "F77 R10 F13 D2-9 R10"},
+                    TRingCase{"ScrollbackOrderPastCapacity", 24, "F1500 U0-24 F7"}),
+    [](const testing::TestParamInfo<TRingCase>& info) { return info.param.name; });
 
 TEST(TextBuffer, BlinkSpans) {
     TTextBuffer b(80, 24, 0);
@@ -218,6 +317,56 @@ TEST(TextBuffer, BlinkSpans) {
     EXPECT_EQ(b.BlinkSpan(23), 0);
 }
 
+// Writes, fills and scrolls in blinking and plain attributes: every row's span is the
+// first and one-past-last blinking cell of the row.
+TEST(TextBuffer, BlinkSpansFollowTheCells) {
+    TTextBuffer b(80, 24, 0);
+    uint32_t seed = 11;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int step = 0; step < 3000; ++step) {
+        int row = next(24), col = next(80);
+        int attr = 7 | (next(3) == 0 ? kAttrBlink : 0) | (next(6) == 0 ? kAttrProtected : 0);
+        switch (next(8)) {
+        case 0:
+        case 1:
+            b.PutCell(col, row, 'x', attr);
+            break;
+        case 6:
+            b.InsertCell(col, row);
+            break;
+        case 7:
+            b.DeleteCell(col, row);
+            break;
+        case 2:
+            b.FillCells(col, row, 'f', next(8) == 0 ? -1 : attr, next(40));
+            break;
+        case 3:
+            b.FillUnprotected(col, row, 'u', attr, next(40));
+            break;
+        case 4:
+            b.ScrollRegionUp(next(12), 12 + next(13), uint16_t(attr));
+            break;
+        default:
+            b.ScrollRegionDown(0, 24, uint16_t(attr));
+            break;
+        }
+        for (int r = 0; r < 24; ++r) {
+            int first = -1, end = 0;
+            for (int c = 0; c < kMaxColumns; ++c)
+                if (b.Cell(c, r).attr & kAttrBlink) {
+                    if (first < 0)
+                        first = c;
+                    end = c + 1;
+                }
+            uint16_t expected = first < 0 ? 0 : uint16_t(first | end << 8);
+            ASSERT_EQ(b.BlinkSpan(r), expected) << "step " << step << " row " << r;
+        }
+    }
+}
+
 TEST(TextBuffer, UnprotectedFillAndFieldErase) {
     TTextBuffer b(80, 24, 0);
     b.FillCells(0, 0, 'a', 7, 10);
@@ -231,17 +380,21 @@ TEST(TextBuffer, UnprotectedFillAndFieldErase) {
 TEST(TextBuffer, FieldAttributesFollowMarkers) {
     TTextBuffer b(80, 24, 0);
     b.FillCells(0, 0, 'a', 0, 80);
-    b.PutCell(2, 0, 0xFF, 0x1E | kAttrProtected);
+    b.PutCell(1, 0, 0xFF, 0x70); // a received 0xFF is a character, not a marker
+    b.PutMarker(2, 0, 0x1E | kAttrProtected);
     b.PutCell(5, 0, 'p', 0x70 | kAttrProtected);
     b.ApplyFieldAttributes(3, 0);
-    EXPECT_EQ(b.Cell(1, 0).attr, 0);     // before the marker: untouched
+    EXPECT_EQ(b.Cell(1, 0).attr, 0x70);  // before the marker: untouched
     EXPECT_EQ(b.Cell(2, 0).attr, 0x41E); // the marker keeps its own
     EXPECT_EQ(b.Cell(3, 0).attr, 0x1E);
-    EXPECT_EQ(b.Cell(5, 0).attr, 0x416); // protected: colour bits only
-    EXPECT_EQ(b.Cell(0, 1).attr, 0x1E);  // across rows
+    EXPECT_EQ(b.Cell(5, 0).attr, 0x416);                // protected: colour bits only
+    EXPECT_EQ(b.Cell(0, 1).attr, 0x1E);                 // across rows
+    EXPECT_EQ(b.GetLineText(0).substr(0, 3), "a\xff "); // the marker reads as a blank
     TTextBuffer c(80, 24, 0);
+    c.PutCell(5, 0, 0xFF, 0x70);
     c.ApplyFieldAttributes(10, 10); // no marker: white on black from the top
     EXPECT_EQ(c.Cell(0, 0).attr, 15);
+    EXPECT_EQ(c.Cell(6, 0).attr, 15);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "terminal/emulation_settings.h"
 #include "terminal/key_names.h"
 #include "terminal/vt_emulation.h"
+#include "terminfo_cap.h"
 
 namespace {
 
@@ -28,16 +29,7 @@ const TType kTypes[] = {{"vt100", kEmulationVt100},
 
 // The capability string with its parameters; empty when the entry has none.
 std::string Cap(const std::string& type, const std::string& args) {
-    std::string out;
-    std::FILE* p = popen(("tput -T " + type + " " + args + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        return out;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    return zv_terminfo::TputIfAny(type, args);
 }
 
 class VtTerminfo : public ::testing::TestWithParam<TType> {
@@ -66,14 +58,7 @@ protected:
     std::string Has(const std::string& args) { return Cap(GetParam().name, args); }
     // Sends the capability and returns what the emulation answered.
     std::string Send(const std::string& args) {
-        std::string bytes = Has(args);
-        EXPECT_FALSE(bytes.empty()) << args;
-        emu->Receive(bytes);
-        std::string reply;
-        uint8_t b;
-        while (emu->TakeOutgoing(b))
-            reply.push_back(char(b));
-        return reply;
+        return SendTerminfoCap(*emu, GetParam().name, args);
     }
     void ExpectCursor(int col, int row) {
         EXPECT_EQ(emu->GetCursorCol(), col);

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "curses_corpus.h"
 #include "platform/sys/codepage.h"
 #include "stream_corpus.h"
 #include "terminal/ansi_emulation.h"
@@ -310,12 +311,7 @@ TEST_F(VtermDiff, Sequences) {
         Run(name, bytes);
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zv_corpus::ReadFile;
 
 // The terminfo types the curses corpus was written for.
 const char* const kCursesTypes[] = {"ansi", "pcansi", "ansi_sys"};
@@ -327,70 +323,10 @@ TEST_F(VtermDiff, CursesOutputOfAnAnsiTerminal) {
     }
 }
 
-// One screen curses recorded: the stream offset it follows, the cursor and the rows.
-struct TCursesScreen {
-    size_t offset = 0;
-    int col = 0, row = 0;
-    std::vector<std::string> rows;
-};
-
-// Rows are written with \xHH for bytes outside printable ASCII and \\ for the backslash.
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'x' && i + 3 < s.size()) {
-            out.push_back(char(std::stoi(s.substr(i + 2, 2), nullptr, 16)));
-            i += 3;
-        } else if (s[i] == '\\' && i + 1 < s.size()) {
-            out.push_back(s[++i]);
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
-
-std::vector<TCursesScreen> ReadCursesScreens(const std::filesystem::path& path) {
-    std::vector<TCursesScreen> screens;
-    std::istringstream in(ReadFile(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        TCursesScreen s;
-        unsigned long offset = 0;
-        if (std::sscanf(line.c_str(), "@%lu screen %d,%d", &offset, &s.col, &s.row) != 3)
-            break;
-        s.offset = offset;
-        for (int r = 0; r < kRows && std::getline(in, line); ++r)
-            s.rows.push_back(Unescape(line));
-        screens.push_back(std::move(s));
-    }
-    return screens;
-}
-
 void CheckCursesScreens(const std::string& type, uint32_t seed, int number = kEmulationAnsi) {
-    std::filesystem::path dir(ZV_TERMINAL_CORPUS);
-    std::string bytes = ReadFile(dir / ("curses_" + type + ".bin"));
-    std::vector<TCursesScreen> screens = ReadCursesScreens(dir / ("curses_" + type + ".screens"));
-    ASSERT_GT(screens.size(), 30u);
-    zv_corpus::TLcg blocks(seed);
-    std::unique_ptr<TAnsiEmulation> made = Make(number);
-    ASSERT_NE(made, nullptr);
-    TAnsiEmulation& emu = *made;
-    size_t at = 0;
-    for (const TCursesScreen& s : screens) {
-        ASSERT_LE(s.offset, bytes.size());
-        while (at < s.offset) {
-            size_t n = seed == 0 ? s.offset - at : 1 + blocks.Next(seed * 40);
-            n = std::min(n, s.offset - at);
-            emu.Receive(std::string_view(bytes).substr(at, n));
-            at += n;
-        }
-        for (int r = 0; r < kRows; ++r)
-            ASSERT_EQ(emu.GetLineText(r), s.rows[size_t(r)])
-                << "row " << r << " after byte " << s.offset;
-        ASSERT_EQ(emu.GetCursorCol(), s.col) << "after byte " << s.offset;
-        ASSERT_EQ(emu.GetCursorRow(), s.row) << "after byte " << s.offset;
-    }
+    zv_corpus::CheckCursesScreens(
+        ZV_TERMINAL_CORPUS, type, seed,
+        [number]() -> std::unique_ptr<TEmulation> { return Make(number); });
 }
 
 // The curses corpus alone, against the screen curses believes it drew, in blocks of every

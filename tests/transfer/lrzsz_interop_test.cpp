@@ -7,43 +7,13 @@
 #include <sys/stat.h>
 
 #include "app/transfer_status.h"
-#include "tests/support/scratch_dir.h"
-#include "tests/transfer/pty_link.h"
+#include "tests/transfer/interop_support.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TEventRecord {
-    int16_t event;
-    std::string file;
-};
-std::vector<TEventRecord> gEvents;
-void Record(TAbstractProtocol& p, int16_t event) {
-    gEvents.push_back({event, p.FileName()});
-}
-
-bool HavePeers() {
-    return fs::exists("/usr/bin/sx") && fs::exists("/usr/bin/rx") && fs::exists("/usr/bin/sb") &&
-           fs::exists("/usr/bin/rb");
-}
-
-std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = char(gen() & 0xFF);
-    return s;
-}
-
-// 2021-06-15 12:34:56 UTC: eleven octal digits.
-constexpr int64_t kFileTime = 1623760496;
-
-void SetTime(const std::string& path, int64_t t) {
-    ASSERT_TRUE(SetFileUnixTime(path, t));
-}
 
 // The received Xmodem file: the data, then only pad bytes up to a whole block.
 void ExpectPadded(const std::string& got, const std::string& want) {
@@ -52,23 +22,6 @@ void ExpectPadded(const std::string& got, const std::string& want) {
     EXPECT_EQ(got.find_first_not_of('\x1A', want.size()), std::string::npos);
     EXPECT_LT(got.size() - want.size(), 1024u);
 }
-
-class InteropTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!HavePeers())
-            GTEST_SKIP() << "lrzsz is not installed";
-        gEvents.clear();
-        SetStatusCode(0);
-        fs::create_directories(Peer());
-        fs::create_directories(Ours());
-    }
-    std::string Peer() const { return dir_.File("peer"); }
-    std::string Ours() const { return dir_.File("ours"); }
-    std::string Log() const { return dir_.File("peer.log"); }
-
-    TScratchDir dir_;
-};
 
 // --- Xmodem -------------------------------------------------------------------------------
 
@@ -139,11 +92,6 @@ INSTANTIATE_TEST_SUITE_P(Lrzsz, XmodemInterop, ::testing::ValuesIn(kXmodemCases)
 
 // --- Ymodem -------------------------------------------------------------------------------
 
-struct TBatchFile {
-    std::string name;
-    std::string data;
-};
-
 std::vector<TBatchFile> BatchFiles() {
     return {
         {"empty.txt", ""},
@@ -151,23 +99,6 @@ std::vector<TBatchFile> BatchFiles() {
         {"big.bin", RandomBytes(5 * 1024 * 1024, 3)},
         {"short.txt", "hello\n"},
     };
-}
-
-void WriteBatch(const std::string& folder, const std::vector<TBatchFile>& files) {
-    for (const TBatchFile& f : files) {
-        WriteFile(folder + "/" + f.name, f.data);
-        SetTime(folder + "/" + f.name, kFileTime + int64_t(f.data.size() % 7));
-    }
-}
-
-void ExpectBatch(const std::string& folder, const std::vector<TBatchFile>& files) {
-    for (const TBatchFile& f : files) {
-        std::string path = folder + "/" + f.name;
-        ASSERT_TRUE(fs::exists(path)) << f.name;
-        EXPECT_EQ(fs::file_size(path), f.data.size()) << f.name;
-        EXPECT_TRUE(ReadFile(path) == f.data) << f.name;
-        EXPECT_EQ(GetFileUnixTime(path), kFileTime + int64_t(f.data.size() % 7)) << f.name;
-    }
 }
 
 class YmodemInterop : public InteropTest, public ::testing::WithParamInterface<bool> {};

@@ -81,10 +81,10 @@ void PressOk(void*) {
     SendMessage(box, WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
 }
 
-// Only protocols that can run are offered; without an entry (Zmodem) or with one that
-// cannot run, Ymodem is preselected.
+// Only protocols that can run are offered; without an entry or with one that cannot run,
+// Zmodem is preselected (Ymodem when the one given cannot run).
 TEST(ProtocolChooser, OffersWhatCanRunAndPreselectsIt) {
-    for (TChoice c : {TChoice{-1, 5}, TChoice{7, 5}, TChoice{9, 5}, TChoice{1, 1}}) {
+    for (TChoice c : {TChoice{-1, 7}, TChoice{7, 7}, TChoice{9, 5}, TChoice{1, 1}}) {
         int16_t chosen = -1;
         WhenModal(PressOk, nullptr);
         EXPECT_EQ(ExecDialog(new TGetProtocolDialog(nullptr, &chosen, c.defaultProtocol)), IDOK);
@@ -113,9 +113,9 @@ TEST(ProtocolChooser, ListsOnlyAvailableProtocols) {
     int16_t chosen = -1;
     ExecDialog(new TGetProtocolDialog(nullptr, &chosen));
     EXPECT_EQ(read.rows, (std::vector<std::string>{"Ascii", "Xmodem", "Xmodem/Crc", "1K Xmodem",
-                                                   "1K Xmodem/G", "Ymodem", "Ymodem/G"}));
+                                                   "1K Xmodem/G", "Ymodem", "Ymodem/G", "Zmodem"}));
     for (int n = 0; n < kProtocolCount; ++n)
-        EXPECT_EQ(ProtocolAvailable(n), n <= kProtoYmodemG) << n;
+        EXPECT_EQ(ProtocolAvailable(n), n <= kProtoZmodem) << n;
 }
 
 // A failed transfer leaves its window with the reason until Cancel (now Close) or the
