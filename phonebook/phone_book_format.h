@@ -35,7 +35,7 @@ static_assert(kPhoneRecordsOffset == 8301);
 inline TPhoneBookHeader NewPhoneBookHeader(const char* signature = "ZevlinProWin") {
     TPhoneBookHeader h;
     std::memset(&h, 0, sizeof h);
-    std::strncpy(h.signature, signature, sizeof h.signature - 1);
+    std::memcpy(h.signature, signature, strnlen(signature, sizeof h.signature - 1));
     std::memcpy(h.version, "1.00", 4);
     // Packed fields are set one by one, never through a reference.
     for (int i = 0; i < kSortFields; ++i)

@@ -99,7 +99,7 @@ std::string ProRecord(const std::string& name) {
     std::string r(314, '\0');
     PutCounted(r, 0, name);
     for (int n = 0; n < 5; ++n)
-        PutCounted(r, 28 + 20 * size_t(n), "555-010" + std::to_string(n));
+        PutCounted(r, 28 + 20 * size_t(n), std::string("555-010").append(1, char('0' + n)));
     Put16(r, 128, 7);
     PutCounted(r, 130, "guest");
     PutCounted(r, 161, "pw");
@@ -351,7 +351,7 @@ TEST_F(FonConvertTest, MoreThan4096EntriesAreRefused) {
     ASSERT_TRUE(hostfs::WriteFileAtomically(Target(), target));
     std::vector<std::pair<int, TDosEntry>> used;
     for (int i = 0; i < 100; ++i)
-        used.push_back({i, {"e" + std::to_string(i), "1"}});
+        used.push_back({i, {std::string("e").append(std::to_string(i)), "1"}});
     host_.answer = TExistingTarget::kAppend;
     EXPECT_EQ(ConvertPhonebook(host_, Source(OldFile(1, used)), Target(), "M", 1), 0);
     ASSERT_EQ(host_.errors.size(), 1u);
