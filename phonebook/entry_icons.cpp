@@ -51,8 +51,10 @@ std::string ResolveIconFile(const std::string& name) {
 }
 
 std::string IconImageFromFile(const std::string& path, int n) {
+    // Icon files and icon libraries are small; a plain file of any size is not read whole.
+    const hostfs::TFileStamp stamp = hostfs::FileStamp(path);
     std::string data;
-    if (path.empty() || !hostfs::ReadWholeFile(path, data))
+    if (!stamp.exists || stamp.size > kMaxIconSourceSize || !hostfs::ReadWholeFile(path, data))
         return {};
     TIconExeFile exe(path.c_str());
     if (exe.OpenBytes(data))

@@ -24,7 +24,9 @@ void SetProgramDataFolder(std::string folder);
 std::string ResolveIconFile(const std::string& name);
 
 // Icon extraction. A New Executable gives icon group n; any other file is read as an
-// icon file (n ignored). Empty or null on any open, read or format failure.
+// icon file (n ignored). Empty or null on any open, read or format failure, and for what
+// is not a plain file of at most kMaxIconSourceSize bytes.
+inline constexpr int64_t kMaxIconSourceSize = 64 << 20;
 std::string IconImageFromFile(const std::string& path, int n);
 TIconHandle IconFromFile(const std::string& path, int n);
 TIconHandle IconFromImage(const std::string& image);

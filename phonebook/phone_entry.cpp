@@ -415,7 +415,11 @@ int EntryMatches(const TPhoneEntry& e, const char* text) {
             return 1;
     if (e.MEMOFILE[0] == '\0')
         return 0;
-    std::FILE* notes = hostfs::OpenStream(std::string(Text(e.MEMOFILE)), "r");
+    // Only a plain file: opening a pipe or a device named there could wait for ever.
+    const std::string path(Text(e.MEMOFILE));
+    if (!hostfs::FileExists(path))
+        return 0;
+    std::FILE* notes = hostfs::OpenStream(path, "r");
     if (!notes)
         return 0;
     char line[80];

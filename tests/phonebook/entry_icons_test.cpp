@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "phonebook/entry_icons.h"
@@ -110,6 +111,9 @@ TEST(EntryIcons, AFileThatIsNeitherGivesNoIcon) {
     TScratchDir dir;
     ASSERT_TRUE(hostfs::WriteFileAtomically(dir.File("plain.txt"), "just some text, no icon"));
     EXPECT_TRUE(IconImageFromFile(dir.File("plain.txt"), 0).empty());
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    EXPECT_TRUE(IconImageFromFile(dir.File("pipe"), 0).empty()); // not read, so no wait
+    EXPECT_TRUE(IconImageFromFile("/dev/zero", 0).empty());
     // A New Executable without icons offers none.
     std::string dll = Read(kData + "/boardico.dll");
     TIconExeFile exe("");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "phonebook/phone_entry.h"
@@ -215,6 +216,11 @@ TEST(PhoneEntry, SearchLooksIntoFieldsAndTheNotesFile) {
     EXPECT_EQ(EntryMatches(e, "harbour"), 0); // the notes file is missing
     std::ofstream(notes) << "first line\nthe old Harbour files\n";
     EXPECT_EQ(EntryMatches(e, "harbour"), 1);
+    // A pipe named as the notes file is not opened (that would wait for a writer).
+    const std::string pipe = dir.File("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::strcpy(e.MEMOFILE, pipe.c_str());
+    EXPECT_EQ(EntryMatches(e, "harbour"), 0);
     std::strcpy(e.USERID, "\xe9t\xe9"); // accented letters upper-case too
     EXPECT_EQ(EntryMatches(e, "\xc9T\xc9"), 1);
 }
