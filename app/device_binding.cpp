@@ -18,8 +18,6 @@ constexpr uint16_t kBaudCodes[] = {CBR_110,   CBR_300,   CBR_1200,  CBR_2400,   
 constexpr int32_t kFaxBauds[] = {2400, 4800, 7200, 9600, 12000, 14400};
 constexpr uint16_t kDefaultBaudIndex = 3;
 constexpr uint16_t kDefaultFaxBaudIndex = 3;
-constexpr uint16_t kStrCurrentToken = 3056;
-constexpr uint16_t kStrDefaultToken = 3057;
 constexpr uint16_t kStrNoSuchPort = 9300;
 // Why a port cannot be used, 9310 + the reason's place in this list.
 enum : uint16_t {
@@ -245,18 +243,6 @@ void SelectCurrentDevice(std::unique_ptr<TAbstractPort>& port, const char* name,
 
 int32_t FaxBaudOfDevice() {
     return FaxBaudOfIndex(Settings().CurrentDevice.FaxBaudIndex);
-}
-
-char* DeviceDisplayName(char* dest, size_t size, const char* name) {
-    const char* shown = name ? name : "";
-    if (IsToken(shown, kCurrentToken))
-        shown = LoadResString(kStrCurrentToken);
-    else if (IsToken(shown, kDefaultToken))
-        shown = LoadResString(kStrDefaultToken);
-    if (size) {
-        std::snprintf(dest, size, "%s", shown);
-    }
-    return dest;
 }
 
 int NamedDeviceCount() {

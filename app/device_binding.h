@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/res_strings.h"
 #include "app/settings.h"
 #include "ports/abstract_port.h"
 
@@ -76,7 +77,5 @@ int FindDevice(const char* name);
 void SelectCurrentDevice(std::unique_ptr<TAbstractPort>& port, const char* name, bool sendInit);
 // The current device's fax rate.
 int32_t FaxBaudOfDevice();
-// The name as lists show it: the tokens become their display strings.
-char* DeviceDisplayName(char* dest, size_t size, const char* name);
 // Number of slots with a name.
 int NamedDeviceCount();

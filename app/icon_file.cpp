@@ -1,5 +1,6 @@
 #include "app/icon_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -54,10 +55,26 @@ size_t Nearest(const std::vector<TIconEntry>& entries) {
 
 } // namespace
 
-TIconImage DecodeIconImage(std::string_view d) {
-    TIconImage none;
+namespace {
+
+// Where the parts of an icon image lie, from its header.
+struct TIconLayout {
+    int width = 0;
+    int height = 0;
+    uint16_t bits = 0;
+    uint64_t colours = 0;
+    uint64_t paletteAt = 0;
+    uint64_t xorAt = 0;
+    uint64_t xorStride = 0;
+    uint64_t andAt = 0;
+    uint64_t andStride = 0;
+    bool hasMask = false;
+};
+
+// False when the header is not one of an icon image or the bits lie past the data.
+bool ReadLayout(std::string_view d, TIconLayout& l) {
     if (!Fits(d, 0, 40))
-        return none;
+        return false;
     const uint32_t headerSize = U32(d, 0);
     const int32_t width = int32_t(U32(d, 4));
     const int32_t fullHeight = int32_t(U32(d, 8));
@@ -66,20 +83,44 @@ TIconImage DecodeIconImage(std::string_view d) {
     const uint32_t used = U32(d, 32);
     if (headerSize < 40 || compression != 0 || width <= 0 || width > 256 || fullHeight <= 0 ||
         fullHeight > 512 || fullHeight % 2 != 0)
-        return none;
+        return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        return none;
-    const int height = fullHeight / 2;
-    const uint64_t colours = bits <= 8 ? (used && used <= (1u << bits) ? used : (1u << bits)) : 0;
-    const uint64_t paletteAt = headerSize;
-    const uint64_t xorAt = paletteAt + colours * 4;
-    const uint64_t xorStride = ((uint64_t(width) * bits + 31) / 32) * 4;
-    const uint64_t andAt = xorAt + xorStride * uint64_t(height);
-    const uint64_t andStride = ((uint64_t(width) + 31) / 32) * 4;
-    if (!Fits(d, paletteAt, colours * 4) || !Fits(d, xorAt, xorStride * uint64_t(height)))
-        return none;
+        return false;
+    l.width = width;
+    l.height = fullHeight / 2;
+    l.bits = bits;
+    l.colours = bits <= 8 ? (used && used <= (1u << bits) ? used : (1u << bits)) : 0;
+    l.paletteAt = headerSize;
+    l.xorAt = l.paletteAt + l.colours * 4;
+    l.xorStride = ((uint64_t(width) * bits + 31) / 32) * 4;
+    l.andAt = l.xorAt + l.xorStride * uint64_t(l.height);
+    // The mask has one bit a pixel, its rows padded to 32 bits.
+    l.andStride = ((uint64_t(width) + 31) / 32) * 4;
+    if (!Fits(d, l.paletteAt, l.colours * 4) || !Fits(d, l.xorAt, l.xorStride * uint64_t(l.height)))
+        return false;
     // Some files leave the mask off; their pixels are then all opaque.
-    const bool hasMask = Fits(d, andAt, andStride * uint64_t(height));
+    l.hasMask = Fits(d, l.andAt, l.andStride * uint64_t(l.height));
+    return true;
+}
+
+} // namespace
+
+size_t IconImageSize(std::string_view d) {
+    TIconLayout l;
+    if (!ReadLayout(d, l))
+        return 0;
+    return size_t(l.hasMask ? l.andAt + l.andStride * uint64_t(l.height) : l.andAt);
+}
+
+TIconImage DecodeIconImage(std::string_view d) {
+    TIconLayout l;
+    if (!ReadLayout(d, l))
+        return {};
+    const int width = l.width, height = l.height;
+    const uint16_t bits = l.bits;
+    const uint64_t colours = l.colours, paletteAt = l.paletteAt, xorAt = l.xorAt,
+                   xorStride = l.xorStride, andAt = l.andAt, andStride = l.andStride;
+    const bool hasMask = l.hasMask;
 
     TIconImage img;
     img.width = width;
@@ -133,7 +174,7 @@ TIconImage DecodeIconImage(std::string_view d) {
     return img;
 }
 
-TIconImage IconFromIcoBytes(std::string_view d) {
+std::string IcoImageBytes(std::string_view d) {
     if (!Fits(d, 0, 6) || U16(d, 0) != 0 || U16(d, 2) != 1)
         return {};
     const uint16_t count = U16(d, 4);
@@ -146,7 +187,11 @@ TIconImage IconFromIcoBytes(std::string_view d) {
     const uint32_t length = U32(d, at + 8), offset = U32(d, at + 12);
     if (!Fits(d, offset, length))
         return {};
-    return DecodeIconImage(d.substr(offset, length));
+    return std::string(d.substr(offset, length));
+}
+
+TIconImage IconFromIcoBytes(std::string_view d) {
+    return DecodeIconImage(IcoImageBytes(d));
 }
 
 TIconImage IconFromIcoFile(const std::string& fileName) {
@@ -225,6 +270,10 @@ std::string_view TIconExeFile::Bytes(const TRes& r) const {
 }
 
 TIconImage TIconExeFile::GetIcon(uint16_t n) const {
+    return DecodeIconImage(GetIconImage(n));
+}
+
+std::string TIconExeFile::GetIconImage(uint16_t n) const {
     if (n >= groups_.size())
         return {};
     std::string_view g = Bytes(groups_[n]);
@@ -236,10 +285,15 @@ TIconImage TIconExeFile::GetIcon(uint16_t n) const {
     std::vector<TIconEntry> entries;
     for (uint16_t i = 0; i < count; ++i)
         entries.push_back(ReadEntry(g, 6 + size_t(i) * 14));
-    const uint16_t id = U16(g, 6 + Nearest(entries) * 14 + 12);
+    const size_t chosen = 6 + Nearest(entries) * 14;
+    const uint32_t bytes = U32(g, chosen + 8);
+    const uint16_t id = U16(g, chosen + 12);
     for (const TRes& r : icons_) {
-        if ((r.id & 0x7FFF) == id && (r.id & 0x8000))
-            return DecodeIconImage(Bytes(r));
+        if ((r.id & 0x7FFF) == id && (r.id & 0x8000)) {
+            // The resource is padded to its alignment; the image is the entry's size.
+            std::string_view image = Bytes(r);
+            return std::string(image.substr(0, std::min<size_t>(image.size(), bytes)));
+        }
     }
     return {};
 }

@@ -2,6 +2,7 @@
 // executables of the New Executable format. Both are outside input: every offset and
 // length is checked against the data, and a damaged file gives no icon.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,9 +24,15 @@ inline constexpr int kSystemIconBits = 4;
 // when the file cannot be read or is not an icon file.
 TIconImage IconFromIcoFile(const std::string& fileName);
 TIconImage IconFromIcoBytes(std::string_view data);
+// The bytes of that image as the file holds them (header, colours, XOR bits, AND mask);
+// empty when there is none.
+std::string IcoImageBytes(std::string_view data);
 
 // Decodes one icon image: a device-independent bitmap with its transparency mask.
 TIconImage DecodeIconImage(std::string_view image);
+// The length of the icon image at the start of data (header, colours, XOR bits and, when
+// present, the AND mask); 0 when it is not one.
+size_t IconImageSize(std::string_view data);
 
 class TIconExeFile {
 public:
@@ -40,6 +47,8 @@ public:
     // The image of icon group n nearest to the system icon size with 16 colours; a null
     // icon when n is out of range or the data cannot be read.
     TIconImage GetIcon(uint16_t n) const;
+    // The bytes of that image as the resource holds them; empty when there is none.
+    std::string GetIconImage(uint16_t n) const;
 
 private:
     struct TRes {

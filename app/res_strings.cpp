@@ -4,6 +4,7 @@
 #include "platform/sys/resources.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -37,6 +38,17 @@ void GetEmulationDisplayName(char* buf, size_t size, int n) {
 
 void GetProtocolDisplayName(char* buf, size_t size, int n) {
     CopyString(uint16_t(225 + n), buf, size);
+}
+
+char* DeviceDisplayName(char* dest, size_t size, const char* name) {
+    const char* shown = name ? name : "";
+    if (hostfs::EqualsIgnoringCase(shown, "-Current-"))
+        shown = LoadResString(3056);
+    else if (hostfs::EqualsIgnoringCase(shown, "-Default-"))
+        shown = LoadResString(3057);
+    if (dest && size)
+        std::snprintf(dest, size, "%s", shown);
+    return dest;
 }
 
 std::string GetCurrentDir() {

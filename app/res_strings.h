@@ -16,6 +16,10 @@ std::string FormatResString(uint16_t id, const std::string& a = {}, const std::s
 void GetEmulationDisplayName(char* buf, size_t size, int n);
 void GetProtocolDisplayName(char* buf, size_t size, int n);
 
+// A device name as lists show it: the tokens "-Current-" and "-Default-" (in any case)
+// become their display strings 3056 and 3057.
+char* DeviceDisplayName(char* dest, size_t size, const char* name);
+
 // The current directory into buf (size bytes with the NUL); nullptr and buf emptied when it
 // does not fit (a cut path would name another folder).
 char* GetCurrentDir(char* buf, size_t size);

@@ -1,6 +1,7 @@
 // The exports of the ports and device-setup library libzwqdc.so: its exit, the help
-// window and the F1 hook of its dialogs, the quick-configuration wizard and the new
-// settings file. The control wrappers it also exports are in ports/control_wrappers.h.
+// window and the F1 hook of its dialogs, the quick-configuration wizard, the new settings
+// file and the DOS phonebook conversion. The control wrappers it also exports are in
+// ports/control_wrappers.h.
 #pragma once
 #include <cstdint>
 
@@ -32,3 +33,9 @@ ZWQDC_EXPORT int CreateNewCnf(HWND parent, const char* directory, const char* sc
                               const char* uploadDir, const char* downloadDir,
                               const char* ripIconDir, const char* faxReceiveDir,
                               const char* coverSheetFile, const char* macroFile, int templateFlag);
+// Converts a DOS phonebook (*.fon) into a phonebook file. Without a source or a target the
+// dialog "Phonebook Conversion" asks for both. An existing target is replaced or appended
+// to only when the user says so. 1 when the conversion ran; 0 when it was cancelled or
+// failed (the reason was shown).
+ZWQDC_EXPORT int FonConvert(HWND owner, const char* source, const char* target, const char* device,
+                            int append);

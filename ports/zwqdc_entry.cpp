@@ -8,6 +8,7 @@
 #include "platform/sys/profile.h"
 #include "platform/sys/resources.h"
 #include "platform/ui/application.h"
+#include "ports/fon_convert_dialogs.h"
 #include "ports/quick_config.h"
 #include "ports/zwqdc.h"
 
@@ -119,4 +120,17 @@ int CreateNewCnf(HWND parent, const char* directory, const char* scriptDir, cons
     }
     SaveConfig();
     return result;
+}
+
+int FonConvert(HWND owner, const char* source, const char* target, const char* device, int append) {
+    TLibraryModuleScope scope;
+    TWindow* parent = TWindow::FromHandle(owner);
+    std::string from = source ? source : "";
+    std::string to = target ? target : "";
+    if (from.empty() || to.empty()) {
+        if (ExecDialog(new qdc::TFonConvertDialog(parent, from, to)) != IDOK)
+            return 0;
+    }
+    qdc::TFonConvertUi ui(parent);
+    return ConvertPhonebook(ui, from, to, device, append);
 }

@@ -17,6 +17,8 @@ int UnicodeToAnsi(char32_t u);
 
 uint8_t AnsiToOemChar(uint8_t c);
 uint8_t OemToAnsiChar(uint8_t c);
+// The window system's upper-casing of one Windows-1252 byte (letters with accents too).
+uint8_t AnsiUpperChar(uint8_t c);
 // In place or from src to dst (which may be the same); NUL-terminated forms stop at the NUL.
 void AnsiToOem(const char* src, char* dst);
 void OemToAnsi(const char* src, char* dst);

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "platform/sys/host_files.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -173,27 +174,6 @@ TEST_F(SettingsTest, MissingFolderReportsCreatedButNotWritable) {
     EXPECT_EQ(r.error, ENOENT);
     EXPECT_STREQ(Settings().Devices[0].Name, "COM1 2400 8N1");
 }
-
-// Writes above a few bytes fail with EFBIG while it lives (also for root, whom folder
-// permissions do not stop).
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     ASSERT_EQ(LoadConfig().status, TConfigLoadStatus::Created);

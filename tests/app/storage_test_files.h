@@ -1,6 +1,7 @@
 // Helpers of the storage tests: a file's bytes, and a limit on how far files may grow so
 // that a write fails as on a full disk.
 #pragma once
+#include "tests/support/file_size_limit.h"
 #include <csignal>
 #include <cstdint>
 #include <fstream>
@@ -41,21 +42,3 @@ inline std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
         data[i] = uint8_t(seed + i * 7 + (i >> 8));
     return data;
 }
-
-// While it lives, no file of the process grows past bytes.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(size_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = rlim_t(bytes);
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit old_;
-};

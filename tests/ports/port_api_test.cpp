@@ -1,6 +1,6 @@
+#include "app/transfer_status.h"
 #include "ports/abstract_port.h"
 #include "tests/support/fake_port.h"
-#include "app/transfer_status.h"
 
 #include <gtest/gtest.h>
 

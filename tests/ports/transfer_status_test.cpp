@@ -1,7 +1,7 @@
+#include "app/transfer_status.h"
 #include "platform/sys/resources.h"
 #include "ports/null_port.h"
 #include "tests/support/fake_port.h"
-#include "app/transfer_status.h"
 
 #include <gtest/gtest.h>
 

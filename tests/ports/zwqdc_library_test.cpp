@@ -41,7 +41,7 @@ TEST(ZwqdcLibrary, ExportsOnlyItsInterface) {
          {"WEP(int)", "SetHelpWindowHandle(", "MsgFilter(", "DeviceQuickConfig(TWindow*, TDevice&",
           "CreateNewCnf(", "InstallMsgFilter()", "RemoveMsgFilter()",
           "TMeterControl::SetMeterValue(", "TToolbox::TToolbox(", "TToolbar::AutoAlign()",
-          "TToolControl::Hide("})
+          "TToolControl::Hide(", "FonConvert("})
         EXPECT_NE(symbols.find(name), std::string::npos) << name;
     // Its own builds of the port classes, settings and dialog kit stay inside.
     for (const char* name : {"TAbstractPort", "TWindowPort", "Settings()", "LoadResString",
@@ -259,6 +259,67 @@ TEST_F(WizardTest, MissingTableSaysSo) {
     // The test program has no zvpro.ddt beside it either.
     EXPECT_EQ(DeviceQuickConfig(nullptr, device, 0), 0);
     EXPECT_EQ(text, "Cannot open the Device Definition Table");
+}
+
+// A 4.0 DOS phonebook of one entry.
+std::string DosPhonebook() {
+    std::string file(23600, '\0');
+    file[0] = 5;
+    file.replace(1, 5, "Board");
+    file[30] = 3;
+    file.replace(31, 3, "555");
+    file[70] = 8;
+    return file;
+}
+
+struct TConvertRun {
+    std::string source, target, asked, caption;
+};
+
+TEST(FonConvertLibrary, AsksForTheFilesAndBeforeReplacing) {
+    TScratchDir dir;
+    TConvertRun run{dir.Path() + "/old.fon", dir.Path() + "/new.phn", {}, {}};
+    ASSERT_TRUE(hostfs::WriteFileAtomically(run.source, DosPhonebook()));
+    // Without files the conversion dialog asks for both; Convert runs it.
+    WhenModal(
+        [](void* p) {
+            auto* r = static_cast<TConvertRun*>(p);
+            HWND box = ActiveModalDialog();
+            r->caption = GetWindowText(box);
+            SetWindowText(GetDlgItem(box, 101), r->source.c_str());
+            SetWindowText(GetDlgItem(box, 102), r->target.c_str());
+            Press(box, IDOK);
+        },
+        &run);
+    EXPECT_EQ(FonConvert(nullptr, nullptr, nullptr, "Modem", 0), 1);
+    EXPECT_EQ(run.caption, "Phonebook Conversion");
+    std::string converted;
+    ASSERT_TRUE(hostfs::ReadWholeFile(run.target, converted));
+    ASSERT_EQ(converted.size(), 8301u + 672u);
+    EXPECT_EQ(converted.substr(8301, 5), "Board");
+
+    // The target exists now: the box asks, and Cancel leaves it alone.
+    WhenModal(
+        [](void* p) {
+            HWND box = ActiveModalDialog();
+            static_cast<TConvertRun*>(p)->asked = GetWindowText(GetDlgItem(box, 100));
+            Press(box, IDCANCEL);
+        },
+        &run);
+    EXPECT_EQ(FonConvert(nullptr, run.source.c_str(), run.target.c_str(), "Modem", 0), 0);
+    EXPECT_NE(run.asked.find(run.target + " already exists"), std::string::npos) << run.asked;
+    std::string after;
+    ASSERT_TRUE(hostfs::ReadWholeFile(run.target, after));
+    EXPECT_EQ(after, converted);
+
+    // Append adds the entry again.
+    WhenModal([](void*) { Press(ActiveModalDialog(), IDNO); }, nullptr);
+    EXPECT_EQ(FonConvert(nullptr, run.source.c_str(), run.target.c_str(), "Modem", 0), 1);
+    EXPECT_EQ(hostfs::FileStamp(run.target).size, 8301 + 2 * 672);
+
+    // Cancel in the conversion dialog converts nothing.
+    WhenModal([](void*) { Press(ActiveModalDialog(), IDCANCEL); }, nullptr);
+    EXPECT_EQ(FonConvert(nullptr, "", "", "Modem", 0), 0);
 }
 
 } // namespace

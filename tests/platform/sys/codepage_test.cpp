@@ -117,3 +117,13 @@ TEST(CodePage, Utf8) {
     EXPECT_EQ(Utf8ToAnsi("\xFF"), "?");
     EXPECT_EQ(Utf8ToAnsi(""), "");
 }
+
+TEST(CodePage, AnsiLettersUpperCase) {
+    EXPECT_EQ(AnsiUpperChar('a'), 'A');
+    EXPECT_EQ(AnsiUpperChar('Z'), 'Z');
+    EXPECT_EQ(AnsiUpperChar(0xE9), 0xC9); // e acute
+    EXPECT_EQ(AnsiUpperChar(0xF7), 0xF7); // division sign
+    EXPECT_EQ(AnsiUpperChar(0xFF), 0x9F); // y diaeresis
+    EXPECT_EQ(AnsiUpperChar(0x9A), 0x8A); // s caron
+    EXPECT_EQ(AnsiUpperChar('1'), '1');
+}
