@@ -205,6 +205,10 @@ public:
     void CmScrollbackToFile();
     void CmScrollbackToPrinter();
     void CmLogToggle();
+    void CmViewFile();
+    void CmEditFile();
+    void CmLogView();
+    void CmEditScript();
     void CmDeviceFineTune();
     void CmMacroKeys();
     void CmHangup();

@@ -10,3 +10,6 @@ bool SetClipboardOemText(std::string_view cp437);
 // when it holds no text.
 bool GetClipboardOemText(std::string& cp437);
 bool ClipboardHasText();
+// The same in the window system's set (CF_TEXT, Windows-1252 with every byte kept).
+bool SetClipboardAnsiText(std::string_view ansi);
+bool GetClipboardAnsiText(std::string& ansi);
