@@ -185,6 +185,25 @@ TLargeFileIndex::TAnchor TLargeFileIndex::ScanForward(TAnchor from, int64_t n, i
     return at;
 }
 
+int64_t TLargeFileIndex::PreviousLineEnd(int64_t p) {
+    while (p >= 0) {
+        const TSlot& s = LoadBlock(p / kBlockSize);
+        const int index = int(p % kBlockSize);
+        if (index >= s.valid)
+            return p; // a short read: taken as a line end
+        // Block-wide backward search for the last CR or LF at or before p.
+        const uint8_t* base = s.data.data();
+        const void* lf = memrchr(base, '\n', size_t(index) + 1);
+        const void* cr = memrchr(base, '\r', size_t(index) + 1);
+        const uint8_t* hit =
+            std::max(static_cast<const uint8_t*>(lf), static_cast<const uint8_t*>(cr));
+        if (hit)
+            return p - index + (hit - base);
+        p -= index + 1;
+    }
+    return -1;
+}
+
 TLargeFileIndex::TAnchor TLargeFileIndex::ScanBackward(TAnchor from, int64_t n) {
     TAnchor at = from;
     while (at.line > n && at.offset > 0) {
@@ -196,12 +215,7 @@ TLargeFileIndex::TAnchor TLargeFileIndex::ScanBackward(TAnchor from, int64_t n) 
         } else if (ByteAt(p) == '\r') {
             --p;
         }
-        while (p >= 0) {
-            int c = ByteAt(p);
-            if (c == '\r' || c == '\n')
-                break;
-            --p;
-        }
+        p = PreviousLineEnd(p);
         at = {p + 1, at.line - 1};
     }
     if (at.offset == 0)

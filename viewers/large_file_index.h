@@ -84,6 +84,8 @@ private:
     // count when the end came first.
     TAnchor ScanForward(TAnchor from, int64_t n, int64_t maxBytes, bool& hitEnd);
     TAnchor ScanBackward(TAnchor from, int64_t n);
+    // The last CR or LF at or before p, or -1.
+    int64_t PreviousLineEnd(int64_t p);
     // Offset just past the line end at or after offset, or -1 at the end of the file.
     int64_t NextLineStart(int64_t offset, int64_t limit, bool& limited);
     void ServeText(int64_t start);
