@@ -238,16 +238,20 @@ void CmdQuicklearn(TMacroHost& host, TCmd, TArg arg) {
         host.Quicklearn(arg);
 }
 
+// An existing file is taken as it is; any other name is in the scripts folder.
+std::string ScriptName(TMacroHost& host, const std::string& arg) {
+    std::string name = arg;
+    if (!host.FileExists(name) && !host.ScriptFolder().empty())
+        name = hostfs::JoinPath(host.ScriptFolder(), name);
+    return name;
+}
+
 void CmdScriptCompile(TMacroHost& host, TCmd, TArg arg) {
     if (arg.empty()) {
         host.MenuCommand(kMenuScriptCompile);
         return;
     }
-    // An existing file is taken as it is; any other name is in the scripts folder.
-    std::string name = arg;
-    if (!host.FileExists(name) && !host.ScriptFolder().empty())
-        name = hostfs::JoinPath(host.ScriptFolder(), name);
-    host.CompileScript(name);
+    host.CompileScript(ScriptName(host, arg));
 }
 
 void CmdShell(TMacroHost& host, TCmd, TArg arg) {
@@ -270,6 +274,28 @@ void CmdStamp(TMacroHost& host, TCmd, TArg arg) {
 
 void CmdTrapScreen(TMacroHost& host, TCmd, TArg arg) {
     host.TrapScreen(arg);
+}
+
+void CmdEdit(TMacroHost& host, TCmd, TArg arg) {
+    if (arg.empty())
+        host.MenuCommand(kMenuEditFile);
+    else
+        host.EditFile(arg);
+}
+
+void CmdView(TMacroHost& host, TCmd, TArg arg) {
+    if (arg.empty())
+        host.MenuCommand(kMenuViewFile);
+    else
+        host.ViewFile(arg);
+}
+
+void CmdScriptEdit(TMacroHost& host, TCmd, TArg arg) {
+    if (arg.empty()) {
+        host.MenuCommand(kMenuScriptEdit);
+        return;
+    }
+    host.EditFile(ScriptName(host, arg));
 }
 
 void CmdUnavailable(TMacroHost& host, TCmd cmd, TArg) {
@@ -331,7 +357,7 @@ const TMacroCommand kCommands[] = {
     {"DOORWAY", CmdDoorway, false, nullptr},
     {"DOWNLOAD", CmdDownload, true, nullptr},
     {"DUPLEX", CmdDuplex, false, nullptr},
-    {"EDIT", CmdUnavailable, false, kNoViewer},
+    {"EDIT", CmdEdit, false, nullptr},
     {"EMULATION", CmdEmulation, false, nullptr},
     {"EXIT", CmdExit, false, nullptr},
     {"FAXAUTORECEIVE", CmdUnavailable, true, kNoFax},
@@ -351,7 +377,7 @@ const TMacroCommand kCommands[] = {
     {"SCRIPT", CmdUnavailable, false, kNoScripts},
     {"SCRIPTCOMPILE", CmdScriptCompile, false, nullptr},
     {"SCRIPTDEBUG", CmdUnavailable, false, kNoScripts},
-    {"SCRIPTEDIT", CmdUnavailable, false, kNoViewer},
+    {"SCRIPTEDIT", CmdScriptEdit, false, nullptr},
     {"SCROLLBACK", CmdScrollback, false, nullptr},
     {"SCROLLBACKRECORD", CmdScrollbackRecord, false, nullptr},
     {"SHELL", CmdShell, false, nullptr},
@@ -360,7 +386,7 @@ const TMacroCommand kCommands[] = {
     {"STRIPHIBIT", CmdStripHighBit, false, nullptr},
     {"TRAPSCREEN", CmdTrapScreen, false, nullptr},
     {"UPLOAD", CmdUpload, true, nullptr},
-    {"VIEW", CmdUnavailable, false, kNoViewer},
+    {"VIEW", CmdView, false, nullptr},
     {"VIEWGIF", CmdUnavailable, false, kNoViewer},
     {"XONXOFF", CmdXonXoff, false, nullptr},
 };

@@ -137,6 +137,9 @@ public:
     // Starts "/bin/sh -c command" in the folder (the current directory when empty) without
     // waiting for it.
     virtual void RunShell(const std::string& command, const std::string& folder) = 0;
+    // The file in the text viewer or the editor (their windows or the outside programs).
+    virtual void ViewFile(const std::string& name) = 0;
+    virtual void EditFile(const std::string& name) = 0;
     // The command belongs to a part of the program this build does not have.
     virtual void Unavailable(const TMacroCommand& command) = 0;
 

@@ -206,6 +206,10 @@ public:
     void CmScrollbackToFile();
     void CmScrollbackToPrinter();
     void CmLogToggle();
+    void CmViewFile();
+    void CmEditFile();
+    void CmLogView();
+    void CmEditScript();
     void CmDeviceFineTune();
     void CmMacroKeys();
     void CmHangup();

@@ -35,6 +35,7 @@
 #include "transfer/file_send_dialog.h"
 #include "transfer/protocol_status.h"
 #include "transfer/transfer_front_end.h"
+#include "viewers/text_windows.h"
 
 namespace {
 
@@ -625,6 +626,18 @@ void TMainWindow::CmLogToggle() {
         return;
     }
     Record("LOGFILE \"%q\"", data.FileName);
+}
+void TMainWindow::CmViewFile() {
+    CmViewAFile(this);
+}
+void TMainWindow::CmEditFile() {
+    CmEditAFile(this);
+}
+void TMainWindow::CmLogView() {
+    CmViewLogFile(this);
+}
+void TMainWindow::CmEditScript() {
+    CmEditScriptFile(this);
 }
 void TMainWindow::CeLogToggle(TCommandEnabler& ce) {
     ce.SetCheck(Log().IsOpen() ? 1 : 0);

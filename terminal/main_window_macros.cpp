@@ -14,6 +14,7 @@
 #include "terminal/main_window.h"
 #include "terminal/quicklearn.h"
 #include "transfer/transfer_front_end.h"
+#include "viewers/text_windows.h"
 
 class TWindowMacroHost : public TMacroHost {
 public:
@@ -165,6 +166,8 @@ public:
     void RunShell(const std::string& command, const std::string& folder) override {
         StartShellCommand(command, folder);
     }
+    void ViewFile(const std::string& name) override { OpenViewer(MainFrame(), name, false); }
+    void EditFile(const std::string& name) override { OpenEditor(MainFrame(), name, false); }
     void Unavailable(const TMacroCommand& command) override {
         std::string text = std::string("@")
                                .append(command.word)

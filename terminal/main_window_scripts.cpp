@@ -18,6 +18,7 @@
 #include "terminal/compile_status_dialog.h"
 #include "terminal/main_window.h"
 #include "terminal/quicklearn.h"
+#include "viewers/text_windows.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ bool TMainWindow::ScriptNeedsCompile(const std::string& name) {
     return source.modifiedNs > image.modifiedNs;
 }
 
-bool TMainWindow::CompileScript(const std::string& name, bool debug, bool /*openEditor*/) {
+bool TMainWindow::CompileScript(const std::string& name, bool debug, bool openEditor) {
     if (compileBusy_)
         return false;
     const std::string scr = hostfs::ForceExtension(name, "scr");
@@ -91,7 +92,6 @@ bool TMainWindow::CompileScript(const std::string& name, bool debug, bool /*open
     box->Destroy();
     delete box;
     if (failed) {
-        // No text editor in this program yet: the error names the file, line and column.
         char text[400];
         if (compiler)
             std::snprintf(text, sizeof text, LoadResString(kStrErrorAt), int(error.number),
@@ -99,17 +99,15 @@ bool TMainWindow::CompileScript(const std::string& name, bool debug, bool /*open
         else
             std::snprintf(text, sizeof text, LoadResString(kStrErrorAt), 0, scr.c_str());
         std::string shown = text;
-        if (compiler && error.file[0])
-            shown.append("\n")
-                .append(error.file)
-                .append(" (")
-                .append(std::to_string(error.line))
-                .append(", ")
-                .append(std::to_string(error.column + 1))
-                .append(")");
+        // The editor opens at the error; an outside editor gets no caret.
+        TWindow* editor = nullptr;
+        if (compiler && openEditor && error.file[0])
+            editor = OpenEditorAt(error.file, error.line, error.column + 1);
         if (compiler)
             SCRIPTCOMPILERDONE(compiler);
         ShowMessageBox(this, shown.c_str(), LoadResString(kStrCompileError), MB_OK);
+        if (editor)
+            editor->SetFocus();
         return false;
     }
     SCRIPTCOMPILERDONE(compiler);

@@ -262,6 +262,23 @@ int UnicodeToAnsi(char32_t u) {
     return FindReverse(ReverseAnsi(), u);
 }
 
+uint8_t AnsiUpperChar(uint8_t c) {
+    if (c >= 'a' && c <= 'z')
+        return uint8_t(c - 0x20);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return uint8_t(c - 0x20);
+    switch (c) {
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+        return uint8_t(c - 0x10);
+    case 0xFF:
+        return 0x9F;
+    default:
+        return c;
+    }
+}
+
 uint8_t AnsiToOemChar(uint8_t c) {
     return c < 0x80 ? c : kAnsiToOem[c - 0x80];
 }
@@ -294,21 +311,4 @@ std::string Utf8ToAnsi(std::string_view utf8) {
 }
 std::string Utf8ToCp437(std::string_view utf8) {
     return FromUtf8(utf8, UnicodeToCp437);
-}
-
-uint8_t AnsiUpperChar(uint8_t c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return uint8_t(c - 0x20);
-    switch (c) {
-    case 0x9A:
-        return 0x8A; // s caron
-    case 0x9C:
-        return 0x8C; // oe
-    case 0x9E:
-        return 0x8E; // z caron
-    case 0xFF:
-        return 0x9F; // y diaeresis
-    default:
-        return c;
-    }
 }

@@ -15,10 +15,11 @@ char32_t AnsiToUnicode(uint8_t c);
 // -1 when the character has no Windows-1252 byte.
 int UnicodeToAnsi(char32_t u);
 
+// The window system's upper case of a Windows-1252 byte (letters with accents included).
+uint8_t AnsiUpperChar(uint8_t c);
+
 uint8_t AnsiToOemChar(uint8_t c);
 uint8_t OemToAnsiChar(uint8_t c);
-// The window system's upper-casing of one Windows-1252 byte (letters with accents too).
-uint8_t AnsiUpperChar(uint8_t c);
 // In place or from src to dst (which may be the same); NUL-terminated forms stop at the NUL.
 void AnsiToOem(const char* src, char* dst);
 void OemToAnsi(const char* src, char* dst);

@@ -48,6 +48,8 @@ struct TFileStamp {
     int64_t modifiedNs = 0;
 };
 TFileStamp FileStamp(const std::string& path);
+// Whether both paths name the same existing file (the same device and inode).
+bool SameFile(const std::string& a, const std::string& b);
 
 // Full path of the running program (/proc/self/exe).
 std::string ProgramPath();

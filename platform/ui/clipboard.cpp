@@ -40,6 +40,22 @@ bool GetClipboardOemText(std::string& cp437) {
     return true;
 }
 
+bool SetClipboardAnsiText(std::string_view ansi) {
+    QClipboard* c = qApp ? QApplication::clipboard() : nullptr;
+    if (!c)
+        return false;
+    c->setText(QString::fromStdString(AnsiToUtf8(ansi)));
+    return true;
+}
+
+bool GetClipboardAnsiText(std::string& ansi) {
+    ansi.clear();
+    if (!ClipboardHasText())
+        return false;
+    ansi = Utf8ToAnsi(QApplication::clipboard()->text().toStdString());
+    return true;
+}
+
 bool ClipboardHasText() {
     QClipboard* c = qApp ? QApplication::clipboard() : nullptr;
     if (!c)

@@ -17,3 +17,6 @@ bool ClipboardHasText();
 bool SetClipboardPixels(const uint32_t* pixels, int width, int height);
 // The clipboard's picture as 0xRRGGBB pixels; false when it holds none.
 bool GetClipboardPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+// The same in the window system's set (CF_TEXT, Windows-1252 with every byte kept).
+bool SetClipboardAnsiText(std::string_view ansi);
+bool GetClipboardAnsiText(std::string& ansi);

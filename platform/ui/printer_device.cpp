@@ -11,13 +11,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/sys/host_files.h"
-
-extern char** environ;
+#include "platform/sys/process.h"
 
 namespace {
 
@@ -25,26 +23,6 @@ std::map<std::FILE*, pid_t>& Jobs() {
     static std::map<std::FILE*, pid_t> jobs;
     return jobs;
 }
-
-// Started programs get the usual signal handling: SIGPIPE ignored for our print pipes
-// would otherwise be inherited through exec by the program and everything it starts.
-struct TSpawnAttr {
-    posix_spawnattr_t attr;
-    explicit TSpawnAttr(short flags) {
-        posix_spawnattr_init(&attr);
-        sigset_t none, defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigmask(&attr, &none);
-        posix_spawnattr_setsigdefault(&attr, &defaults);
-        posix_spawnattr_setflags(&attr,
-                                 short(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
-    }
-    ~TSpawnAttr() { posix_spawnattr_destroy(&attr); }
-    TSpawnAttr(const TSpawnAttr&) = delete;
-    TSpawnAttr& operator=(const TSpawnAttr&) = delete;
-};
 
 } // namespace
 
@@ -62,15 +40,8 @@ std::FILE* OpenPrinterDevice() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return nullptr;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    char arg0[] = "lp", arg1[] = "-s";
-    char* argv[] = {arg0, arg1, nullptr};
-    pid_t pid = 0;
-    TSpawnAttr attr(0);
-    int rc = posix_spawnp(&pid, "lp", &actions, &attr.attr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int pid = 0;
+    int rc = hostproc::StartWithInput({"lp", "-s"}, fds[0], pid);
     close(fds[0]);
     if (rc != 0) {
         close(fds[1]);
@@ -132,37 +103,10 @@ bool ClosePrinterDevice(std::FILE* f) {
 
 namespace {
 
-// Starts argv in its own session, in folder when one is given; reaps the ones that ended.
-bool SpawnDetached(std::vector<std::string> args, const std::string& folder) {
-    TSpawnAttr attr(POSIX_SPAWN_SETSID);
-    std::vector<std::vector<char>> storage;
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        storage.emplace_back(a.begin(), a.end());
-        storage.back().push_back(0);
-    }
-    for (auto& a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, &attr.attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        errno = rc;
-        return false;
-    }
-    // Programs started before and ended since are reaped now, so none stays a zombie for
-    // long; the print jobs are waited for by their own close.
-    static std::vector<pid_t> started;
-    started.erase(std::remove_if(started.begin(), started.end(),
-                                 [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; }),
-                  started.end());
-    started.push_back(pid);
-    return true;
+bool SpawnDetached(const std::vector<std::string>& args, const std::string& folder) {
+    int rc = hostproc::StartProgram(args, folder);
+    errno = rc;
+    return rc == 0;
 }
 
 } // namespace

@@ -26,10 +26,10 @@ struct TMessage {
     LRESULT result = 0;
 };
 
-// Private message numbers of the layer (above the range the program uses).
+// Private message numbers of the layer (below the text controls' 0x7F00 to 0x7FE6).
 enum : UINT {
-    WM_COMMAND_ENABLE = 0x7F00, // lParam: TCommandEnabler*
-    WM_CHILDINVALID = 0x7F01,
+    WM_COMMAND_ENABLE = 0x7E00, // lParam: TCommandEnabler*
+    WM_CHILDINVALID = 0x7E01,
 };
 
 // Command notification code matched by EV_COMMAND (any notification from a menu,

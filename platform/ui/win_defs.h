@@ -65,6 +65,11 @@ enum : UINT {
     // lParam the mouse point in client pixels.
     WM_MOUSEWHEEL = 0x020A,
     WM_DROPFILES = 0x0233,
+    WM_CUT = 0x0300,
+    WM_COPY = 0x0301,
+    WM_PASTE = 0x0302,
+    WM_CLEAR = 0x0303,
+    WM_UNDO = 0x0304,
     WM_QUERYNEWPALETTE = 0x030F,
     WM_PALETTECHANGED = 0x0311,
     WM_USER = 0x0400,
@@ -189,6 +194,7 @@ enum : UINT {
     EM_SETMODIFY = WM_USER + 9,
     EM_GETLINECOUNT = WM_USER + 10,
     EM_LIMITTEXT = WM_USER + 21,
+    EM_CANUNDO = WM_USER + 22,
     EM_SETREADONLY = WM_USER + 31,
 };
 enum : uint16_t {

@@ -74,6 +74,8 @@ public:
     void StartBPlus() override { Log("bplus"); }
     void Quicklearn(const std::string& name) override { Log("quicklearn " + name); }
     void CompileScript(const std::string& name) override { Log("compile " + name); }
+    void ViewFile(const std::string& name) override { Log("view " + name); }
+    void EditFile(const std::string& name) override { Log("edit " + name); }
     void TrapScreen(const std::string& name) override { Log("trap " + name); }
     void RunShell(const std::string& command, const std::string& folder) override {
         Log("shell [" + command + "] in [" + folder + "]");
@@ -275,6 +277,17 @@ TEST(MacroText, IdleCommandsDoNothingWhileBusy) {
                        {"@DIAL MANUAL 5551234", ""},
                        {"@FAXSEND", ""},
                        {"@CLS", "menu 505"}, // not an idle command
+                   });
+}
+
+TEST(MacroText, ViewAndEditOpenTheFileOrRunTheMenu) {
+    TRecordingMacroHost host;
+    RunCases(host, {
+                       {"@VIEW notes.txt", "view notes.txt"},
+                       {"@VIEW", "menu 104"},
+                       {"@EDIT /tmp/a b.txt", "edit /tmp/a b.txt"},
+                       {"@EDIT", "menu 105"},
+                       {"@SCRIPTEDIT", "menu 606"},
                    });
 }
 

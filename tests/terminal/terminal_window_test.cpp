@@ -417,7 +417,14 @@ TEST_F(TerminalWindowTest, ScriptsAreCompiledWhenTheirImageIsMissingEmptyOrOlder
     Settle();
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_EQ(gBoxes[0].rfind("Error ", 0), 0u) << gBoxes[0];
-    EXPECT_NE(gBoxes[0].find("bad.scr"), std::string::npos) << gBoxes[0];
+    // The source opens in the editor at the error.
+    TWindow* editorFrame = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle().contains("bad.scr"))
+            editorFrame = TWindow::FromWidget(w);
+    ASSERT_NE(editorFrame, nullptr);
+    editorFrame->Destroy();
+    delete editorFrame;
     EXPECT_FALSE(hostfs::FileExists(dir_.Path() + "/bad.scc"));
     EXPECT_FALSE(window_->CompileBusy());
 }

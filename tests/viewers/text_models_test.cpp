@@ -1,0 +1,276 @@
+// The text viewer's and editor's models headless: the editor's text, undo, wrap and
+// find and replace; the text files' reading and writing; the large-file viewer's reading.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/sys/host_files.h"
+#include "platform/ui/text_edit_model.h"
+#include "tests/support/scratch_dir.h"
+#include "viewers/large_file_index.h"
+#include "viewers/text_file_io.h"
+
+namespace {
+
+TTextEditModel Load(std::initializer_list<const char*> lines) {
+    TTextEditModel m;
+    m.BeginLoad();
+    for (const char* l : lines)
+        m.AppendLine(l);
+    m.EndLoad();
+    return m;
+}
+
+std::string All(const TTextEditModel& m) {
+    std::string out;
+    for (int64_t l = 1; l <= m.StoredLineCount(); ++l)
+        out += (l > 1 ? "|" : "") + m.StoredLine(l);
+    return out;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(TextEditModel, TypingUndoRedoAndOvertype) {
+    TTextEditModel m = Load({"abc", "def"});
+    m.SetCaret({1, 4});
+    for (char c : std::string("XY"))
+        m.TypeChar(uint8_t(c));
+    m.NewLine();
+    EXPECT_EQ(All(m), "abcXY||def");
+    EXPECT_TRUE(m.Modified());
+    m.Undo(); // the line break
+    EXPECT_EQ(All(m), "abcXY|def");
+    m.Undo(); // the typing, one step
+    EXPECT_EQ(All(m), "abc|def");
+    EXPECT_FALSE(m.CanUndo());
+    m.Redo();
+    EXPECT_EQ(All(m), "abcXY|def");
+    m.SetInsertMode(false);
+    m.SetCaret({2, 1});
+    m.TypeChar('Q');
+    EXPECT_EQ(All(m), "abcXY|Qef");
+    m.SetCaret({2, 1});
+    m.Backspace(); // joins the lines
+    EXPECT_EQ(All(m), "abcXYQef");
+    EXPECT_EQ(m.Caret(), (TTextPos{1, 6}));
+}
+
+TEST(TextEditModel, AutoIndentAndTextLimit) {
+    TTextEditModel m = Load({"  \tif x"});
+    m.SetAutoIndent(true);
+    m.MoveTextEnd(false);
+    m.NewLine();
+    EXPECT_EQ(All(m), "  \tif x|  \t");
+    m.SetTextLimit(m.TextLength() + 1);
+    EXPECT_TRUE(m.TypeChar('a'));
+    EXPECT_FALSE(m.TypeChar('b'));
+    EXPECT_TRUE(m.LimitHit());
+}
+
+TEST(TextEditModel, WordWrapShowsPiecesAndKeepsEveryCharacter) {
+    TTextEditModel m = Load({"the quick brown fox jumps over the lazy dog", "x"});
+    m.SetWrapColumn(10);
+    m.SetWordWrap(true);
+    std::string joined;
+    for (int64_t l = 1; l <= m.LineCount(); ++l) {
+        EXPECT_LE(m.DisplayLine(l).size(), 10u);
+        joined += m.DisplayLine(l);
+    }
+    EXPECT_EQ(joined, "the quick brown fox jumps over the lazy dogx");
+    EXPECT_EQ(m.DisplayLine(1), "the quick ");
+    // A word longer than the column is cut.
+    TTextEditModel w = Load({std::string(50, 'a').c_str()});
+    w.SetWrapColumn(20);
+    w.SetWordWrap(true);
+    EXPECT_EQ(w.LineCount(), 3);
+    w.SetCaret({3, 5});
+    EXPECT_EQ(w.Caret(), (TTextPos{3, 5}));
+}
+
+TEST(TextEditModel, FindAndReplaceOptions) {
+    struct Case {
+        const char* text;
+        uint8_t flags;
+        const char* with;
+        int64_t result;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"cat", 0, nullptr, 0, ""},
+        {"CAT", kFindCase, nullptr, -1, ""},
+        {"cat", kFindWholeWord | kFindEntire, nullptr, 0, ""},
+        {"cat", 2 | kFindEntire, "dog", 4, "dog dog|condogenate dog"},
+        {"cat", 2 | kFindEntire | kFindWholeWord, "dog", 3, "dog dog|concatenate dog"},
+        {"cat", 2 | kFindEntire | kFindCase, "x", 3, "x Cat|conxenate x"},
+        {"cat", 2 | kFindEntire | kFindBackward, "cats", 4, "cats cats|concatsenate cats"},
+        {"zebra", 2 | kFindEntire, "x", -1, "cat Cat|concatenate cat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " flags " + std::to_string(c.flags));
+        TTextEditModel m = Load({"cat Cat", "concatenate cat"});
+        const int64_t r = c.with ? m.Replace(c.text, c.with, c.flags) : m.Search(c.text, c.flags);
+        EXPECT_EQ(r, c.result);
+        if (c.with) {
+            EXPECT_EQ(All(m), c.after);
+        }
+    }
+    // Replace all is one step of undo.
+    TTextEditModel m = Load({"cat Cat", "concatenate cat"});
+    m.Replace("cat", "x", 2 | kFindEntire);
+    m.Undo();
+    EXPECT_EQ(All(m), "cat Cat|concatenate cat");
+    // From the caret forward, then backward; only inside the selection.
+    m.SetCaret({2, 1});
+    EXPECT_EQ(m.Search("cat", 0), 0);
+    TTextPos a, b;
+    m.GetSelection(a, b);
+    EXPECT_EQ(a, (TTextPos{2, 4}));
+    m.SetCaret({2, 1});
+    m.Search("cat", kFindBackward);
+    m.GetSelection(a, b);
+    EXPECT_EQ(a, (TTextPos{1, 5}));
+    m.SetSelection({2, 1}, {2, 12});
+    EXPECT_EQ(m.Replace("cat", "X", 2 | kFindSelected | kFindEntire), 1);
+    EXPECT_EQ(All(m), "cat Cat|conXenate cat");
+}
+
+TEST(TextFiles, LoadAndSaveKeepEveryByte) {
+    TScratchDir dir;
+    const std::string path = (dir.Path() + "/t.txt");
+    std::string bytes("a\r\nb\0c\n", 7);
+    bytes.push_back('\0');
+    for (int c = 0x80; c <= 0xFF; ++c)
+        bytes.push_back(char(c));
+    bytes += "\rlone CR\n" + std::string(40000, 'L') + "\n";
+    WriteBytes(path, bytes);
+    std::vector<std::string> lines;
+    ASSERT_EQ(ReadTextFile(path, lines), 0);
+    ASSERT_EQ(lines.size(), 4u); // no split of the long line
+    EXPECT_EQ(lines[0], "a");
+    EXPECT_EQ(lines[3].size(), 40000u);
+    ASSERT_EQ(WriteTextFile(path, JoinTextLines(lines)), 0);
+    std::string back;
+    ASSERT_TRUE(hostfs::ReadWholeFile(path, back));
+    std::string expected = bytes;
+    expected.erase(1, 1); // only the CR of CR LF goes
+    EXPECT_EQ(back, expected);
+    // A last line without its line end gets one; an empty text stays empty.
+    EXPECT_EQ(JoinTextLines(SplitTextLines("x\ny")), "x\ny\n");
+    EXPECT_EQ(JoinTextLines(SplitTextLines("")), "");
+}
+
+TEST(TextFiles, FailedSaveLeavesTheOldFileAndModeIsKept) {
+    TScratchDir dir;
+    const std::string path = (dir.Path() + "/keep.txt");
+    WriteBytes(path, "old\n");
+    chmod(path.c_str(), 0640);
+    ASSERT_EQ(WriteTextFile(path, "new\n"), 0);
+    struct stat st {};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    std::vector<std::string> lines_unused;
+    if (geteuid() != 0) {
+        chmod(dir.Path().c_str(), 0500); // the folder takes no temporary file
+        EXPECT_NE(WriteTextFile(path, "lost\n"), 0);
+        chmod(dir.Path().c_str(), 0700);
+        std::string back;
+        ASSERT_TRUE(hostfs::ReadWholeFile(path, back));
+        EXPECT_EQ(back, "new\n");
+    }
+    EXPECT_NE(ReadTextFile((dir.Path() + "/missing.txt"), lines_unused), 0);
+}
+
+TEST(TextFiles, ViewerLinesSplitAt1024AndEndWithAnEmptyLine) {
+    const auto lines = SplitViewerLines(std::string(3000, 'x') + "\nab\r\r\n");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].size(), 1024u);
+    EXPECT_EQ(lines[2].size(), 952u);
+    EXPECT_EQ(lines[3], "ab");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(SplitViewerLines("").size(), 1u);
+}
+
+TEST(LargeFileIndex, TextLinesEndAtCrCrLfAndLf) {
+    TScratchDir dir;
+    const std::string path = (dir.Path() + "/f.txt");
+    std::string text("one\r\ntwo\rthree\nfour\0x", 21);
+    text.push_back('\0');
+    text += "\x1A";
+    WriteBytes(path, text);
+    TLargeFileIndex f;
+    ASSERT_EQ(f.Open(path), 0);
+    EXPECT_EQ(f.GetLine(4), std::string("four x "));
+    EXPECT_EQ(f.GetLine(1), "one");
+    EXPECT_EQ(f.GetLine(3), "three");
+    EXPECT_EQ(f.GetLine(2), "two");
+    EXPECT_EQ(f.LineRange(100), 4);
+    EXPECT_EQ(f.GetLine(5), "");
+    EXPECT_EQ(f.GetLine(0), "");
+    // Counting in slices gives the same count.
+    TLargeFileIndex g;
+    ASSERT_EQ(g.Open(path), 0);
+    while (g.CountStep(3)) {
+    }
+    EXPECT_EQ(g.KnownCount(), 4);
+    EXPECT_NE(g.Open((dir.Path() + "/missing")), 0);
+    EXPECT_EQ(g.FileName(), path); // the previous file is kept
+    WriteBytes(path, "a\r\n");
+    ASSERT_EQ(g.Open(path), 0);
+    EXPECT_EQ(g.LineRange(10), 2); // a final line end gives a last empty line
+}
+
+TEST(LargeFileIndex, HexRowsAndSearch) {
+    TScratchDir dir;
+    const std::string path = (dir.Path() + "/h.bin");
+    WriteBytes(path, std::string("0123456789abcdef\xE9xyz", 20));
+    TLargeFileIndex f(16, true);
+    ASSERT_EQ(f.Open(path), 0);
+    EXPECT_EQ(f.ControlLineCount(), 3);
+    EXPECT_EQ(f.GetLine(2),
+              "00000010  E9 78 79 7A" + std::string(38, ' ') + ".xyz" + std::string(12, ' '));
+    f.BeginHexSearch("XY", 0x40, 1);
+    while (!f.StepHexSearch(2)) {
+    }
+    EXPECT_EQ(f.HexMatch().start, 17);
+    f.BeginHexSearch("xy", 0x08 | 0x04, 1); // backward from the first row: nothing
+    while (!f.StepHexSearch(100)) {
+    }
+    EXPECT_EQ(f.HexMatch().start, -1);
+}
+
+TEST(LargeFileIndex, SparseFileBeyond4GiB) {
+    TScratchDir dir;
+    const std::string path = (dir.Path() + "/big.bin");
+    const int64_t far = (int64_t(1) << 32) + 4096 * 3 + 5;
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("first\nsecond\n", f);
+        ASSERT_EQ(std::fseek(f, long(far), SEEK_SET), 0);
+        std::fputs("\nlast line", f);
+        std::fclose(f);
+    }
+    TLargeFileIndex hex(16, true);
+    ASSERT_EQ(hex.Open(path), 0);
+    EXPECT_EQ(hex.FileSize(), far + 10);
+    const int64_t row = far / 16 + 1;
+    EXPECT_EQ(hex.GetLine(row).substr(0, 9), "10000300" + std::string("0"));
+    EXPECT_EQ(hex.Rows(), (far + 10 + 15) / 16);
+
+    TLargeFileIndex text;
+    ASSERT_EQ(text.Open(path), 0);
+    EXPECT_EQ(text.GetLine(2), "second");
+    while (text.CountStep(int64_t(1) << 26)) {
+    }
+    EXPECT_EQ(text.KnownCount(), 4);
+    EXPECT_EQ(text.GetLine(4), "last line");
+    EXPECT_EQ(text.GetLine(3).size(), 1023u); // the zeros, shown as blanks up to 1023
+}

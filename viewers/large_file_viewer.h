@@ -1,0 +1,39 @@
+// TFileViewer: the viewer control over a file of any size (TLargeFileIndex), as text lines
+// or a hex dump; counts the lines of a new file and searches in hex mode in idle slices
+// that a key stops.
+#pragma once
+#include <string>
+
+#include "viewers/large_file_index.h"
+#include "viewers/text_controls.h"
+
+class TFileViewer : public TViewer {
+public:
+    TFileViewer(TWindow* parent, int id, const std::string& fileName, int blocks = 16,
+                bool hex = false);
+    // 0, or the error number with the previous file kept.
+    virtual int Open(const std::string& fileName);
+    void SetupWindow() override;
+    void SetHexMode(bool on);
+    bool HexMode() const { return index_.HexMode(); }
+    const char* GetLine(int64_t line) override;
+    // Text mode: the control's search; hex mode: starts the byte search (found later).
+    bool Search(const std::string& text, uint8_t flags) override;
+    // One slice of the counting and of a hex search (the window's timer runs them); true
+    // while there is more to do.
+    bool RunSlice();
+    LRESULT WindowProc(TMessage& msg) override;
+    const TLargeFileIndex& Index() const { return index_; }
+    const std::string& FileName() const { return index_.FileName(); }
+    // Whether idle work (counting, a hex search) is still to do.
+    bool Busy() const { return counting_ || searching_; }
+
+protected:
+    // The hex search has ended: found or not.
+    virtual void HexSearchDone(bool found) { (void)found; }
+
+private:
+    TLargeFileIndex index_;
+    std::string pending_;
+    bool counting_ = false, searching_ = false, searchForward_ = true;
+};

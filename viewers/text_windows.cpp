@@ -1,0 +1,542 @@
+#include "viewers/text_windows.h"
+
+#include <cstring>
+
+#include "app/bor_common_dialogs.h"
+#include "app/dialog_base.h"
+#include "app/help_frame.h"
+#include "app/numeric_dialog.h"
+#include "app/res_strings.h"
+#include "app/settings.h"
+#include "app/window_position.h"
+#include "platform/sys/codepage.h"
+#include "platform/sys/host_files.h"
+#include "platform/sys/process.h"
+#include "platform/sys/profile.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/gadgets.h"
+
+namespace {
+
+constexpr uint16_t kStrAllFiles = 400, kStrTextFiles = 414, kStrViewFile = 523, kStrEditFile = 524,
+                   kStrViewerCaption = 560, kStrGotoLine = 561, kStrEditorCaption = 563,
+                   kStrFileModified = 564, kStrSaveAs = 565, kStrWarning = 528,
+                   kStrLinePrompt = 3017, kStrLine = 3020, kStrCol = 3021, kStrTotal = 3022,
+                   kStrBytes = 3023, kStrSaveChanges = 3024, kStrExists = 3025, kStrModified = 3029,
+                   kStrInsert = 3030, kStrOvertype = 3031, kStrCannotOpen = 9440,
+                   kStrCannotSave = 9441, kStrCannotStart = 9442;
+
+std::string Printf(uint16_t id, long long value) {
+    char buf[64];
+    std::string format = LoadResString(id);
+    // The resource formats use %ld and %u; the value is printed as a 64-bit one.
+    for (const char* f : {"%ld", "%u"})
+        if (size_t at = format.find(f); at != std::string::npos)
+            format.replace(at, std::strlen(f), "%lld");
+    std::snprintf(buf, sizeof buf, format.c_str(), value);
+    return buf;
+}
+
+void ReportError(TWindow* w, uint16_t id, const std::string& name, int error) {
+    ShowMessageBox(w, FormatResString(id, name, std::strerror(error)).c_str(), LoadResString(502),
+                   MB_ICONEXCLAMATION);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    return a == b || hostfs::SameFile(a, b);
+}
+
+// The configured outside program: folder and name, or one of them.
+template <size_t A, size_t B>
+std::string OutsideProgram(const char (&folder)[A], const char (&name)[B]) {
+    const std::string f = FieldString(folder);
+    const std::string n = FieldString(name);
+    if (n.empty())
+        return f;
+    return f.empty() ? n : hostfs::JoinPath(f, n);
+}
+
+TDecoratedHelpFrame* MakeFrame(TWindow* parent, TWindow* client, uint16_t help, uint16_t menu,
+                               const char* key, TStatusBar*& bar, int panes) {
+    auto* frame = new TDecoratedHelpFrame(parent, "", client, help);
+    frame->AssignMenu(menu);
+    bar = new TStatusBar(frame);
+    for (int i = 0; i < panes; ++i)
+        bar->Insert(new TTextGadget(i, 10));
+    frame->Insert(*bar, TDecoratedFrame::Bottom);
+    ReadWindowPosition(*frame, key, 0, 0, 0, 0);
+    return frame;
+}
+
+bool YesSetting(const char* section, const char* key) {
+    char buf[16];
+    GetPrivateProfileString(section, key, "no", buf, sizeof buf, ProgramIniPath().c_str());
+    return hostfs::EqualsIgnoringCase(buf, "yes");
+}
+
+void WriteSetting(const char* section, const char* key, const std::string& value) {
+    WritePrivateProfileString(section, key, value.c_str(), ProgramIniPath().c_str());
+}
+
+bool AskNumber(TWindow* w, int32_t help, uint16_t caption, const std::string& prompt, int32_t lo,
+               int32_t hi, int32_t& value) {
+    return ExecDialog(new TNumericDialog(w, help, LoadResString(caption), prompt.c_str(), lo, hi,
+                                         &value)) == IDOK;
+}
+
+// Goto Line: the caret to a line between 1 and the control's line count.
+template <class T> void GotoLine(T& c) {
+    int column = 0;
+    const int64_t max = std::max<int64_t>(c.GetLineCount(), 1);
+    int32_t value = int32_t(c.GetCaretPos(column));
+    const int32_t hi = int32_t(std::min<int64_t>(max, INT32_MAX));
+    if (AskNumber(&c, 531, kStrGotoLine, Printf(kStrLinePrompt, hi), 1, hi, value))
+        c.SetCaretPos(value, 1);
+}
+
+} // namespace
+
+bool StartOutsideProgram(TWindow* parent, const std::string& program, const std::string& file) {
+    if (int e = hostproc::StartProgram({program, file})) {
+        ReportError(parent, kStrCannotStart, program, e);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Viewer
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TMyTextFileViewer, TFileViewer)
+    EV_COMMAND(102, CmOpen),
+    EV_COMMAND(107, CmExit),
+    EV_COMMAND(204, CmCopy),
+    EV_COMMAND_ENABLE(204, CeCopy),
+    EV_COMMAND(206, CmSelectAll),
+    EV_COMMAND(304, CmGotoLine),
+    EV_COMMAND(406, CmHexMode),
+    EV_COMMAND_ENABLE(406, CeHexMode),
+    EV_COMMAND(407, CmTabExpansion),
+    EV_COMMAND_ENABLE(407, CeTabExpansion),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TMyTextFileViewer::TMyTextFileViewer(const std::string& fileName)
+    : TFileViewer(nullptr, 999, fileName) {}
+
+void TMyTextFileViewer::SetupWindow() {
+    TFileViewer::SetupWindow();
+    SetFrameCaption();
+    SetHexMode(YesSetting("viewer", "hex"));
+    uint32_t style = ControlStyle() & ~kRukViewerTabs;
+    SetControlStyle(YesSetting("viewer", "tab expansion") ? style | kRukViewerTabs : style);
+    SetTabSize(GetPrivateProfileInt("viewer", "tab size", 8, ProgramIniPath().c_str()));
+    PostMessage(kRukLineRange, 0, LPARAM(GetLineCount()));
+}
+
+void TMyTextFileViewer::CleanupWindow() {
+    WriteSetting("viewer", "hex", HexMode() ? "yes" : "no");
+    WriteSetting("viewer", "tab expansion", ControlStyle() & kRukViewerTabs ? "yes" : "no");
+    WriteSetting("viewer", "tab size", std::to_string(GetTabSize()));
+    if (Parent())
+        WriteWindowPosition(*Parent(), "Viewer");
+    TFileViewer::CleanupWindow();
+}
+
+void TMyTextFileViewer::SetFrameCaption() {
+    if (Parent() && !FileName().empty()) {
+        char buf[600];
+        std::snprintf(buf, sizeof buf, LoadResString(kStrViewerCaption), FileName().c_str());
+        Parent()->SetCaption(buf);
+    }
+}
+
+bool TMyTextFileViewer::OpenReported(const std::string& name) {
+    if (int e = Open(name)) {
+        ReportError(this, kStrCannotOpen, name, e);
+        return false;
+    }
+    PostMessage(kRukLineRange, 0, LPARAM(GetLineCount()));
+    SetFrameCaption();
+    return true;
+}
+
+void TMyTextFileViewer::UpdateStatus(int column, int64_t line) {
+    if (!StatusBar)
+        return;
+    const std::string texts[] = {Printf(kStrLine, line), Printf(kStrCol, column),
+                                 Printf(kStrTotal, GetLineCount()),
+                                 Printf(kStrBytes, Index().FileSize())};
+    for (int i = 0; i < 4; ++i)
+        if (TTextGadget* g = StatusBar->Pane(i + 1))
+            g->SetText(texts[i]);
+}
+
+LRESULT TMyTextFileViewer::WindowProc(TMessage& m) {
+    if (m.msg == kRukCaretChanged) {
+        UpdateStatus(int(m.wParam), int64_t(m.lParam));
+        return 0;
+    }
+    if (m.msg == WM_DROPFILES && m.lParam) {
+        OpenReported(reinterpret_cast<const char*>(m.lParam));
+        return 0;
+    }
+    return TFileViewer::WindowProc(m);
+}
+
+void TMyTextFileViewer::CmOpen() {
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, LoadResString(kStrAllFiles));
+    if (ExecDialog(new TBorFileOpenDialog(this, data, LoadResString(kStrViewFile))) == IDOK)
+        OpenReported(data.FileName);
+}
+void TMyTextFileViewer::CmExit() {
+    if (Parent())
+        Parent()->CloseWindow();
+}
+void TMyTextFileViewer::CmCopy() {
+    Copy();
+}
+void TMyTextFileViewer::CeCopy(TCommandEnabler& ce) {
+    TRukSelection s;
+    ce.Enable(GetSelection(s));
+}
+void TMyTextFileViewer::CmSelectAll() {
+    SetSelection({1, 1, GetLineCount(), 1}, false);
+}
+void TMyTextFileViewer::CmGotoLine() {
+    GotoLine(*this);
+}
+void TMyTextFileViewer::CmHexMode() {
+    SetHexMode(!HexMode());
+}
+void TMyTextFileViewer::CeHexMode(TCommandEnabler& ce) {
+    ce.SetCheck(HexMode() ? 1 : 0);
+}
+void TMyTextFileViewer::CmTabExpansion() {
+    SetControlStyle(ControlStyle() ^ kRukViewerTabs);
+}
+void TMyTextFileViewer::CeTabExpansion(TCommandEnabler& ce) {
+    ce.SetCheck(ControlStyle() & kRukViewerTabs ? 1 : 0);
+}
+
+TMyTextFileViewer* OpenViewer(TWindow* parent, const std::string& fileName, bool forceInternal) {
+    const TZevlinConfig& c = Settings().Config;
+    const std::string program = OutsideProgram(c.ViewerPath, c.ViewerName);
+    if (!forceInternal && c.ViewerExternal && !program.empty()) {
+        StartOutsideProgram(parent, program, fileName);
+        return nullptr;
+    }
+    auto* viewer = new TMyTextFileViewer(fileName);
+    TDecoratedHelpFrame* frame =
+        MakeFrame(parent, viewer, 4004, 102, "Viewer", viewer->StatusBar, 5);
+    frame->SetIcon(104);
+    frame->Create();
+    frame->Show(SW_SHOW);
+    return viewer;
+}
+
+// ---------------------------------------------------------------------------------------
+// Editor
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TMyTextFileEditor, TTextFileEditor)
+    EV_COMMAND(101, CmNew),
+    EV_COMMAND(102, CmOpen),
+    EV_COMMAND(103, CmSave),
+    EV_COMMAND(104, CmSaveAs),
+    EV_COMMAND(107, CmExit),
+    EV_COMMAND(201, CmUndo),
+    EV_COMMAND_ENABLE(201, CeUndo),
+    EV_COMMAND(202, CmRedo),
+    EV_COMMAND_ENABLE(202, CeRedo),
+    EV_COMMAND(203, CmCut),
+    EV_COMMAND_ENABLE(203, CeSelection),
+    EV_COMMAND(204, CmCopy),
+    EV_COMMAND_ENABLE(204, CeSelection),
+    EV_COMMAND(205, CmPaste),
+    EV_COMMAND_ENABLE(205, CePaste),
+    EV_COMMAND(206, CmSelectAll),
+    EV_COMMAND(304, CmGotoLine),
+    EV_COMMAND(401, CmAutoIndent),
+    EV_COMMAND_ENABLE(401, CeAutoIndent),
+    EV_COMMAND(404, CmWordWrap),
+    EV_COMMAND_ENABLE(404, CeWordWrap),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TMyTextFileEditor::TMyTextFileEditor(const std::string& fileName)
+    : TTextFileEditor(nullptr, 999, fileName) {}
+
+void TMyTextFileEditor::SetupWindow() {
+    TTextFileEditor::SetupWindow();
+    // A name that does not exist gives an empty text under that name.
+    if (SetupError() && SetupError() != ENOENT)
+        ReportError(this, kStrCannotOpen, FileName(), SetupError());
+    const std::string ini = ProgramIniPath();
+    SetTabSize(GetPrivateProfileInt("editor", "tab size", 8, ini.c_str()));
+    SetWrapColumn(GetPrivateProfileInt("editor", "wrap column", 80, ini.c_str()));
+    const uint32_t style = ControlStyle() & ~kRukEditorAutoIndent;
+    SetControlStyle(YesSetting("editor", "autoindent") ? style | kRukEditorAutoIndent : style);
+    SetWordWrap(YesSetting("editor", "wordwrap"));
+    SetFrameCaption();
+}
+
+void TMyTextFileEditor::CleanupWindow() {
+    WriteSetting("editor", "tab size", std::to_string(GetTabSize()));
+    WriteSetting("editor", "wrap column", std::to_string(GetWrapColumn()));
+    WriteSetting("editor", "autoindent", ControlStyle() & kRukEditorAutoIndent ? "yes" : "no");
+    WriteSetting("editor", "wordwrap", GetWordWrap() ? "yes" : "no");
+    if (Parent())
+        WriteWindowPosition(*Parent(), "Editor");
+    TTextFileEditor::CleanupWindow();
+}
+
+void TMyTextFileEditor::SetFrameCaption() {
+    if (!Parent())
+        return;
+    char buf[600];
+    std::snprintf(buf, sizeof buf, LoadResString(kStrEditorCaption), FileName().c_str());
+    Parent()->SetCaption(buf);
+}
+
+void TMyTextFileEditor::UpdateStatus(int column, int64_t line) {
+    if (!StatusBar)
+        return;
+    const std::string texts[] = {Printf(kStrLine, line),
+                                 Printf(kStrCol, column),
+                                 Printf(kStrTotal, GetLineCount()),
+                                 Printf(kStrBytes, GetTextLength()),
+                                 IsModified() ? LoadResString(kStrModified) : " ",
+                                 LoadResString(IsInsertMode() ? kStrInsert : kStrOvertype)};
+    for (int i = 0; i < 6; ++i)
+        if (TTextGadget* g = StatusBar->Pane(i + 1))
+            g->SetText(texts[i]);
+}
+
+LRESULT TMyTextFileEditor::WindowProc(TMessage& m) {
+    if (m.msg == kRukCaretChanged) {
+        UpdateStatus(int(m.wParam), int64_t(m.lParam));
+        return 0;
+    }
+    if (m.msg == WM_DROPFILES && m.lParam) {
+        if (CanClose())
+            OpenReported(reinterpret_cast<const char*>(m.lParam));
+        return 0;
+    }
+    if (m.msg == WM_CHAR && Settings().Config.InternationalKeys)
+        m.wParam = AnsiToOemChar(uint8_t(m.wParam));
+    return TTextFileEditor::WindowProc(m);
+}
+
+bool TMyTextFileEditor::OpenReported(const std::string& name) {
+    if (int e = Open(name)) {
+        ReportError(this, kStrCannotOpen, name, e);
+        return false;
+    }
+    SetFrameCaption();
+    return true;
+}
+
+bool TMyTextFileEditor::SaveFile(bool makeBackup) {
+    if (int e = Save(makeBackup, true)) {
+        ReportError(this, kStrCannotSave, FileName(), e);
+        return false;
+    }
+    return true;
+}
+
+bool TMyTextFileEditor::SaveAs() {
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, LoadResString(kStrTextFiles));
+    data.FileName = FileName();
+    for (;;) {
+        if (ExecDialog(new TBorFileSaveDialog(this, data, LoadResString(kStrSaveAs))) != IDOK)
+            return false;
+        // Another existing file (not this one under another spelling) is asked about.
+        if (hostfs::FileExists(data.FileName) && !SameFile(data.FileName, FileName())) {
+            const int answer =
+                ShowMessageBox(this, FormatResString(kStrExists, data.FileName).c_str(),
+                               LoadResString(kStrWarning), MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL)
+                return false;
+            if (answer == IDNO)
+                continue;
+        }
+        break;
+    }
+    const std::string old = FileName();
+    SetFileName(data.FileName);
+    if (!SaveFile(false)) {
+        SetFileName(old);
+        return false;
+    }
+    SetFrameCaption();
+    return true;
+}
+
+bool TMyTextFileEditor::CanClose() {
+    if (!IsModified())
+        return true;
+    TWindow* owner = Parent() ? Parent() : this;
+    const int answer =
+        ShowMessageBox(owner, LoadResString(kStrSaveChanges), LoadResString(kStrFileModified),
+                       MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDNO)
+        return true;
+    // Yes closes only once the text is saved.
+    return FileName().empty() ? SaveAs() : SaveFile(false);
+}
+
+void TMyTextFileEditor::CmNew() {
+    if (CanClose()) {
+        New("");
+        SetFrameCaption();
+    }
+}
+void TMyTextFileEditor::CmOpen() {
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, LoadResString(kStrTextFiles));
+    if (ExecDialog(new TBorFileOpenDialog(this, data, LoadResString(kStrEditFile))) != IDOK ||
+        !CanClose())
+        return;
+    if (hostfs::FileExists(data.FileName)) {
+        OpenReported(data.FileName);
+    } else {
+        New(data.FileName);
+        SetFrameCaption();
+    }
+}
+void TMyTextFileEditor::CmSave() {
+    if (FileName().empty())
+        SaveAs();
+    else
+        SaveFile(false);
+}
+void TMyTextFileEditor::CmSaveAs() {
+    SaveAs();
+}
+void TMyTextFileEditor::CmExit() {
+    if (Parent())
+        Parent()->CloseWindow();
+}
+void TMyTextFileEditor::CmUndo() {
+    Undo();
+}
+void TMyTextFileEditor::CmRedo() {
+    Redo();
+}
+void TMyTextFileEditor::CmCut() {
+    Cut();
+}
+void TMyTextFileEditor::CmCopy() {
+    Copy();
+}
+void TMyTextFileEditor::CmPaste() {
+    Paste();
+}
+void TMyTextFileEditor::CmSelectAll() {
+    SetSelection({1, 1, GetLineCount(), 1}, false);
+}
+void TMyTextFileEditor::CmGotoLine() {
+    GotoLine(*this);
+}
+void TMyTextFileEditor::CmAutoIndent() {
+    SetControlStyle(ControlStyle() ^ kRukEditorAutoIndent);
+}
+void TMyTextFileEditor::CmWordWrap() {
+    SetWordWrap(!GetWordWrap());
+}
+void TMyTextFileEditor::CeUndo(TCommandEnabler& ce) {
+    ce.Enable(CanUndo());
+}
+void TMyTextFileEditor::CeRedo(TCommandEnabler& ce) {
+    ce.Enable(CanRedo());
+}
+void TMyTextFileEditor::CeSelection(TCommandEnabler& ce) {
+    TRukSelection s;
+    ce.Enable(GetSelection(s));
+}
+void TMyTextFileEditor::CePaste(TCommandEnabler& ce) {
+    ce.Enable(ClipboardHasText());
+}
+void TMyTextFileEditor::CeAutoIndent(TCommandEnabler& ce) {
+    ce.SetCheck(ControlStyle() & kRukEditorAutoIndent ? 1 : 0);
+}
+void TMyTextFileEditor::CeWordWrap(TCommandEnabler& ce) {
+    ce.SetCheck(GetWordWrap() ? 1 : 0);
+}
+
+TMyTextFileEditor* OpenEditor(TWindow* parent, const std::string& fileName, bool forceInternal) {
+    const TZevlinConfig& c = Settings().Config;
+    const std::string program = OutsideProgram(c.EditorPath, c.EditorName);
+    if (!forceInternal && c.EditorExternal && !program.empty()) {
+        StartOutsideProgram(parent, program, fileName);
+        return nullptr;
+    }
+    auto* editor = new TMyTextFileEditor(fileName);
+    TDecoratedHelpFrame* frame =
+        MakeFrame(parent, editor, 4007, 103, "Editor", editor->StatusBar, 7);
+    frame->SetIcon(105);
+    frame->Create();
+    frame->Show(SW_SHOW);
+    return editor;
+}
+
+// ---------------------------------------------------------------------------------------
+// Main menu commands
+
+namespace {
+
+TWindow* MainFrameWindow(TWindow* owner) {
+    return owner && owner->Parent() ? owner->Parent() : owner;
+}
+
+bool ChooseFile(TWindow* owner, uint32_t flags, uint16_t filter, const std::string& folder,
+                const char* ext, uint16_t title, std::string& name) {
+    TOpenSaveDialog::TData data(flags, LoadResString(filter), nullptr, folder.c_str(), ext);
+    data.FileName = name;
+    if (ExecDialog(new TBorFileOpenDialog(owner, data, LoadResString(title))) != IDOK)
+        return false;
+    name = data.FileName;
+    return true;
+}
+
+} // namespace
+
+void CmViewAFile(TWindow* owner) {
+    std::string name;
+    if (ChooseFile(owner, OFN_NOCHANGEDIR | OFN_HIDEREADONLY, kStrAllFiles,
+                   FieldString(Settings().Config.ViewerPath), nullptr, kStrViewFile, name))
+        OpenViewer(MainFrameWindow(owner), name, false);
+}
+
+void CmEditAFile(TWindow* owner) {
+    std::string name;
+    if (ChooseFile(owner, OFN_NOCHANGEDIR | OFN_HIDEREADONLY, kStrAllFiles,
+                   FieldString(Settings().Config.EditorPath), nullptr, kStrEditFile, name))
+        OpenEditor(MainFrameWindow(owner), name, false);
+}
+
+void CmViewLogFile(TWindow* owner) {
+    const std::string log = FieldString(Settings().Config.LogFile);
+    std::string name = hostfs::FileNamePart(log);
+    if (ChooseFile(owner, OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY, 406,
+                   hostfs::DirectoryPart(log), nullptr, 526, name))
+        OpenViewer(MainFrameWindow(owner), name, false);
+}
+
+void CmEditScriptFile(TWindow* owner) {
+    std::string name;
+    if (ChooseFile(owner, OFN_HIDEREADONLY | OFN_NOCHANGEDIR, 403,
+                   FieldString(Settings().Config.ScriptDir), "scr", 507, name))
+        OpenEditor(MainFrameWindow(owner), name, false);
+}
+
+TMyTextFileEditor* OpenEditorAt(const std::string& file, int64_t line, int column) {
+    TWindow* main = TerminalWindow();
+    TMyTextFileEditor* editor = OpenEditor(MainFrameWindow(main), file, false);
+    if (editor)
+        editor->SetCaretPos(line, column);
+    return editor;
+}

@@ -1,0 +1,96 @@
+// The text viewer and editor windows: a frame with a menu and a status bar around the
+// large-file viewer or the file editor. OpenViewer and OpenEditor are the entry points;
+// unless told otherwise they hand the file to the configured outside program instead.
+#pragma once
+#include <string>
+
+#include "viewers/large_file_viewer.h"
+#include "viewers/text_file_editor.h"
+
+class TStatusBar;
+class TDecoratedHelpFrame;
+
+class TMyTextFileViewer : public TFileViewer {
+public:
+    explicit TMyTextFileViewer(const std::string& fileName);
+    void SetupWindow() override;
+    void CleanupWindow() override;
+    LRESULT WindowProc(TMessage& msg) override;
+    TStatusBar* StatusBar = nullptr;
+    // Opens the file and, when it could be, counts its lines and sets the caption; a failure
+    // is reported with the name and the reason.
+    bool OpenReported(const std::string& name);
+
+    void CmOpen();
+    void CmExit();
+    void CmCopy();
+    void CmSelectAll();
+    void CmGotoLine();
+    void CmHexMode();
+    void CmTabExpansion();
+    void CeCopy(TCommandEnabler& ce);
+    void CeHexMode(TCommandEnabler& ce);
+    void CeTabExpansion(TCommandEnabler& ce);
+
+private:
+    void UpdateStatus(int column, int64_t line);
+    void SetFrameCaption();
+    DECLARE_RESPONSE_TABLE(TMyTextFileViewer);
+};
+
+class TMyTextFileEditor : public TTextFileEditor {
+public:
+    explicit TMyTextFileEditor(const std::string& fileName);
+    void SetupWindow() override;
+    void CleanupWindow() override;
+    bool CanClose() override;
+    LRESULT WindowProc(TMessage& msg) override;
+    TStatusBar* StatusBar = nullptr;
+    // Saves, reporting a failure with the name and the reason; true when saved.
+    bool SaveFile(bool makeBackup);
+    bool SaveAs();
+    bool OpenReported(const std::string& name);
+
+    void CmNew();
+    void CmOpen();
+    void CmSave();
+    void CmSaveAs();
+    void CmExit();
+    void CmUndo();
+    void CmRedo();
+    void CmCut();
+    void CmCopy();
+    void CmPaste();
+    void CmSelectAll();
+    void CmGotoLine();
+    void CmAutoIndent();
+    void CmWordWrap();
+    void CeUndo(TCommandEnabler& ce);
+    void CeRedo(TCommandEnabler& ce);
+    void CeSelection(TCommandEnabler& ce);
+    void CePaste(TCommandEnabler& ce);
+    void CeAutoIndent(TCommandEnabler& ce);
+    void CeWordWrap(TCommandEnabler& ce);
+
+private:
+    bool saved_ = false;
+    void UpdateStatus(int column, int64_t line);
+    void SetFrameCaption();
+    DECLARE_RESPONSE_TABLE(TMyTextFileEditor);
+};
+
+// The viewer of the file in a new window, or null when the outside viewer was started.
+TMyTextFileViewer* OpenViewer(TWindow* parent, const std::string& fileName, bool forceInternal);
+// The editor of the file in a new window, or null when the outside editor was started.
+TMyTextFileEditor* OpenEditor(TWindow* parent, const std::string& fileName, bool forceInternal);
+// Starts program with the file as its one argument (no shell); a failure is reported.
+bool StartOutsideProgram(TWindow* parent, const std::string& program, const std::string& file);
+
+// The main menu's commands that open these windows, each with its file chooser.
+void CmViewAFile(TWindow* owner);   // View a File
+void CmEditAFile(TWindow* owner);   // Edit a File
+void CmViewLogFile(TWindow* owner); // Log View
+void CmEditScriptFile(TWindow* owner);
+// The editor at a compile error: the caret at the line and column; null when the outside
+// editor was started instead (no caret then).
+TMyTextFileEditor* OpenEditorAt(const std::string& file, int64_t line, int column);
