@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_folder.h"
 #include "phonebook/phone_book.h"
 #include "platform/sys/host_files.h"
 #include "ports/fon_convert.h"
@@ -16,17 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& Folder() {
-    static const fs::path* folder = [] {
-        auto* f = new fs::path(fs::temp_directory_path() /
-                               ("zv-fuzz-fon-" + std::to_string(std::random_device{}())));
-        fs::create_directories(*f);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Folder(), ec);
-        });
-        return f;
-    }();
-    return *folder;
+    return FuzzFolder("fon");
 }
 
 class TQuietHost : public TFonConvertHost {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_folder.h"
 #include "phonebook/phone_book.h"
 #include "platform/sys/host_files.h"
 
@@ -18,17 +19,7 @@ namespace fs = std::filesystem;
 
 // One folder per process, removed at exit.
 const fs::path& Folder() {
-    static const fs::path* folder = [] {
-        auto* f = new fs::path(fs::temp_directory_path() /
-                               ("zv-fuzz-phn-" + std::to_string(std::random_device{}())));
-        fs::create_directories(*f);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Folder(), ec);
-        });
-        return f;
-    }();
-    return *folder;
+    return FuzzFolder("phn");
 }
 
 } // namespace

@@ -280,6 +280,15 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     return true;
 }
 
+std::string CreateUniqueFile(const std::string& folder, std::string_view prefix) {
+    std::string path = JoinPath(folder, std::string(prefix) + "XXXXXX");
+    int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    close(fd);
+    return path;
+}
+
 std::FILE* OpenFile(const std::string& path, TOpenFor how) {
     int fd = how == TOpenFor::kRead ? open(path.c_str(), O_RDONLY | O_CLOEXEC)
              : how == TOpenFor::kUpdate

@@ -64,6 +64,10 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view data) 
     return WriteFileAtomically(path, data.data(), data.size());
 }
 
+// Creates a new empty file (mode 0600) in folder named prefix followed by six characters
+// that make the name unique there; its path, or "" (errno set) when none can be made.
+std::string CreateUniqueFile(const std::string& folder, std::string_view prefix);
+
 // A file of the transfer code as a stream that is closed on exec. kCreateNew makes a new
 // file for writing and fails when anything has the name, a symbolic link included, so
 // nothing planted there can redirect the write. kUpdate opens an existing regular file for
