@@ -172,6 +172,8 @@ public:
     const TPhoneEntry& Entry() const { return entry_; }
     int32_t Attempts(int position) const;
     TDialerView* View() const { return view_.get(); }
+    TPhoneBook* Book() const { return book_; }
+    TPhoneGroup* Tags() const { return tags_; }
 
     // TSessionStep
     const char* StepName() const override { return "dialer"; }
