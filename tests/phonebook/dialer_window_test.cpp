@@ -3,15 +3,25 @@
 // requests (Untag once until taken; the system menu's Close cancels like Cancel).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
+#include "app/device_binding.h"
 #include "app/settings.h"
 #include "app/utility.h"
 #include "phonebook/dialer_window.h"
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_group.h"
 #include "platform/sys/host_files.h"
+#include "platform/sys/profile.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
+#include "ports/abstract_port.h"
+#include "terminal/emulation_numbers.h"
+#include "terminal/session.h"
+#include "tests/support/hayes_modem.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -126,6 +136,60 @@ TEST_F(DialerWindowTest, CancelLeavesTheWindowOpen) {
     dialog_->RefillList();
     ASSERT_EQ(dialog_->List()->GetCount(), 1);
     EXPECT_EQ(dialog_->List()->GetItemData(0), 11);
+}
+
+// A run with the window hooks: the Dialer window opens with the run, shows the modem's
+// answers, and goes with the run's end.
+TEST_F(DialerWindowTest, ARunOpensTheWindowAndClosesItAtTheEnd) {
+    THayesModem modem;
+    TDevice& d = Settings().Devices[0];
+    d.IgnoreCarrier = 1;
+    d.DelayAfter = 0;
+    ASSERT_TRUE(SaveConfig());
+    SetCommProfilePath(dir_.File("zvwin.ini"));
+    WritePrivateProfileString("Ports", "COM1", modem.DevicePath().c_str(),
+                              dir_.File("zvwin.ini").c_str());
+    SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, false);
+    ASSERT_NE(CurrentPort()->PortType(), kPortNull) << PortOpenProblem();
+    TSession session;
+    session.PortChanged();
+    session.SetEmulation(kEmulationAnsi);
+    TDialerWindowHooks hooks(&parent_);
+    TDialer dialer(&CurrentPort(), &hooks);
+    session.AddStep(&dialer, kStepOrderDialer);
+    modem.Script({THayesModem::Busy(), THayesModem::Connect(9600)});
+    ASSERT_TRUE(dialer.StartDialing(&book_, &tags_));
+    DialingActive() = 1;
+
+    std::vector<std::string> seen;
+    int listed = -1;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto tick = std::chrono::steady_clock::now();
+    while (DialingActive() && std::chrono::steady_clock::now() < end) {
+        modem.Service();
+        TestApp().PumpWaitingMessages();
+        session.PumpOnLine();
+        if (std::chrono::steady_clock::now() - tick >= std::chrono::milliseconds(20)) {
+            tick = std::chrono::steady_clock::now();
+            session.PumpOnTimer();
+        }
+        if (auto* window = dynamic_cast<TDialerDialog*>(dialer.View())) {
+            seen = window->Status()->Lines();
+            listed = window->List()->GetCount();
+        }
+    }
+    EXPECT_EQ(DialingActive(), 0);
+    EXPECT_EQ(dialer.View(), nullptr) << "the window goes with the run";
+    // Busy moves on to the next tagged entry, which connects.
+    EXPECT_EQ(modem.Dialed(), (std::vector<std::string>{"5550003", "5550011"}));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Device  : BUSY"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Device  : CONNECT 9600"), seen.end());
+    EXPECT_EQ(listed, 1) << "entry 12 connected and left the list; entry 4 stays";
+    EXPECT_TRUE(tags_.IsMember(3));
+    EXPECT_FALSE(tags_.IsMember(11));
+    session.RemoveStep(&dialer);
+    CurrentPort().reset();
+    DialingActive() = 0;
 }
 
 } // namespace
