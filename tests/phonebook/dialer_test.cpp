@@ -301,21 +301,34 @@ TEST_F(DialerTest, ATypedNumberGoesOutWithItsLetterPrefixAndConnectsManually) {
     EXPECT_EQ(session_->EmulationNumber(), kEmulationAnsi) << "a manual call keeps the emulation";
 }
 
-TEST_F(DialerTest, ABackquotedNumberGoesOutWithoutThePrefix) {
-    TPhoneEntry e;
-    std::snprintf(e.NUMBER[0], sizeof e.NUMBER[0], "`5551234");
-    std::snprintf(e.DEVICE, sizeof e.DEVICE, "-Current-");
-    ASSERT_NE(dialer_->StartManualDial(e), nullptr);
-    DialingActive() = 1;
-    // Not a command the modem knows: a manual dial would go on until cancelled.
-    RunDialer(15000, [&] {
-        if (modem_.Received().find("5551234\r") != std::string::npos)
-            shown_.cancel = true;
-    });
-    EXPECT_EQ(DialingActive(), 0);
-    EXPECT_NE(modem_.Received().find("5551234\r"), std::string::npos);
-    EXPECT_EQ(modem_.Received().find("ATDT"), std::string::npos);
-    EXPECT_EQ(ConnectSpeed(), -1) << "no connect was read";
+// A backquoted number, and any number when the prefix is a DTR drop, goes out without the
+// prefix: only the number and the suffix.
+TEST_F(DialerTest, NumbersThatGoOutWithoutThePrefix) {
+    const struct {
+        const char* prefix;
+        const char* number;
+    } cases[] = {{"ATDT", "`5551234"}, {"dtr", "5551234"}};
+    Settings().CurrentDevice.DtrDelay = 10;
+    for (const auto& c : cases) {
+        std::snprintf(Settings().CurrentDevice.DialPrefix, 15, "%s", c.prefix);
+        TPhoneEntry e;
+        std::snprintf(e.NUMBER[0], sizeof e.NUMBER[0], "%s", c.number);
+        std::snprintf(e.DEVICE, sizeof e.DEVICE, "-Current-");
+        shown_.cancel = false;
+        const size_t before = modem_.Received().size();
+        ASSERT_NE(dialer_->StartManualDial(e), nullptr) << c.number;
+        DialingActive() = 1;
+        // Not a command the modem knows: a manual dial would go on until cancelled.
+        RunDialer(15000, [&] {
+            if (modem_.Received().find("5551234\r", before) != std::string::npos)
+                shown_.cancel = true;
+        });
+        EXPECT_EQ(DialingActive(), 0) << c.number;
+        const std::string sent = modem_.Received().substr(before);
+        EXPECT_EQ(sent.rfind("5551234\r", 0), 0u) << c.prefix << ": " << sent;
+        EXPECT_TRUE(modem_.Dialed().empty()) << c.prefix;
+        EXPECT_EQ(ConnectSpeed(), -1) << "no connect was read";
+    }
 }
 
 TEST_F(DialerTest, CancelWhileWaitingHangsUpAndEnds) {
@@ -410,6 +423,53 @@ TEST_F(DialerTest, AContinuousRunStartsAgainAndDeletesOnlyItsOwnScript) {
     ASSERT_EQ(hooks_.boxes.size(), 1u);
     EXPECT_EQ(hooks_.boxes[0], "Status: No entries tagged.");
     EXPECT_EQ(modem_.Dialed().size(), 2u);
+}
+
+TEST_F(DialerTest, CycleDuringThePauseDialsTheNextTargetAtOnce) {
+    Settings().CurrentDevice.DelayAfter = 60;
+    int a = AddEntry("Alpha", {"1000"});
+    int b = AddEntry("Beta", {"2000"});
+    tags_.AddMember(a);
+    tags_.AddMember(b);
+    modem_.Script({THayesModem::Busy(), THayesModem::Connect(9600)});
+    ASSERT_TRUE(dialer_->StartDialing(&book_, &tags_));
+    DialingActive() = 1;
+    auto start = std::chrono::steady_clock::now();
+    RunDialer(15000, [&] {
+        if (dialer_->State() == kDialPauseBeforeNext)
+            shown_.cycle = true;
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "no 60 s pause";
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"1000", "2000"}));
+    EXPECT_EQ(CurrentEntry(), b);
+}
+
+TEST_F(DialerTest, AnEntryOnAnotherDeviceSwitchesAndInitialisesItFirst) {
+    THayesModem second;
+    TDevice& d = Settings().Devices[1];
+    d = Settings().Devices[0];
+    std::snprintf(d.Name, sizeof d.Name, "Second");
+    d.Port = 1;
+    WritePrivateProfileString("Ports", "COM2", second.DevicePath().c_str(),
+                              dir_.File("zvwin.ini").c_str());
+    int p = AddEntry("Elsewhere", {"7000"});
+    TPhoneEntry e;
+    ASSERT_TRUE(book_.GetEntry(p, e));
+    std::snprintf(e.DEVICE, sizeof e.DEVICE, "second");
+    ASSERT_TRUE(book_.PutEntry(p, e));
+    tags_.AddMember(p);
+    second.Script({THayesModem::Connect(4800)});
+    ASSERT_TRUE(dialer_->StartDialing(&book_, &tags_));
+    DialingActive() = 1;
+    RunDialer(15000, [&] { second.Service(); });
+    EXPECT_EQ(DialingActive(), 0);
+    EXPECT_EQ(std::string(Settings().CurrentDevice.Name), "Second");
+    EXPECT_EQ(second.Received().rfind("ATZ\r", 0), 0u) << second.Received();
+    EXPECT_EQ(second.Dialed(), std::vector<std::string>{"7000"});
+    EXPECT_TRUE(modem_.Dialed().empty());
+    EXPECT_EQ(Count("Device  : OK"), 1) << shown_.All();
+    EXPECT_EQ(ConnectSpeed(), 4800);
 }
 
 // --- Tables --------------------------------------------------------------------------------
