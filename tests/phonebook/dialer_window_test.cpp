@@ -165,17 +165,23 @@ TEST_F(DialerWindowTest, ARunOpensTheWindowAndClosesItAtTheEnd) {
     int listed = -1;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     auto tick = std::chrono::steady_clock::now();
-    while (DialingActive() && std::chrono::steady_clock::now() < end) {
-        modem.Service();
-        TestApp().PumpWaitingMessages();
-        session.PumpOnLine();
-        if (std::chrono::steady_clock::now() - tick >= std::chrono::milliseconds(20)) {
-            tick = std::chrono::steady_clock::now();
-            session.PumpOnTimer();
-        }
+    // What the window shows, looked at after every step.
+    auto look = [&] {
         if (auto* window = dynamic_cast<TDialerDialog*>(dialer.View())) {
             seen = window->Status()->Lines();
             listed = window->List()->GetCount();
+        }
+    };
+    while (DialingActive() && std::chrono::steady_clock::now() < end) {
+        modem.Service();
+        TestApp().PumpWaitingMessages();
+        look();
+        session.PumpOnLine();
+        look();
+        if (std::chrono::steady_clock::now() - tick >= std::chrono::milliseconds(20)) {
+            tick = std::chrono::steady_clock::now();
+            session.PumpOnTimer();
+            look();
         }
     }
     EXPECT_EQ(DialingActive(), 0);
