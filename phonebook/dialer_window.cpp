@@ -194,6 +194,17 @@ void TDialerDialog::EvSysCommand(UINT cmd, LPARAM lParam) {
     TCenterDialog::EvSysCommand(cmd, lParam);
 }
 
+// --- TRasterStatusDialog --------------------------------------------------------------------
+
+TRasterStatusDialog::TRasterStatusDialog(TWindow* parent, const std::string& document)
+    : TCenterDialog(parent, kRasterStatusTemplate), document_(document),
+      meter_(new TMeterControl(this, 100)) {}
+
+void TRasterStatusDialog::SetupWindow() {
+    TCenterDialog::SetupWindow();
+    SetDlgItemText(101, document_.c_str());
+}
+
 // --- TDialerWindowHooks -----------------------------------------------------------------------
 
 std::unique_ptr<TDialerView> TDialerWindowHooks::CreateView(TDialer& dialer, bool manual) {

@@ -8,12 +8,14 @@
 #include "phonebook/dial_status.h"
 #include "phonebook/dialer.h"
 #include "platform/ui/controls.h"
+#include "ports/control_wrappers.h"
 
 class TPhoneBook;
 struct TPhoneGroup;
 
 inline constexpr uint16_t kDialerTemplate = 136;
 inline constexpr uint16_t kManualDialerTemplate = 163;
+inline constexpr uint16_t kRasterStatusTemplate = 159;
 
 // The tagged entries, one item per display position: "12 - Name", the numbers
 // right-aligned in a column as wide as "9999".
@@ -69,6 +71,19 @@ private:
     std::string startTime_;
     std::string shownTime_;
     DECLARE_RESPONSE_TABLE(TDialerDialog);
+};
+
+// The progress of a fax document's rasterising: its name and a percentage meter.
+class TRasterStatusDialog : public TCenterDialog {
+public:
+    TRasterStatusDialog(TWindow* parent, const std::string& document);
+    void SetupWindow() override;
+    void SetPercent(int percent) { meter_->SetMeterValue(percent); }
+    TMeterControl* Meter() const { return meter_; }
+
+private:
+    std::string document_;
+    TMeterControl* meter_;
 };
 
 // The dialer's window hooks: a Dialer window over the parent for every run. Message boxes

@@ -138,6 +138,15 @@ TEST_F(DialerWindowTest, CancelLeavesTheWindowOpen) {
     EXPECT_EQ(dialog_->List()->GetItemData(0), 11);
 }
 
+TEST_F(DialerWindowTest, TheRasterStatusShowsTheDocumentAndItsPercentage) {
+    auto* box = new TRasterStatusDialog(&parent_, "letter.txt");
+    ASSERT_TRUE(box->Create());
+    box->SetPercent(42);
+    EXPECT_EQ(box->GetDlgItemText(101), "letter.txt");
+    EXPECT_EQ(box->Meter()->Value(), 42);
+    box->Destroy();
+}
+
 // A run with the window hooks: the Dialer window opens with the run, shows the modem's
 // answers, and goes with the run's end.
 TEST_F(DialerWindowTest, ARunOpensTheWindowAndClosesItAtTheEnd) {
