@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/activity_log.h"
 #include "app/connection.h"
 #include "app/device_binding.h"
 #include "app/settings.h"
@@ -199,7 +200,14 @@ TEST_F(DialerTest, AConnectionAppliesTheEntryAndIsReported) {
     int p = AddEntry("Board", {"5551234"});
     tags_.AddMember(p);
     modem_.Script({THayesModem::Connect(14400, "/ARQ")});
+    ASSERT_TRUE(Log().Open(dir_.File("zvwin.log")));
     Dial();
+    Log().Close();
+    std::string log;
+    ASSERT_TRUE(hostfs::ReadWholeFile(dir_.File("zvwin.log"), log));
+    EXPECT_NE(log.find("Board"), std::string::npos) << log;
+    EXPECT_NE(log.find("CONNECT 14400/ARQ"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cretpw"), std::string::npos);
 
     EXPECT_EQ(modem_.Dialed(), std::vector<std::string>{"5551234"});
     EXPECT_NE(modem_.Received().find("ATDT5551234\r"), std::string::npos);
@@ -470,6 +478,30 @@ TEST_F(DialerTest, AnEntryOnAnotherDeviceSwitchesAndInitialisesItFirst) {
     EXPECT_TRUE(modem_.Dialed().empty());
     EXPECT_EQ(Count("Device  : OK"), 1) << shown_.All();
     EXPECT_EQ(ConnectSpeed(), 4800);
+}
+
+// A fax entry goes through the fax services; without them it fails as a prepared attempt
+// does: shown, untagged, never dialed.
+TEST_F(DialerTest, AFaxEntryWithoutItsServicesIsUntaggedUndialed) {
+    const struct {
+        uint16_t faxClass;
+        const char* line;
+    } cases[] = {{0, "Command : Not a fax device"},
+                 {2, "Command : Unable to load fax database entry"}};
+    for (const auto& c : cases) {
+        Settings().CurrentDevice.FaxCapable = c.faxClass;
+        int p = AddEntry("Fax", {"5559999"});
+        TPhoneEntry e;
+        ASSERT_TRUE(book_.GetEntry(p, e));
+        e.FAXONLY = 1;
+        ASSERT_TRUE(book_.PutEntry(p, e));
+        tags_.AddMember(p);
+        shown_.lines.clear();
+        Dial();
+        EXPECT_EQ(Count(c.line), 1) << shown_.All();
+        EXPECT_FALSE(tags_.IsMember(p));
+    }
+    EXPECT_TRUE(modem_.Dialed().empty());
 }
 
 // --- Tables --------------------------------------------------------------------------------
