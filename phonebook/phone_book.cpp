@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/connection.h"
 #include "app/res_strings.h"
 #include "platform/sys/file_stream.h"
 #include "platform/sys/host_files.h"
@@ -515,8 +516,7 @@ int TPhoneBook::AddTransferCounts(int uploads, int downloads) {
 }
 
 int16_t& CurrentEntry() {
-    static int16_t position = -1;
-    return position;
+    return CurrentEntryPosition();
 }
 
 namespace {

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/emulation_numbers.h"
+#include "transfer/transfer_front_end.h"
+
 inline constexpr int kPhoneNumbers = 5;
 
 #pragma pack(push, 1)
@@ -72,8 +75,7 @@ ZV_PE_AT(ICONFILE, 552);
 ZV_PE_AT(reserved, 632);
 #undef ZV_PE_AT
 
-inline constexpr int kEmulationCount = 34;
-inline constexpr int kProtocolCount = 10;
+// kEmulationCount and kProtocolCount are the terminal's and the transfers' own.
 
 // The catalogue. Every text buffer holds at least kFieldTextSize bytes.
 inline constexpr size_t kFieldTextSize = 128;

@@ -530,6 +530,12 @@ void TSession::UpdateStatusBar() {
             host_->ShowOnline(false);
         }
         lastCarrier_ = carrier;
+        if (!carrier) {
+            // A copy: a step may leave the list when told.
+            const std::vector<TStepEntry> steps = steps_;
+            for (const TStepEntry& e : steps)
+                e.step->CarrierLost(*this);
+        }
         lastShownSeconds_ = -1;
         lastClock_.clear();
     }

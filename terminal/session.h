@@ -40,6 +40,8 @@ public:
     // While it wants its turn the session is not idle (menu commands that need a quiet
     // line stay greyed).
     virtual bool KeepsBusy() const { return true; }
+    // The status saw the line go off line (also at the first status without carrier).
+    virtual void CarrierLost(TSession& /*session*/) {}
 };
 
 // Pump run orders of the built-in steps; joined steps take the numbers between.

@@ -67,14 +67,8 @@ void TTranslateListBox::SetupWindow() {
 void TTranslateListBox::DrawItem(DRAWITEMSTRUCT& item) {
     TDC& dc = *item.hDC;
     const TRect& r = item.rcItem;
-    if (item.itemAction == ODA_FOCUS) {
-        dc.DrawFocusRect(r);
+    if (!BeginOwnerDrawnItem(item))
         return;
-    }
-    const bool selected = item.itemState & ODS_SELECTED;
-    dc.FillRect(r, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     dc.SelectFont(StockFont(OEM_FIXED_FONT));
     const int position = int(item.itemID);
     dc.TextOut(r.left + charWidth_, r.top + 2, FormatTableValue(uint8_t(position), format_));

@@ -206,6 +206,19 @@ unsigned TControl::Transfer(void*, TTransferDirection) {
     return 0;
 }
 
+bool BeginOwnerDrawnItem(DRAWITEMSTRUCT& item) {
+    TDC& dc = *item.hDC;
+    if (item.itemAction == ODA_FOCUS) {
+        dc.DrawFocusRect(item.rcItem);
+        return false;
+    }
+    const bool selected = item.itemState & ODS_SELECTED;
+    dc.FillRect(item.rcItem, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    return true;
+}
+
 void TControl::DrawItem(DRAWITEMSTRUCT&) {}
 
 unsigned TransferChildren(TWindow& parent, void* buffer, TTransferDirection dir) {

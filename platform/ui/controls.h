@@ -29,6 +29,11 @@ struct DRAWITEMSTRUCT {
     TRect rcItem;
 };
 
+// The common start of drawing an owner-drawn item: for a focus change alone the focus
+// rectangle, and false (nothing more to draw); otherwise the item's background in the
+// colours of its selection state, transparent text in the matching colour, and true.
+bool BeginOwnerDrawnItem(DRAWITEMSTRUCT& item);
+
 class TControl : public TWindow {
 public:
     // A control of the parent dialog's template, by its id.

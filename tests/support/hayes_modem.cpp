@@ -1,0 +1,133 @@
+#include "tests/support/hayes_modem.h"
+
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+void MakeRaw(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        c = char(std::toupper(uint8_t(c)));
+    return s;
+}
+
+} // namespace
+
+THayesModem::TOutcome THayesModem::Connect(int speed, const std::string& rest, int delayMs) {
+    std::string line = "CONNECT";
+    if (speed > 0)
+        line += " " + std::to_string(speed);
+    return {line + rest, true, delayMs};
+}
+
+THayesModem::THayesModem() {
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    MakeRaw(master_);
+    MakeRaw(slave_);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    path_ = name;
+}
+
+THayesModem::~THayesModem() {
+    close(master_);
+    close(slave_);
+}
+
+void THayesModem::Script(std::vector<TOutcome> outcomes) {
+    for (TOutcome& o : outcomes)
+        script_.push_back(std::move(o));
+}
+
+void THayesModem::Write(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += size_t(n);
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return;
+    }
+}
+
+void THayesModem::Reply(const std::string& text) {
+    Write("\r\n" + text + "\r\n");
+}
+
+void THayesModem::Service() {
+    char buf[512];
+    ssize_t n;
+    while ((n = read(master_, buf, sizeof buf)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            char c = buf[i];
+            received_ += c;
+            if (dialing_) {
+                // A modem drops a call it is placing at the first byte from the line.
+                dialing_ = false;
+                ++aborts_;
+                Reply("NO CARRIER");
+                continue;
+            }
+            if (online_)
+                continue;
+            if (echo_)
+                Write(std::string(1, c));
+            if (c == '\r') {
+                Command(line_);
+                line_.clear();
+            } else if (c != '\n') {
+                line_ += c;
+            }
+        }
+    }
+    if (dialing_ && !pending_.answer.empty() && std::chrono::steady_clock::now() >= answerAt_) {
+        dialing_ = false;
+        online_ = pending_.connects;
+        Reply(pending_.answer);
+    }
+}
+
+void THayesModem::Command(const std::string& line) {
+    std::string up = Upper(line);
+    size_t at = up.find("AT");
+    if (at == std::string::npos)
+        return;
+    std::string body = up.substr(at + 2);
+    size_t d = body.find('D');
+    if (d != std::string::npos) {
+        std::string number = line.substr(at + 2 + d + 1);
+        if (!number.empty() &&
+            (std::toupper(uint8_t(number[0])) == 'T' || std::toupper(uint8_t(number[0])) == 'P'))
+            number.erase(0, 1);
+        dialed_.push_back(number);
+        pending_ = TOutcome{};
+        if (!script_.empty()) {
+            pending_ = script_.front();
+            script_.pop_front();
+        }
+        dialing_ = true;
+        answerAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(pending_.delayMs);
+        return;
+    }
+    if (body.find("E0") != std::string::npos)
+        echo_ = false;
+    else if (body.find("E1") != std::string::npos)
+        echo_ = true;
+    if (body.find('H') != std::string::npos)
+        online_ = false;
+    Reply("OK");
+}
