@@ -30,14 +30,6 @@ bool HavePeers() {
            fs::exists("/usr/bin/rb");
 }
 
-std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = char(gen() & 0xFF);
-    return s;
-}
-
 // 2021-06-15 12:34:56 UTC: eleven octal digits.
 constexpr int64_t kFileTime = 1623760496;
 

@@ -1,5 +1,6 @@
-// Interop fixtures: a peer program (lrzsz) on one pty, our port on another, and a relay
-// between the two that can damage bytes and limit the rate like a real line.
+// Interop fixtures: a peer program (lrzsz, the Kermits) on one pty, our port on another,
+// and a relay between the two that can damage bytes and packets and limit the rate like a
+// real line.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,37 @@ struct TLineFaults {
     uint32_t seed = 1;
     // Bytes per second in each direction; 0 unlimited.
     uint32_t bytesPerSecond = 0;
+    // A 7-bit line: bit 7 of every byte is lost (a parity line seen without parity).
+    bool sevenBit = false;
+    // Whole packets (from packetMark to packetEnd) lost, or held back and delivered after
+    // the next packet; per packet, out of 1,000,000.
+    uint32_t packetDropPpm = 0;
+    uint32_t packetReorderPpm = 0;
+    uint8_t packetMark = 0x01;
+    uint8_t packetEnd = '\r';
+};
+
+// One direction of the line: damages bytes and packets as the faults say.
+class TLineFilter {
+public:
+    TLineFilter(const TLineFaults& faults, uint32_t salt);
+    // Bytes in; what leaves the line is appended to out.
+    void Pass(const char* data, size_t n, std::string& out);
+    // The line went quiet: a held or unfinished packet leaves.
+    void Flush(std::string& out);
+    bool Holding() const { return !held_.empty() || !packet_.empty(); }
+    uint64_t Damaged() const { return damaged_; }
+
+private:
+    uint32_t Roll();
+    void EndPacket(std::string& out);
+
+    TLineFaults faults_;
+    uint64_t rng_;
+    uint64_t damaged_ = 0;
+    bool packets_ = false;
+    std::string packet_; // the packet being collected
+    std::string held_;   // a packet held back
 };
 
 class TPtyLink {
@@ -40,7 +72,7 @@ public:
     bool Relay();
     // Waits at most ms for either master to become readable.
     void Wait(int ms);
-    uint64_t Damaged() const { return damaged_; }
+    uint64_t Damaged() const { return toPeerFilter_.Damaged() + toUsFilter_.Damaged(); }
     // What crossed the line, as it left the relay: one line per write, with the time in
     // ms since the link was made, the direction and the first bytes in hex.
     const std::string& Trace() const { return trace_; }
@@ -49,6 +81,7 @@ private:
     static constexpr size_t kTraceLimit = 256 * 1024;
     void Note(bool toPeer, const char* data, size_t n);
     bool Move(int from, int to, std::string& pending, double& budget, bool toPeer);
+    bool Send(int to, std::string& pending, double& budget, bool toPeer);
 
     int peerMaster_ = -1, peerSlave_ = -1;
     int peerOutMaster_ = -1, peerOutSlave_ = -1;
@@ -56,11 +89,11 @@ private:
     std::string ourPath_;
     std::unique_ptr<TWindowPort> port_;
     TLineFaults faults_;
-    uint64_t rng_;
+    TLineFilter toPeerFilter_, toUsFilter_;
+    uint64_t quietSinceMs_ = 0;
     std::string toPeer_, toUs_;
     double budgetToPeer_ = 0, budgetToUs_ = 0;
     uint64_t lastMs_ = 0;
-    uint64_t damaged_ = 0;
     uint64_t startMs_ = 0;
     std::string trace_;
 };
@@ -96,3 +129,5 @@ void MakeRaw(int fd);
 uint64_t MonotonicMs();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
+// n bytes of a seeded generator.
+std::string RandomBytes(size_t n, uint32_t seed);
