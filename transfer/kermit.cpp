@@ -250,15 +250,18 @@ size_t TKermit::SendCapacity() const {
 
 size_t TKermit::ReceiveLimit(bool extended) const {
     int check = CheckLength();
-    int limit;
+    // The count after the length field is what was announced; common peers count one
+    // character more (the length field's own), which is taken.
+    int count;
     if (!negotiated_)
-        limit = extended ? 0 : kKermitMaxNormal - 2 - check;
+        count = extended ? 0 : kKermitMaxNormal;
     else if (extended)
-        limit = longAgreed_ ? own_.longLength - check : 0;
+        count = longAgreed_ ? own_.longLength + 1 - check : 0;
     else
-        limit = std::max<int>(own_.maxl,
-                              longAgreed_ ? std::min<int>(own_.longLength, kKermitMaxNormal) : 0) -
-                2 - check;
+        count = std::min<int>(
+            std::max<int>(own_.maxl, longAgreed_ ? std::min<int>(own_.longLength, 94) : 0) + 1,
+            kKermitMaxNormal);
+    int limit = extended ? count : count - 2 - check;
     return size_t(std::clamp(limit, 0, int(kKermitMaxData)));
 }
 

@@ -290,13 +290,14 @@ TEST_F(KermitSession, PacketsLongerThanAnnouncedAreBad) {
     StartReceiver('1', 0, 0); // we announced MAXL 80 and no long packets
     Feed(Packet('F', 1, "f.bin"));
     Answers();
-    std::string big(85, 'x');
+    // LEN 82: two past MAXL (one past is taken: common peers count the length field).
+    std::string big(79, 'x');
     Feed(Packet('D', 2, big));
     auto a = Answers();
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].type, 'N');
     EXPECT_EQ(a[0].seq, 2);
-    std::string fits(77, 'x'); // LEN 80
+    std::string fits(78, 'x'); // LEN 81
     Feed(Packet('D', 2, fits));
     a = Answers();
     ASSERT_EQ(a.size(), 1u);

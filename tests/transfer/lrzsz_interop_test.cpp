@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TEventRecord {
-    int16_t event;
-    std::string file;
-};
-std::vector<TEventRecord> gEvents;
-void Record(TAbstractProtocol& p, int16_t event) {
-    gEvents.push_back({event, p.FileName()});
-}
-
 bool HavePeers() {
     return fs::exists("/usr/bin/sx") && fs::exists("/usr/bin/rx") && fs::exists("/usr/bin/sb") &&
            fs::exists("/usr/bin/rb");
@@ -45,21 +36,12 @@ void ExpectPadded(const std::string& got, const std::string& want) {
     EXPECT_LT(got.size() - want.size(), 1024u);
 }
 
-class InteropTest : public ::testing::Test {
+class InteropTest : public ::testing::Test, protected TPeerFolders {
 protected:
     void SetUp() override {
         if (!HavePeers())
             GTEST_SKIP() << "lrzsz is not installed";
-        gEvents.clear();
-        SetStatusCode(0);
-        fs::create_directories(Peer());
-        fs::create_directories(Ours());
     }
-    std::string Peer() const { return dir_.File("peer"); }
-    std::string Ours() const { return dir_.File("ours"); }
-    std::string Log() const { return dir_.File("peer.log"); }
-
-    TScratchDir dir_;
 };
 
 // --- Xmodem -------------------------------------------------------------------------------

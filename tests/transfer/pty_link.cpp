@@ -6,12 +6,14 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,6 +38,17 @@ std::string ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
+}
+
+TPeerFolders::TPeerFolders() {
+    gEvents.clear();
+    SetStatusCode(0);
+    std::filesystem::create_directories(Peer());
+    std::filesystem::create_directories(Ours());
+}
+
+void Record(TAbstractProtocol& p, int16_t event) {
+    gEvents.push_back({event, p.FileName()});
 }
 
 std::string RandomBytes(size_t n, uint32_t seed) {
@@ -254,11 +267,14 @@ void TPtyLink::Wait(int ms) {
 }
 
 TPeerProcess::TPeerProcess(const std::vector<std::string>& argv, int slave,
-                           const std::string& folder, const std::string& logFile, int output) {
+                           const std::string& folder, const std::string& logFile, int output,
+                           bool controllingTerminal) {
     pid_ = fork();
     if (pid_ == 0) {
         setsid();
         dup2(slave, 0);
+        if (controllingTerminal)
+            ioctl(0, TIOCSCTTY, 0);
         dup2(output >= 0 ? output : slave, 1);
         int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0)

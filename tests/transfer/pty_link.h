@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ports/window_port.h"
+#include "tests/support/scratch_dir.h"
 
 class TAbstractProtocol;
 
@@ -101,13 +102,15 @@ private:
 // A peer program with the pty slave as stdin and stdout, killed when the object goes.
 class TPeerProcess {
 public:
-    // output -1: the slave is stdout too.
+    // output -1: the slave is stdout too. With controllingTerminal the slave is also the
+    // program's terminal (/dev/tty), for programs that talk to their terminal.
     TPeerProcess(const std::vector<std::string>& argv, int slave, const std::string& folder,
-                 const std::string& logFile, int output = -1);
+                 const std::string& logFile, int output = -1, bool controllingTerminal = false);
     // On the link's two peer ends.
     TPeerProcess(const std::vector<std::string>& argv, TPtyLink& link, const std::string& folder,
-                 const std::string& logFile)
-        : TPeerProcess(argv, link.PeerSlave(), folder, logFile, link.PeerOutput()) {}
+                 const std::string& logFile, bool controllingTerminal = false)
+        : TPeerProcess(argv, link.PeerSlave(), folder, logFile, link.PeerOutput(),
+                       controllingTerminal) {}
     ~TPeerProcess();
     // Waits at most ms for the exit; the exit code, or -1 when it did not end (then killed).
     int Wait(int ms);
@@ -129,5 +132,24 @@ void MakeRaw(int fd);
 uint64_t MonotonicMs();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
+// The events a transfer raised, with the file each was about (Record is the callback).
+struct TEventRecord {
+    int16_t event;
+    std::string file;
+};
+inline std::vector<TEventRecord> gEvents;
+void Record(TAbstractProtocol& p, int16_t event);
+// The folders of a test against a peer program: the peer's and ours, made empty, and the
+// peer's log; the recorded events and the status word start empty too.
+class TPeerFolders {
+public:
+    TPeerFolders();
+    std::string Peer() const { return dir_.File("peer"); }
+    std::string Ours() const { return dir_.File("ours"); }
+    std::string Log() const { return dir_.File("peer.log"); }
+
+protected:
+    TScratchDir dir_;
+};
 // n bytes of a seeded generator.
 std::string RandomBytes(size_t n, uint32_t seed);

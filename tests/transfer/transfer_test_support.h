@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/transfer_status.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/manual_clock.h"
 #include "transfer/abstract_protocol.h"
 #include "transfer/block_check.h"
 #include "transfer/transfer_front_end.h"
-#include "app/transfer_status.h"
 
 inline std::string Bytes(std::initializer_list<int> list) {
     std::string s;
