@@ -187,7 +187,6 @@ private:
     // The reader.
     int16_t headerState_ = 0;
     bool extended_ = false;
-    bool badHeader_ = false;
     uint32_t headerSum_ = 0;
     int32_t length_ = 0;
     uint16_t dataLength_ = 0;
