@@ -185,18 +185,15 @@ void TKermit::SetCheckType(int16_t type) {
 
 // --- Packets ----------------------------------------------------------------------------
 
-int TKermit::CheckTypeInForce() const {
-    return negotiated_ ? chkt_ - '0' : 1;
-}
-
+// The check in force; its type number is also its count of characters.
 int TKermit::CheckLength() const {
-    return CheckTypeInForce();
+    return negotiated_ ? chkt_ - '0' : 1;
 }
 
 void TKermit::SendPacket(uint8_t type, uint8_t seq, const uint8_t* data, size_t count) {
     TKeepStatus keep;
     // The S packet and its answer go with a one-character check.
-    int check = type == 'S' ? 1 : CheckTypeInForce();
+    int check = type == 'S' ? 1 : CheckLength();
     std::string p =
         BuildPacket(type, seq, data, count, check, partner_.npad, partner_.padc, partner_.eol);
     port_->WriteBlock(p.data(), int16_t(p.size()));
@@ -877,7 +874,7 @@ int16_t TKermit::SendStateDataAnswer() {
 
 int16_t TKermit::SendStateEof() {
     refreshNow_ = 1;
-    if (state_ == kSendEof && !eofSent_) {
+    if (!eofSent_) {
         CloseSendFile();
         SetStatusCode(kStatusOk);
         seq_ = Seq(seq_ + 1);

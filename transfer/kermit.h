@@ -78,7 +78,6 @@ private:
 
     // --- Packets ------------------------------------------------------------------------
     int CheckLength() const;
-    int CheckTypeInForce() const;
     void SendPacket(uint8_t type, uint8_t seq, const uint8_t* data, size_t count);
     void SendAck(uint8_t seq, const uint8_t* data = nullptr, size_t count = 0);
     void SendNak(uint8_t seq);
