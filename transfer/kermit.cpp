@@ -1115,7 +1115,7 @@ int16_t TKermit::RecvStateFile() {
 void TKermit::TakeFileHeader() {
     state_ = kRecvErrorEnd;
     int64_t n = DecodeData(receiveQuoting_, packet_.data(), dataLength_, decodeBuffer_.data(),
-                           kProtoPathSize - 1);
+                           decodeBuffer_.size());
     std::string name(reinterpret_cast<const char*>(decodeBuffer_.data()), size_t(n > 0 ? n : 0));
     if (name.find('\0') != std::string::npos)
         name.resize(name.find('\0'));
