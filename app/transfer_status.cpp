@@ -18,6 +18,14 @@ constexpr TCodeRange kCodes[] = {
     {9900, 9920}, {9950, 9950}, {9925, 9938}, {9985, 9993},
 };
 
+// Codes added after the table was fixed, with the strings that follow its last one.
+constexpr struct {
+    uint16_t code;
+    uint16_t string;
+} kLaterCodes[] = {
+    {9940, 1077}, // Kermit: packets missing at the end of a file
+};
+
 } // namespace
 
 uint16_t SetStatusCode(uint16_t code) {
@@ -35,6 +43,9 @@ uint16_t StatusStringId(uint16_t code) {
             return uint16_t(1000 + index + (code - r.first));
         index = uint16_t(index + (r.last - r.first + 1));
     }
+    for (const auto& later : kLaterCodes)
+        if (code == later.code)
+            return later.string;
     return kUnknownStatusString;
 }
 

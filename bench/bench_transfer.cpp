@@ -1,7 +1,8 @@
-// Throughput of our Xmodem-1K, Ymodem and Zmodem, sending and receiving, driven as the program
-// drives them: the session's pump woken by the line's notifier and by its 20 ms round,
-// against the standard Unix programs; compared with those programs talking to each other
-// over the same relay. The relay runs in a thread of its own, unlimited or paced at
+// Throughput of our Xmodem-1K, Ymodem, Zmodem and Kermit, sending and receiving, driven as the
+// program drives them: the session's pump woken by the line's notifier and by its 20 ms
+// round, against the standard Unix programs (C-Kermit for Kermit, with the same packet
+// length, window and check on both sides); compared with those programs talking to each
+// other over the same relay. The relay runs in a thread of its own, unlimited or paced at
 // 115200 bit/s with 16550-style delivery (each byte arrives after its transmission time;
 // the receiving UART hands them on 14 at a time, or after four character times of
 // silence). Counters: ours_Bps, peer_Bps and ratio (ours / theirs; above 1 we are faster).
@@ -41,10 +42,29 @@ struct TKind {
     const char* receiver;
     int16_t protocol;
     bool batch;
+    // The program talks to its terminal (/dev/tty) for both directions.
+    bool terminal = false;
 };
 const TKind kXmodem1K = {"sx", "rx", kProtoXmodem1K, false};
 const TKind kYmodem = {"sb", "rb", kProtoYmodem, true};
 const TKind kZmodem = {"sz", "rz", kProtoZmodem, true};
+const TKind kKermit = {"kermit", "kermit", kProtoKermit, true, true};
+// What both ends of a Kermit transfer use.
+constexpr int kKermitLength = 1024, kKermitWindow = 8;
+
+std::vector<std::string> KermitArgs(const std::string& action) {
+    return {"kermit",
+            "-Y",
+            "-q",
+            "-B",
+            "-C",
+            "set file type binary, set file names literal, set file collision overwrite, "
+            "set streaming off, "
+            "set reliable off, set window-size " +
+                std::to_string(kKermitWindow) + ", set block-check 3, set receive packet-length " +
+                std::to_string(kKermitLength) + ", set send packet-length " +
+                std::to_string(kKermitLength) + ", " + action + ", exit"};
+}
 
 std::string Data(size_t n) {
     std::mt19937 gen(5);
@@ -167,9 +187,13 @@ struct TPty {
 };
 
 std::vector<std::string> SenderArgs(const TKind& k) {
+    if (k.terminal)
+        return KermitArgs("send f.bin");
     return {k.sender, "-q", "-k", "f.bin"};
 }
 std::vector<std::string> ReceiverArgs(const TKind& k) {
+    if (k.terminal)
+        return KermitArgs("receive");
     if (k.batch)
         return {k.receiver, "-q"};
     return {k.receiver, "-q", "-c", "f.bin"};
@@ -183,10 +207,11 @@ double PeerToPeer(const TKind& k, uint32_t bps) {
     WriteFile(dir.File("a/f.bin"), Data(kFileSize));
     TPty a, b, bOut;
     auto start = std::chrono::steady_clock::now();
-    TPeerProcess tx(SenderArgs(k), a.slave, dir.File("a"), dir.File("a.log"));
-    TPeerProcess rx(ReceiverArgs(k), b.slave, dir.File("b"), dir.File("b.log"), bOut.slave);
+    TPeerProcess tx(SenderArgs(k), a.slave, dir.File("a"), dir.File("a.log"), -1, k.terminal);
+    TPeerProcess rx(ReceiverArgs(k), b.slave, dir.File("b"), dir.File("b.log"),
+                    k.terminal ? -1 : bOut.slave, k.terminal);
     {
-        TRelay relay(a.master, b.master, bOut.master, a.master, bps);
+        TRelay relay(a.master, b.master, k.terminal ? b.master : bOut.master, a.master, bps);
         rx.Wait(600000);
     }
     double seconds =
@@ -216,6 +241,10 @@ double Ours(const TKind& k, bool sending, uint32_t bps) {
     SetDefaultConfig();
     Settings().Devices[0].IgnoreCarrier = 1;
     Settings().Devices[0].BaudIndex = 10;
+    Settings().Config.KermitMaxPacket = kKermitLength;
+    Settings().Config.KermitWindows = kKermitWindow;
+    Settings().Config.KermitCheck1 = Settings().Config.KermitCheck2 = 0;
+    Settings().Config.KermitCheckCrc = 1;
     std::snprintf(Settings().Config.DownloadDir, sizeof Settings().Config.DownloadDir, "%s",
                   dir.File("down").c_str());
     SetCommProfilePath(dir.File("zvwin.ini"));
@@ -227,10 +256,11 @@ double Ours(const TKind& k, bool sending, uint32_t bps) {
         TSession session(&host);
         session.PortChanged();
         session.SetEmulation(kEmulationTty);
-        TRelay relay(ours.master, peer.master, peerOut.master, ours.master, bps);
+        TRelay relay(ours.master, peer.master, k.terminal ? peer.master : peerOut.master,
+                     ours.master, bps);
         auto start = std::chrono::steady_clock::now();
         TPeerProcess proc(sending ? ReceiverArgs(k) : SenderArgs(k), peer.slave, dir.File("peer"),
-                          dir.File("peer.log"), peerOut.slave);
+                          dir.File("peer.log"), k.terminal ? -1 : peerOut.slave, k.terminal);
         TStartResult r = sending ? StartUpload(k.protocol, {dir.File("f.bin")})
                                  : StartDownload(k.protocol, k.batch ? dir.File("down")
                                                                      : dir.File("down/f.bin"));
@@ -302,3 +332,7 @@ ZV_TRANSFER_BENCH(Zmodem_receive_unlimited, kZmodem, false, 0u);
 ZV_TRANSFER_BENCH(Zmodem_send_unlimited, kZmodem, true, 0u);
 ZV_TRANSFER_BENCH(Zmodem_receive_115200, kZmodem, false, kPaced);
 ZV_TRANSFER_BENCH(Zmodem_send_115200, kZmodem, true, kPaced);
+ZV_TRANSFER_BENCH(Kermit_receive_unlimited, kKermit, false, 0u);
+ZV_TRANSFER_BENCH(Kermit_send_unlimited, kKermit, true, 0u);
+ZV_TRANSFER_BENCH(Kermit_receive_115200, kKermit, false, kPaced);
+ZV_TRANSFER_BENCH(Kermit_send_115200, kKermit, true, kPaced);

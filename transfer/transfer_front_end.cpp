@@ -1,5 +1,6 @@
 #include "transfer/transfer_front_end.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "transfer/ascii.h"
+#include "transfer/kermit.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
 #include "transfer/zmodem.h"
@@ -66,6 +68,23 @@ void ApplyAsciiSettings(TAscii& a, bool sending) {
     a.eolChar = uint8_t(c.AsciiEolChar);
 }
 
+TKermit* MakeKermit(TAbstractPort* port, uint16_t options) {
+    const TZevlinConfig& c = Settings().Config;
+    auto* k = new TKermit(port, options);
+    k->SetLongPacketLength(uint16_t(std::clamp<int32_t>(+c.KermitMaxPacket, 0, kKermitMaxData)));
+    // The settings allow up to 31 slots; the protocol has 27.
+    k->SetWindowSize(uint16_t(std::clamp<int32_t>(+c.KermitWindows, 0, kKermitMaxWindow)));
+    k->SetPadding(uint8_t(c.KermitPadChar), uint8_t(c.KermitPadCount));
+    TKermitParameters p = k->Parameters();
+    p.eol = uint8_t(c.KermitTerminator);
+    p.qctl = uint8_t(c.KermitControlPrefix);
+    p.rept = uint8_t(c.KermitRepeatPrefix);
+    p.qbin = uint8_t(c.KermitHibitPrefix);
+    k->SetParameters(p);
+    k->SetCheckType(c.KermitCheck2 ? kCheckSum2 : c.KermitCheckCrc ? kCheckKermit : kCheckSum);
+    return k;
+}
+
 bool IsAllowed(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
@@ -87,7 +106,7 @@ const char* ProtocolShortName(int16_t number) {
 }
 
 bool ProtocolAvailable(int protocol) {
-    return protocol >= kProtoAscii && protocol <= kProtoZmodem;
+    return protocol >= kProtoAscii && protocol <= kProtoKermit;
 }
 
 std::string DownloadFolder() {
@@ -153,8 +172,10 @@ TAbstractProtocol* CreateProtocol(TAbstractPort* port, int16_t number, bool send
         z->SetFileManagement(true, false, 1);
         return z;
     }
+    case kProtoKermit:
+        return MakeKermit(port, options);
     default:
-        return nullptr; // Kermit and B+ have no engine in this build
+        return nullptr; // B+ has no engine in this build
     }
     static_cast<TXmodem*>(p)->SetAnswerWait(182);
     return p;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,26 +12,12 @@
 #include "tests/transfer/pty_link.h"
 #include "transfer/abstract_protocol.h"
 
-struct TEventRecord {
-    int16_t event;
-    std::string file;
-};
-inline std::vector<TEventRecord> gEvents;
-inline void Record(TAbstractProtocol& p, int16_t event) {
-    gEvents.push_back({event, p.FileName()});
-}
+// The recorded events (gEvents, Record), RandomBytes and the folders (TPeerFolders) are
+// pty_link's.
 
 inline bool HavePeers() {
     return std::filesystem::exists("/usr/bin/sx") && std::filesystem::exists("/usr/bin/rx") &&
            std::filesystem::exists("/usr/bin/sb") && std::filesystem::exists("/usr/bin/rb");
-}
-
-inline std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = char(gen() & 0xFF);
-    return s;
 }
 
 // 2021-06-15 12:34:56 UTC: eleven octal digits.
@@ -64,19 +49,10 @@ inline void ExpectBatch(const std::string& folder, const std::vector<TBatchFile>
     }
 }
 
-class InteropTest : public ::testing::Test {
+class InteropTest : public ::testing::Test, protected TPeerFolders {
 protected:
     void SetUp() override {
         if (!HavePeers())
             GTEST_SKIP() << "lrzsz is not installed";
-        gEvents.clear();
-        SetStatusCode(0);
-        std::filesystem::create_directories(Peer());
-        std::filesystem::create_directories(Ours());
     }
-    std::string Peer() const { return dir_.File("peer"); }
-    std::string Ours() const { return dir_.File("ours"); }
-    std::string Log() const { return dir_.File("peer.log"); }
-
-    TScratchDir dir_;
 };

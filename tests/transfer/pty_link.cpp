@@ -6,11 +6,14 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,6 +40,25 @@ void WriteFile(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
+TPeerFolders::TPeerFolders() {
+    gEvents.clear();
+    SetStatusCode(0);
+    std::filesystem::create_directories(Peer());
+    std::filesystem::create_directories(Ours());
+}
+
+void Record(TAbstractProtocol& p, int16_t event) {
+    gEvents.push_back({event, p.FileName()});
+}
+
+std::string RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = char(gen() & 0xFF);
+    return s;
+}
+
 void MakeRaw(int fd) {
     termios tio{};
     tcgetattr(fd, &tio);
@@ -53,7 +75,7 @@ void NonBlocking(int fd) {
 } // namespace
 
 TPtyLink::TPtyLink(const std::string& folder, TLineFaults faults)
-    : faults_(faults), rng_(faults.seed * 6364136223846793005ULL + 1442695040888963407ULL) {
+    : faults_(faults), toPeerFilter_(faults, 0), toUsFilter_(faults, 1) {
     char name[256] = {};
     if (openpty(&peerMaster_, &peerSlave_, nullptr, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
@@ -111,36 +133,91 @@ void TPtyLink::Note(bool toPeer, const char* data, size_t n) {
     trace_ += n > 8 ? " ...\n" : "\n";
 }
 
+TLineFilter::TLineFilter(const TLineFaults& faults, uint32_t salt)
+    : faults_(faults), rng_((faults.seed + salt) * 6364136223846793005ULL + 1442695040888963407ULL),
+      packets_(faults.packetDropPpm != 0 || faults.packetReorderPpm != 0) {}
+
+uint32_t TLineFilter::Roll() {
+    rng_ = rng_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return uint32_t((rng_ >> 33) % 1000000);
+}
+
+void TLineFilter::EndPacket(std::string& out) {
+    std::string packet = std::move(packet_);
+    packet_.clear();
+    if (faults_.packetDropPpm && Roll() < faults_.packetDropPpm) {
+        ++damaged_;
+        return;
+    }
+    if (held_.empty() && faults_.packetReorderPpm && Roll() < faults_.packetReorderPpm) {
+        held_ = std::move(packet);
+        ++damaged_;
+        return;
+    }
+    out += packet;
+    out += held_;
+    held_.clear();
+}
+
+void TLineFilter::Pass(const char* data, size_t n, std::string& out) {
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = uint8_t(data[i]);
+        if (faults_.sevenBit)
+            b &= 0x7F;
+        if (faults_.dropPpm && Roll() < faults_.dropPpm) {
+            ++damaged_;
+            continue;
+        }
+        if (faults_.corruptPpm && Roll() < faults_.corruptPpm) {
+            b = uint8_t(b ^ (1u << (Roll() % 8)));
+            ++damaged_;
+        }
+        int copies = 1;
+        if (faults_.duplicatePpm && Roll() < faults_.duplicatePpm) {
+            copies = 2;
+            ++damaged_;
+        }
+        for (int c = 0; c < copies; ++c) {
+            if (!packets_) {
+                out += char(b);
+            } else if (b == faults_.packetMark) {
+                if (!packet_.empty())
+                    EndPacket(out); // a packet cut short travels as it is
+                packet_ += char(b);
+            } else if (!packet_.empty()) {
+                packet_ += char(b);
+                if (b == faults_.packetEnd)
+                    EndPacket(out);
+            } else {
+                out += char(b);
+            }
+        }
+    }
+}
+
+void TLineFilter::Flush(std::string& out) {
+    out += packet_;
+    packet_.clear();
+    out += held_;
+    held_.clear();
+}
+
 bool TPtyLink::Move(int from, int to, std::string& pending, double& budget, bool toPeer) {
     bool moved = false;
     char buf[4096];
+    TLineFilter& filter = toPeer ? toPeerFilter_ : toUsFilter_;
     for (;;) {
         ssize_t n = ::read(from, buf, sizeof buf);
         if (n <= 0)
             break;
         moved = true;
-        for (ssize_t i = 0; i < n; ++i) {
-            uint8_t b = uint8_t(buf[i]);
-            // Damage applies to both directions of the line.
-            auto roll = [this] {
-                rng_ = rng_ * 6364136223846793005ULL + 1442695040888963407ULL;
-                return uint32_t((rng_ >> 33) % 1000000);
-            };
-            if (faults_.dropPpm && roll() < faults_.dropPpm) {
-                ++damaged_;
-                continue;
-            }
-            if (faults_.corruptPpm && roll() < faults_.corruptPpm) {
-                b = uint8_t(b ^ (1u << (roll() % 8)));
-                ++damaged_;
-            }
-            pending += char(b);
-            if (faults_.duplicatePpm && roll() < faults_.duplicatePpm) {
-                pending += char(b);
-                ++damaged_;
-            }
-        }
+        filter.Pass(buf, size_t(n), pending);
     }
+    return Send(to, pending, budget, toPeer) || moved;
+}
+
+bool TPtyLink::Send(int to, std::string& pending, double& budget, bool toPeer) {
+    bool moved = false;
     size_t allow = pending.size();
     if (faults_.bytesPerSecond)
         allow = std::min(allow, size_t(budget));
@@ -170,6 +247,15 @@ bool TPtyLink::Relay() {
     bool b = Move(peerOutMaster_, ourMaster_, toUs_, budgetToUs_, false);
     // A peer started with the one slave as stdin and stdout answers here.
     b = Move(peerMaster_, ourMaster_, toUs_, budgetToUs_, false) || b;
+    // A packet held back leaves once the line has been quiet for a while.
+    if (a || b) {
+        quietSinceMs_ = now;
+    } else if (now - quietSinceMs_ > 30 && (toPeerFilter_.Holding() || toUsFilter_.Holding())) {
+        toPeerFilter_.Flush(toPeer_);
+        toUsFilter_.Flush(toUs_);
+        Send(peerMaster_, toPeer_, budgetToPeer_, true);
+        Send(ourMaster_, toUs_, budgetToUs_, false);
+    }
     return a || b;
 }
 
@@ -181,11 +267,14 @@ void TPtyLink::Wait(int ms) {
 }
 
 TPeerProcess::TPeerProcess(const std::vector<std::string>& argv, int slave,
-                           const std::string& folder, const std::string& logFile, int output) {
+                           const std::string& folder, const std::string& logFile, int output,
+                           bool controllingTerminal) {
     pid_ = fork();
     if (pid_ == 0) {
         setsid();
         dup2(slave, 0);
+        if (controllingTerminal)
+            ioctl(0, TIOCSCTTY, 0);
         dup2(output >= 0 ? output : slave, 1);
         int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0)

@@ -1,5 +1,6 @@
-// Interop fixtures: a peer program (lrzsz) on one pty, our port on another, and a relay
-// between the two that can damage bytes and limit the rate like a real line.
+// Interop fixtures: a peer program (lrzsz, the Kermits) on one pty, our port on another,
+// and a relay between the two that can damage bytes and packets and limit the rate like a
+// real line.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "ports/window_port.h"
+#include "tests/support/scratch_dir.h"
 
 class TAbstractProtocol;
 
@@ -18,6 +20,37 @@ struct TLineFaults {
     uint32_t seed = 1;
     // Bytes per second in each direction; 0 unlimited.
     uint32_t bytesPerSecond = 0;
+    // A 7-bit line: bit 7 of every byte is lost (a parity line seen without parity).
+    bool sevenBit = false;
+    // Whole packets (from packetMark to packetEnd) lost, or held back and delivered after
+    // the next packet; per packet, out of 1,000,000.
+    uint32_t packetDropPpm = 0;
+    uint32_t packetReorderPpm = 0;
+    uint8_t packetMark = 0x01;
+    uint8_t packetEnd = '\r';
+};
+
+// One direction of the line: damages bytes and packets as the faults say.
+class TLineFilter {
+public:
+    TLineFilter(const TLineFaults& faults, uint32_t salt);
+    // Bytes in; what leaves the line is appended to out.
+    void Pass(const char* data, size_t n, std::string& out);
+    // The line went quiet: a held or unfinished packet leaves.
+    void Flush(std::string& out);
+    bool Holding() const { return !held_.empty() || !packet_.empty(); }
+    uint64_t Damaged() const { return damaged_; }
+
+private:
+    uint32_t Roll();
+    void EndPacket(std::string& out);
+
+    TLineFaults faults_;
+    uint64_t rng_;
+    uint64_t damaged_ = 0;
+    bool packets_ = false;
+    std::string packet_; // the packet being collected
+    std::string held_;   // a packet held back
 };
 
 class TPtyLink {
@@ -40,7 +73,7 @@ public:
     bool Relay();
     // Waits at most ms for either master to become readable.
     void Wait(int ms);
-    uint64_t Damaged() const { return damaged_; }
+    uint64_t Damaged() const { return toPeerFilter_.Damaged() + toUsFilter_.Damaged(); }
     // What crossed the line, as it left the relay: one line per write, with the time in
     // ms since the link was made, the direction and the first bytes in hex.
     const std::string& Trace() const { return trace_; }
@@ -49,6 +82,7 @@ private:
     static constexpr size_t kTraceLimit = 256 * 1024;
     void Note(bool toPeer, const char* data, size_t n);
     bool Move(int from, int to, std::string& pending, double& budget, bool toPeer);
+    bool Send(int to, std::string& pending, double& budget, bool toPeer);
 
     int peerMaster_ = -1, peerSlave_ = -1;
     int peerOutMaster_ = -1, peerOutSlave_ = -1;
@@ -56,11 +90,11 @@ private:
     std::string ourPath_;
     std::unique_ptr<TWindowPort> port_;
     TLineFaults faults_;
-    uint64_t rng_;
+    TLineFilter toPeerFilter_, toUsFilter_;
+    uint64_t quietSinceMs_ = 0;
     std::string toPeer_, toUs_;
     double budgetToPeer_ = 0, budgetToUs_ = 0;
     uint64_t lastMs_ = 0;
-    uint64_t damaged_ = 0;
     uint64_t startMs_ = 0;
     std::string trace_;
 };
@@ -68,13 +102,15 @@ private:
 // A peer program with the pty slave as stdin and stdout, killed when the object goes.
 class TPeerProcess {
 public:
-    // output -1: the slave is stdout too.
+    // output -1: the slave is stdout too. With controllingTerminal the slave is also the
+    // program's terminal (/dev/tty), for programs that talk to their terminal.
     TPeerProcess(const std::vector<std::string>& argv, int slave, const std::string& folder,
-                 const std::string& logFile, int output = -1);
+                 const std::string& logFile, int output = -1, bool controllingTerminal = false);
     // On the link's two peer ends.
     TPeerProcess(const std::vector<std::string>& argv, TPtyLink& link, const std::string& folder,
-                 const std::string& logFile)
-        : TPeerProcess(argv, link.PeerSlave(), folder, logFile, link.PeerOutput()) {}
+                 const std::string& logFile, bool controllingTerminal = false)
+        : TPeerProcess(argv, link.PeerSlave(), folder, logFile, link.PeerOutput(),
+                       controllingTerminal) {}
     ~TPeerProcess();
     // Waits at most ms for the exit; the exit code, or -1 when it did not end (then killed).
     int Wait(int ms);
@@ -96,3 +132,24 @@ void MakeRaw(int fd);
 uint64_t MonotonicMs();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
+// The events a transfer raised, with the file each was about (Record is the callback).
+struct TEventRecord {
+    int16_t event;
+    std::string file;
+};
+inline std::vector<TEventRecord> gEvents;
+void Record(TAbstractProtocol& p, int16_t event);
+// The folders of a test against a peer program: the peer's and ours, made empty, and the
+// peer's log; the recorded events and the status word start empty too.
+class TPeerFolders {
+public:
+    TPeerFolders();
+    std::string Peer() const { return dir_.File("peer"); }
+    std::string Ours() const { return dir_.File("ours"); }
+    std::string Log() const { return dir_.File("peer.log"); }
+
+protected:
+    TScratchDir dir_;
+};
+// n bytes of a seeded generator.
+std::string RandomBytes(size_t n, uint32_t seed);

@@ -113,9 +113,10 @@ TEST(ProtocolChooser, ListsOnlyAvailableProtocols) {
     int16_t chosen = -1;
     ExecDialog(new TGetProtocolDialog(nullptr, &chosen));
     EXPECT_EQ(read.rows, (std::vector<std::string>{"Ascii", "Xmodem", "Xmodem/Crc", "1K Xmodem",
-                                                   "1K Xmodem/G", "Ymodem", "Ymodem/G", "Zmodem"}));
+                                                   "1K Xmodem/G", "Ymodem", "Ymodem/G", "Zmodem",
+                                                   "Kermit"}));
     for (int n = 0; n < kProtocolCount; ++n)
-        EXPECT_EQ(ProtocolAvailable(n), n <= kProtoZmodem) << n;
+        EXPECT_EQ(ProtocolAvailable(n), n <= kProtoKermit) << n;
 }
 
 // A failed transfer leaves its window with the reason until Cancel (now Close) or the
