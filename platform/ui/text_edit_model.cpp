@@ -157,8 +157,8 @@ std::string TTextEditModel::TextBetween(TStored from, TStored to) const {
         return lines_[size_t(from.line)].substr(from.off, to.off - from.off);
     std::string out = lines_[size_t(from.line)].substr(from.off);
     for (int64_t l = from.line + 1; l < to.line; ++l)
-        out += "\n" + lines_[size_t(l)];
-    out += "\n" + lines_[size_t(to.line)].substr(0, to.off);
+        out.append("\n").append(lines_[size_t(l)]);
+    out.append("\n").append(lines_[size_t(to.line)], 0, to.off);
     return out;
 }
 

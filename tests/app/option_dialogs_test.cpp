@@ -231,7 +231,7 @@ void Change(TDialog& d, const TCtl& c, const std::string& dir) {
     HWND h = d.GetDlgItem(c.id);
     switch (c.kind) {
     case kText:
-        SetWindowText(h, ("n" + std::to_string(c.id)).c_str());
+        SetWindowText(h, std::string("n").append(std::to_string(c.id)).c_str());
         break;
     case kPath:
         SetWindowText(h, (dir + "/").c_str());

@@ -29,7 +29,7 @@ std::string Upper(std::string s) {
 THayesModem::TOutcome THayesModem::Connect(int speed, const std::string& rest, int delayMs) {
     std::string line = "CONNECT";
     if (speed > 0)
-        line += " " + std::to_string(speed);
+        line.append(" ").append(std::to_string(speed));
     return {line + rest, true, delayMs};
 }
 

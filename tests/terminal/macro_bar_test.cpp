@@ -15,10 +15,13 @@
 
 namespace {
 
-void SetCell(int key, int set, const char* text, const char* label) {
+// Texts longer than a cell's field are cut to it, as the settings keep them.
+void SetCell(int key, int set, const std::string& text, const std::string& label) {
     TMacroKeyCell& cell = Settings().MacroKeys.Keys[key][set];
-    std::snprintf(cell.Text, sizeof cell.Text, "%s", text);
-    std::snprintf(cell.Label, sizeof cell.Label, "%s", label);
+    std::memset(cell.Text, 0, sizeof cell.Text);
+    std::memset(cell.Label, 0, sizeof cell.Label);
+    text.copy(cell.Text, sizeof cell.Text - 1);
+    label.copy(cell.Label, sizeof cell.Label - 1);
 }
 
 class MacroBarTest : public ::testing::Test {
@@ -28,8 +31,14 @@ protected:
         for (int key = 0; key < 10; ++key)
             for (int set = 0; set < 4; ++set)
                 SetCell(key, set,
-                        ("text" + std::to_string(key) + "." + std::to_string(set)).c_str(),
-                        ("L" + std::to_string(key) + "." + std::to_string(set)).c_str());
+                        std::string("text")
+                            .append(std::to_string(key))
+                            .append(".")
+                            .append(std::to_string(set)),
+                        std::string("L")
+                            .append(std::to_string(key))
+                            .append(".")
+                            .append(std::to_string(set)));
         parent_.Attr.W = 700, parent_.Attr.H = 100;
         bar_ = new TMacroBar(&parent_, [this](std::string_view text) { ran_.emplace_back(text); });
         ASSERT_TRUE(parent_.Create());
