@@ -343,14 +343,25 @@ void TSession::ProcessReceivedBlock(uint8_t* bytes, int count) {
     if (s.StripHighBit)
         for (int i = 0; i < count; ++i)
             bytes[i] &= 0x7F;
+    const bool scriptRuns = script_ && script_->ScriptRunning();
+    // With the script's host echo on, the bytes are the script's alone.
+    if (!(scriptRuns && script_->HostEcho()))
+        ShowReceivedBlock(bytes, count, scriptRuns);
+    if (scriptRuns && count > 0)
+        script_->ScriptReceived(bytes, count);
+}
+
+void TSession::ShowReceivedBlock(uint8_t* bytes, int count, bool scriptRuns) {
+    const EmulationType& s = EmulationSettings();
     if (!emulation_)
         return;
     emulation_->Receive(bytes, size_t(std::max(count, 0)));
     TQuicklearn* recorder = QuicklearnRecorder().get();
     if (recorder && count > 0)
         recorder->Received(std::string_view(reinterpret_cast<const char*>(bytes), size_t(count)));
-    // The automatic starts need their engines; without one the bytes are only shown.
-    if (Settings().Config.ZmodemAutostart && ProtocolAvailable(kProtoZmodem)) {
+    // The automatic starts need their engines; without one the bytes are only shown. A
+    // running script sees a Zmodem start itself.
+    if (!scriptRuns && Settings().Config.ZmodemAutostart && ProtocolAvailable(kProtoZmodem)) {
         for (int i = 0; i < count; ++i) {
             if (autoDownload_.Match(char(bytes[i]))) {
                 if (TQuicklearn* q = QuicklearnRecorder().get()) {

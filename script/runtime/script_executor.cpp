@@ -303,6 +303,14 @@ void TScriptExecutor::NotAvailable(const std::string& what) {
     throw TStop{};
 }
 
+void TScriptExecutor::Refuse(int32_t code, const std::string& why) {
+    if (error_ == 0) {
+        error_ = code;
+        fatalDetail_ = why;
+    }
+    throw TStop{};
+}
+
 void TScriptExecutor::RaiseScriptError(int32_t code) {
     Unwind(code);
     throw TUnwind{};

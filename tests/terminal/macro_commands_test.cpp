@@ -74,6 +74,7 @@ public:
     void StartBPlus() override { Log("bplus"); }
     void Quicklearn(const std::string& name) override { Log("quicklearn " + name); }
     void CompileScript(const std::string& name) override { Log("compile " + name); }
+    void RunScript(const std::string& name) override { Log("run " + name); }
     void TrapScreen(const std::string& name) override { Log("trap " + name); }
     void RunShell(const std::string& command, const std::string& folder) override {
         Log("shell [" + command + "] in [" + folder + "]");
@@ -203,6 +204,10 @@ TEST(MacroText, CommandsRunTheirHandlers) {
                        {"@SCRIPTCOMPILE", "menu 603"},
                        {"@SCRIPTCOMPILE here.scr", "compile here.scr"},
                        {"@SCRIPTCOMPILE Logon", "compile scripts/Logon"},
+                       {"@SCRIPT", "menu 601"},
+                       {"@SCRIPT here.scr", "run here.scr"},
+                       {"@SCRIPT Logon", "run scripts/Logon"},
+                       {"@HOST", "menu 605"},
                        {"@SHELL", "menu 110"},
                        {"@SHELL ls -l", "shell [ls -l] in []"},
                        {"@SHELL /usr/Bin/tool a/b", "shell [/usr/Bin/tool a/b] in [/usr/Bin]"},
@@ -291,7 +296,7 @@ TEST(MacroText, CommandsOfPartsNotBuiltSaySo) {
                        {"@DIAL MANUAL 555", "unavailable DIAL"},
                        {"@DIAL FROB 1", ""},
                        {"@PHONEBOOK", "unavailable PHONEBOOK"},
-                       {"@SCRIPT logon", "unavailable SCRIPT"},
+                       {"@SCRIPTDEBUG logon", "unavailable SCRIPTDEBUG"},
                        {"@VIEWGIF a.gif", "unavailable VIEWGIF"},
                        {"@FAXRECEIVELOG", "unavailable FAXRECEIVELOG"},
                    });
