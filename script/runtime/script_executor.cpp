@@ -211,7 +211,8 @@ void TScriptExecutor::FinishInput() {
 
 void TScriptExecutor::StartWaitFor(const std::string& pattern, int32_t ticks) {
     waitForMatcher_.SetPattern(pattern.c_str());
-    waitForTimer_.Start(ticks);
+    // A limit of -1 (none given) waits a day.
+    waitForTimer_.Set(ticks);
     waitKind_ = kWaitFor;
 }
 
