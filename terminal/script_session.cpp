@@ -75,6 +75,7 @@ TScriptSession::~TScriptSession() {
 
 bool TScriptSession::Start(const std::string& sccPath, bool userStarted) {
     script_.reset();
+    terminate_ = false;
     hostEcho_ = 0;
     timeout_ = 0;
     userStarted_ = userStarted;
@@ -83,7 +84,15 @@ bool TScriptSession::Start(const std::string& sccPath, bool userStarted) {
 }
 
 void TScriptSession::Terminate() {
+    // From a message loop inside one of its own built-ins (a hang-up's wait) the script
+    // goes once that has returned.
+    if (script_ && script_->Busy() != 0) {
+        terminate_ = true;
+        script_->RequestYield();
+        return;
+    }
     script_.reset();
+    terminate_ = false;
     hostEcho_ = 0;
 }
 
@@ -94,7 +103,9 @@ void TScriptSession::RunStep(TSession& session) {
         session.Host().SetStatusPane(3, script_->GetScriptName());
         script_->RunSlice();
     }
-    if (script_ && !script_->IsRunning())
+    if (terminate_)
+        Terminate();
+    else if (script_ && !script_->IsRunning())
         Finish();
 }
 

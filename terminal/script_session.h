@@ -34,7 +34,8 @@ public:
     // False when it does not run (no image, or one that needs recompiling); the pump still
     // removes it on its next turn.
     bool Start(const std::string& sccPath, bool userStarted);
-    // Ends the running script at once (the user terminated it): no box, no CHAIN.
+    // Ends the running script (the user terminated it): no box, no CHAIN. At once, or, from
+    // inside one of its built-ins, once that has returned.
     void Terminate();
     TScriptExecutor* Script() const { return script_.get(); }
     bool UserStarted() const { return userStarted_; }
@@ -80,6 +81,7 @@ private:
     TWindowHooks hooks_;
     std::unique_ptr<TScriptExecutor> script_;
     bool userStarted_ = false;
+    bool terminate_ = false;
     int16_t hostEcho_ = 0;
     int16_t timeout_ = 0;
     int16_t cell_ = 0; // the switch being read or set

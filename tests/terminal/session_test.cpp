@@ -394,4 +394,27 @@ TEST_F(SessionTest, ScriptBuiltinsReachTheScreenAndTheLine) {
     EXPECT_FALSE(scripts.HostEcho()) << "reset when the script ended";
 }
 
+// Terminated from inside one of its own built-ins (a message loop in a hang-up), the script
+// goes once that built-in has returned, and nothing after it runs.
+TEST_F(SessionTest, AScriptTerminatedInsideItsBuiltinGoesAfterIt) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    bool stillThere = false;
+    TScriptSession::TWindowHooks hooks;
+    hooks.hangup = [&] {
+        scripts.Terminate();
+        stillThere = scripts.Script() != nullptr;
+    };
+    scripts.SetWindowHooks(hooks);
+    CompileInto(dir_, "XONXOFF 1\nXONXOFF 0\nHANGUP\nSEND \"after\"\n", dir_.File("stop.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("stop.scc"), true));
+    Run(500, ScriptDone);
+    Run(100);
+    EXPECT_TRUE(stillThere);
+    EXPECT_EQ(scripts.Script(), nullptr);
+    EXPECT_EQ(ReadMaster(), "");
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EXPECT_FALSE(session_->Port()->XonXoffOn()) << "XONXOFF 1 then 0 leaves it off";
+}
+
 } // namespace
