@@ -260,8 +260,10 @@ void TSession::StepTerminal() {
     }
     if (emulation_)
         emulation_->Update(false);
-    // Pane 3: the recording's script while Quicklearn records (a running script's name
-    // takes the pane once scripts run).
+    // Pane 3: the running script's name (its step sets it), else the recording's script
+    // while Quicklearn records.
+    if (script_ && script_->ScriptRunning())
+        return;
     const TQuicklearn* q = QuicklearnRecorder().get();
     host_->SetStatusPane(3, q ? std::string(">").append(hostfs::FileNamePart(q->FileName()))
                               : std::string());
