@@ -26,6 +26,7 @@
 #include "terminal/script_session.h"
 #include "terminal/session.h"
 #include "tests/script/compiler_driver.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
 
@@ -415,6 +416,31 @@ TEST_F(SessionTest, AScriptTerminatedInsideItsBuiltinGoesAfterIt) {
     EXPECT_EQ(ReadMaster(), "");
     EXPECT_TRUE(session_->TakeNotices().empty());
     EXPECT_FALSE(session_->Port()->XonXoffOn()) << "XONXOFF 1 then 0 leaves it off";
+}
+
+// WAITFOR without a limit of its own takes the TIMEOUT switch; without either it waits (a
+// day). TIMEOUT is back to 0 for the next script.
+TEST_F(SessionTest, WaitforTakesTheTimeoutSwitchOrWaitsADay) {
+    TScriptSession scripts(*session_);
+    CompileInto(dir_, "TIMEOUT 20\nWAITFOR \"never\"\n", dir_.File("limit.scc"));
+    CompileInto(dir_, "WAITFOR \"never\"\n", dir_.File("day.scc"));
+    TManualClock clock;
+    ASSERT_TRUE(scripts.Start(dir_.File("limit.scc"), true));
+    scripts.RunStep(*session_);
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(19)));
+    scripts.RunStep(*session_);
+    EXPECT_NE(scripts.Script(), nullptr) << "19 of 20 seconds";
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(2)));
+    scripts.RunStep(*session_);
+    EXPECT_EQ(scripts.Script(), nullptr);
+    std::vector<TSessionNotice> notices = session_->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, "Communications timeout");
+    ASSERT_TRUE(scripts.Start(dir_.File("day.scc"), true));
+    scripts.RunStep(*session_);
+    clock.AdvanceTicks(uint32_t(kDayTicks - 100));
+    scripts.RunStep(*session_);
+    EXPECT_NE(scripts.Script(), nullptr) << "TIMEOUT was reset: a day's wait";
 }
 
 } // namespace
