@@ -443,4 +443,30 @@ TEST_F(SessionTest, WaitforTakesTheTimeoutSwitchOrWaitsADay) {
     EXPECT_NE(scripts.Script(), nullptr) << "TIMEOUT was reset: a day's wait";
 }
 
+// The switches read and set the session's settings: the emulation's LF after CR and high-bit
+// strip, DOORWAY mode, the device's duplex; the old value is the result.
+TEST_F(SessionTest, SwitchesReadAndSetTheSessionsSettings) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    EmulationSettings().AddLfToCr = 0;
+    EmulationSettings().StripHighBit = 0;
+    Settings().CurrentDevice.Duplex = 1;
+    CompileInto(dir_,
+                "DIM a AS INTEGER, b AS INTEGER, c AS INTEGER, d AS INTEGER\n"
+                "a = ADDLFTOCR(1): b = STRIPHIBIT(1): c = DOORWAY(1): d = DUPLEX(0)\n"
+                "SEND STR(a); STR(b); STR(c); STR(d); STR(DUPLEX)\n",
+                dir_.File("switches.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("switches.scc"), false));
+    Run(1000, ScriptDone);
+    Run(100);
+    EXPECT_EQ(ReadMaster(), "00010\r");
+    EXPECT_EQ(EmulationSettings().AddLfToCr, 1);
+    EXPECT_EQ(EmulationSettings().StripHighBit, 1);
+    EXPECT_TRUE(session_->DoorwayMode());
+    EXPECT_EQ(+Settings().CurrentDevice.Duplex, 0);
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EmulationSettings().AddLfToCr = 0;
+    EmulationSettings().StripHighBit = 0;
+}
+
 } // namespace
