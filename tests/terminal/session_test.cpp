@@ -469,4 +469,19 @@ TEST_F(SessionTest, SwitchesReadAndSetTheSessionsSettings) {
     EmulationSettings().StripHighBit = 0;
 }
 
+// A script that never waits gets its slices and no more: the line and the screen go on.
+TEST_F(SessionTest, AScriptThatNeverWaitsCannotHoldTheSession) {
+    TScriptSession scripts(*session_);
+    CompileInto(dir_, "DIM n AS LONG\nDO\n n = n + 1\nLOOP\n", dir_.File("spin.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("spin.scc"), false));
+    const char text[] = "still shown";
+    ASSERT_EQ(write(master_, text, sizeof text - 1), ssize_t(sizeof text - 1));
+    Run(5000, [](TSession& s) { return s.Emulation()->GetLineText(0) == "still shown"; });
+    EXPECT_EQ(Row(0), "still shown");
+    EXPECT_NE(scripts.Script(), nullptr);
+    session_->Emulation()->SendString("typed", false);
+    Run(300);
+    EXPECT_EQ(ReadMaster(), "typed");
+}
+
 } // namespace
