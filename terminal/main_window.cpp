@@ -248,7 +248,7 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
                                   if (TMainFrame* f = MainFrame())
                                       f->PostMessage(WM_CLOSE, 0, 0);
                               },
-                              [this] { Hangup(); }});
+                              [this] { Hangup(); }, [this] { DeviceChanged(true); }});
     SetModemStringSender(
         [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
     SetDeviceRecordHook([](const std::string& name) {

@@ -1,5 +1,8 @@
 #include "terminal/script_session.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/activity_log.h"
 #include "app/device_binding.h"
 #include "app/res_strings.h"
@@ -11,12 +14,23 @@
 #include "script/runtime/interactive_files.h"
 #include "script/runtime/script_errors.h"
 #include "terminal/emulation_settings.h"
+#include "terminal/macro_commands.h"
+#include "terminal/modem_strings.h"
 
 namespace {
 
 constexpr uint16_t kStrNeedsRecompile = 600;
 constexpr uint16_t kStrError = 502;
 constexpr uint16_t kStrScriptError = 503;
+constexpr uint16_t kStrCurrentDevice = 3056;
+constexpr uint16_t kStrDefaultDevice = 3057;
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 // The built-ins carried out here.
 enum : int16_t {
@@ -29,9 +43,11 @@ enum : int16_t {
     kPos = 49,
     kShell = 61,
     kAddLfToCr = 83,
+    kAutoAnswer = 84,
     kBreak = 85,
     kCapture = 86,
     kCaptureFile = 87,
+    kDevice = 100,
     kDoorway = 102,
     kDuplex = 104,
     kEmulation = 106,
@@ -43,8 +59,10 @@ enum : int16_t {
     kMouseClick = 115,
     kPrinter = 121,
     kResetEmulation = 123,
+    kResetModem = 124,
     kScreen = 125,
     kScreenKind = 126,
+    kSetComm = 130,
     kSetDtr = 131,
     kStamp = 134,
     kStripHiBit = 135,
@@ -317,6 +335,48 @@ bool TScriptSession::CallBuiltin(TScriptExecutor& x, int16_t number) {
     case kBreak:
         session_.SendBreak();
         return true;
+    case kResetModem:
+        if (port)
+            SendModemString(port, FieldString(Settings().CurrentDevice.InitString).c_str());
+        return true;
+    case kAutoAnswer: {
+        const bool on = x.PopValue() != 0;
+        if (port)
+            SendModemString(port, on ? FieldString(Settings().CurrentDevice.AnswerOn).c_str()
+                                     : FieldString(Settings().CurrentDevice.AnswerOff).c_str());
+        return true;
+    }
+    case kSetComm: {
+        const TStringRef text = x.PopString();
+        if (text.Text().empty())
+            return true;
+        TDevice& d = Settings().CurrentDevice;
+        TMacroLine line{d.BaudIndex, d.Parity, d.DataBits, d.StopBits};
+        DeviceFineTune(text.Text(), line);
+        d.BaudIndex = line.baudIndex;
+        d.Parity = line.parity;
+        d.DataBits = line.dataBits;
+        d.StopBits = line.stopBits;
+        if (port)
+            ReconfigurePort(*port, d);
+        session_.UpdateDeviceStatus();
+        return true;
+    }
+    case kDevice: {
+        std::string name = x.PopString().Text();
+        if (SameIgnoringCase(name, LoadString(kStrCurrentDevice)))
+            name = "-Current-";
+        else if (SameIgnoringCase(name, LoadString(kStrDefaultDevice)))
+            name = "-Default-";
+        SelectCurrentDevice(CurrentPort(), name.c_str(), true);
+        if (hooks_.deviceChanged) {
+            hooks_.deviceChanged();
+        } else {
+            session_.PortChanged();
+            session_.UpdateDeviceStatus();
+        }
+        return true;
+    }
     case kSetDtr:
         if (const int32_t on = x.PopValue(); port)
             port->SetDTR(on != 0);

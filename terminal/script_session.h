@@ -20,6 +20,7 @@ public:
         std::function<bool(const std::string&)> shell; // empty text: a terminal emulator
         std::function<void()> quit;
         std::function<void()> hangup;
+        std::function<void()> deviceChanged; // default: the session's
     };
 
     explicit TScriptSession(TSession& session);

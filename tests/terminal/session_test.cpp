@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/device_binding.h"
+#include "app/res_strings.h"
 #include "app/settings.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/io_watch.h"
@@ -482,6 +483,37 @@ TEST_F(SessionTest, AScriptThatNeverWaitsCannotHoldTheSession) {
     session_->Emulation()->SendString("typed", false);
     Run(300);
     EXPECT_EQ(ReadMaster(), "typed");
+}
+
+// The modem and line built-ins: the device's strings to the modem, new line settings for the
+// device in use, and another device chosen by the selector's own names.
+TEST_F(SessionTest, ModemAndLineBuiltinsWorkOnTheDeviceInUse) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    CompileInto(dir_,
+                "RESETMODEM\nAUTOANSWER 1\nAUTOANSWER 0\nSETCOMM \"9600,E71\"\n"
+                "SETCOMM \"\"\n",
+                dir_.File("modem.scc"));
+    CompileInto(dir_, "DEVICE \"-current-\"\n", dir_.File("device.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("modem.scc"), false));
+    Run(3000, ScriptDone);
+    Run(100);
+    EXPECT_EQ(scripts.Script(), nullptr);
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EXPECT_EQ(ReadMaster(), "ATZ\rATS0=1\rATS0=0\r");
+    const TDevice& d = Settings().CurrentDevice;
+    EXPECT_EQ(+d.BaudIndex, 5);
+    EXPECT_EQ(+d.Parity, 2);
+    EXPECT_EQ(+d.DataBits, 0);
+    EXPECT_EQ(+d.StopBits, 0);
+    EXPECT_NE(host_.panes[0].find("9600 7E1"), std::string::npos) << host_.panes[0];
+    // The device chosen again from its record: its own line settings, its port open.
+    ASSERT_TRUE(scripts.Start(dir_.File("device.scc"), false));
+    Run(3000, ScriptDone);
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EXPECT_EQ(+Settings().CurrentDevice.BaudIndex, 3);
+    ASSERT_NE(session_->Port(), nullptr);
+    EXPECT_NE(session_->Port()->PortType(), kPortNull) << "the device's port is open again";
 }
 
 } // namespace
