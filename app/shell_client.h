@@ -2,6 +2,7 @@
 // one there at start; without one the shell runs with an empty frame.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class TShellClient {
 public:
@@ -18,6 +19,8 @@ public:
     virtual void DesktopChanged() {}
     // No activity runs: commands that need a quiet line may go.
     virtual bool SessionIdle() { return true; }
+    // A script named on the command line: run it (compiling it first when needed).
+    virtual void RunScriptFile(const std::string& /*name*/) {}
 };
 
 void SetShellClient(TShellClient* client);

@@ -1,5 +1,6 @@
 #include "app/zevlin_app.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -169,9 +170,21 @@ bool TZevlin::IdleAction(long idleCount) {
 }
 
 void TZevlin::RunCommandLine() {
-    // A phonebook, group or script named on the command line needs the phonebook, dialer
-    // and script subsystems, which this program does not have yet: the arguments are read
-    // and left alone.
+    // A file name, optionally a selector. Phonebooks and groups need the dialer, which this
+    // program does not have yet; a script runs at once.
+    if (argc() < 2 || !argv()[1])
+        return;
+    const std::string name = argv()[1];
+    std::string ext = hostfs::ExtensionPart(name);
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != "scr" && ext != "scc")
+        return;
+    const std::string folder = FieldString(Settings().Config.ScriptDir);
+    const std::string path =
+        hostfs::FileExists(name) || folder.empty() ? name : hostfs::JoinPath(folder, name);
+    if (TShellClient* client = ShellClient())
+        client->RunScriptFile(path);
 }
 
 bool TZevlin::ProcessAppMsg(TMsg& msg) {

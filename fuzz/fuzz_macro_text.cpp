@@ -49,6 +49,7 @@ public:
     void StartBPlus() override { ++calls; }
     void Quicklearn(const std::string&) override { ++calls; }
     void CompileScript(const std::string&) override { ++calls; }
+    void RunScript(const std::string&) override { ++calls; }
     void TrapScreen(const std::string&) override { ++calls; }
     void RunShell(const std::string&, const std::string&) override { ++calls; }
     void Unavailable(const TMacroCommand&) override { ++calls; }

@@ -240,10 +240,20 @@ void CmdQuicklearn(TMacroHost& host, TCmd, TArg arg) {
 
 // An existing file is taken as it is; any other name is in the scripts folder.
 std::string ScriptName(TMacroHost& host, const std::string& arg) {
-    std::string name = arg;
-    if (!host.FileExists(name) && !host.ScriptFolder().empty())
-        name = hostfs::JoinPath(host.ScriptFolder(), name);
-    return name;
+    if (!host.FileExists(arg) && !host.ScriptFolder().empty())
+        return hostfs::JoinPath(host.ScriptFolder(), arg);
+    return arg;
+}
+
+void CmdScript(TMacroHost& host, TCmd, TArg arg) {
+    if (arg.empty())
+        host.MenuCommand(kMenuScriptExecute);
+    else
+        host.RunScript(ScriptName(host, arg));
+}
+
+void CmdHostScript(TMacroHost& host, TCmd, TArg) {
+    host.MenuCommand(kMenuHostScript);
 }
 
 void CmdScriptCompile(TMacroHost& host, TCmd, TArg arg) {
@@ -342,7 +352,7 @@ void CmdExit(TMacroHost& host, TCmd, TArg) {
 constexpr const char* kNoDialer = "the phonebook and dialer";
 constexpr const char* kNoFax = "fax";
 constexpr const char* kNoViewer = "the file and picture viewers";
-constexpr const char* kNoScripts = "the script runtime";
+constexpr const char* kNoDebugger = "the script debugger";
 
 // clang-format off
 const TMacroCommand kCommands[] = {
@@ -366,7 +376,7 @@ const TMacroCommand kCommands[] = {
     {"FAXSEND", CmdUnavailable, true, kNoFax},
     {"HANGUP", CmdHangup, false, nullptr},
     {"HELP", CmdHelp, false, nullptr},
-    {"HOST", CmdUnavailable, false, kNoScripts},
+    {"HOST", CmdHostScript, false, nullptr},
     {"LOGFILE", CmdLogFile, false, nullptr},
     {"MANUALDIAL", CmdManualDial, true, kNoDialer},
     {"PHONEBOOK", CmdUnavailable, false, kNoDialer},
@@ -374,9 +384,9 @@ const TMacroCommand kCommands[] = {
     {"QUICKLEARN", CmdQuicklearn, false, nullptr},
     {"RESETEMULATION", CmdResetEmulation, false, nullptr},
     {"RESETMODEM", CmdResetModem, true, nullptr},
-    {"SCRIPT", CmdUnavailable, false, kNoScripts},
+    {"SCRIPT", CmdScript, false, nullptr},
     {"SCRIPTCOMPILE", CmdScriptCompile, false, nullptr},
-    {"SCRIPTDEBUG", CmdUnavailable, false, kNoScripts},
+    {"SCRIPTDEBUG", CmdUnavailable, false, kNoDebugger},
     {"SCRIPTEDIT", CmdScriptEdit, false, nullptr},
     {"SCROLLBACK", CmdScrollback, false, nullptr},
     {"SCROLLBACKRECORD", CmdScrollbackRecord, false, nullptr},

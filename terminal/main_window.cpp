@@ -1,4 +1,5 @@
 #include "terminal/main_window.h"
+#include "terminal/script_session.h"
 
 #include <algorithm>
 #include <cstring>
@@ -218,15 +219,17 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND(509, CmScrollbackRecord),
     EV_COMMAND_ENABLE(509, CeScrollbackRecord),
     EV_COMMAND(510, CmResetEmulation),
-    // Scripts: the compiler is here; running, recording and debugging come with the runtime
-    EV_COMMAND_ENABLE(601, CeGreyed),
+    // Scripts: the debugger is not there yet
+    EV_COMMAND(601, CmExecuteScript),
+    EV_COMMAND_ENABLE(601, CeExecuteScript),
     EV_COMMAND(602, CmQuicklearn),
     EV_COMMAND_ENABLE(602, CeQuicklearn),
     EV_COMMAND(603, CmCompileScript),
     EV_COMMAND(606, CmEditScript),
     EV_COMMAND_ENABLE(603, CeNoMusic),
     EV_COMMAND_ENABLE(604, CeGreyed),
-    EV_COMMAND_ENABLE(605, CeGreyed),
+    EV_COMMAND(605, CmHostScript),
+    EV_COMMAND_ENABLE(605, CeNotCompiling),
     EV_COMMAND_ENABLE(606, CeGreyed),
     // Options: Emulations and Macro Keys are the terminal's; the shell's other dialogs are the
     // frame's
@@ -242,6 +245,14 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
     Attr.Style |= WS_CLIPCHILDREN | WS_TABSTOP;
     gMainWindow = this;
     session_.SetHost(this);
+    scripts_ = std::make_unique<TScriptSession>(session_);
+    scripts_->SetWindowHooks({[this](int n) { SetEmulation(n); }, [this] { CmResetEmulation(); },
+                              nullptr,
+                              [] {
+                                  if (TMainFrame* f = MainFrame())
+                                      f->PostMessage(WM_CLOSE, 0, 0);
+                              },
+                              [this] { Hangup(); }, [this] { DeviceChanged(true); }});
     SetModemStringSender(
         [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
     SetDeviceRecordHook([](const std::string& name) {

@@ -22,6 +22,7 @@
 #include "terminal/session.h"
 
 class TAbstractPort;
+class TScriptSession;
 class TAnsiEmulation;
 class TTextWindow;
 class TTickTimer;
@@ -126,6 +127,17 @@ public:
     // Stops a recording (and compiles it), or starts one on the name (asked when empty).
     void ToggleQuicklearn(const std::string& name, bool quiet);
     void CmQuicklearn();
+    // Runs a script (mode 1; mode 0 compiles only): the name, or the file dialog when empty.
+    // Compiles first when the image is missing or older than the source.
+    void RunScript(const std::string& name, const char* title, int mode);
+    // The script that runs on the session (its executor is null when none runs).
+    TScriptSession& Scripts() { return *scripts_; }
+    bool ScriptRunning() const;
+    void CmExecuteScript();
+    void CeExecuteScript(TCommandEnabler& ce);
+    void CmHostScript();
+    void CeNotCompiling(TCommandEnabler& ce);
+    void RunScriptFile(const std::string& name) override { RunScript(name, nullptr, 1); }
     void CeQuicklearn(TCommandEnabler& ce);
 
     // --- Layout -------------------------------------------------------------------------
@@ -279,6 +291,7 @@ private:
     void PrintText(const std::string& text, const char* mode);
 
     TSession session_;
+    std::unique_ptr<TScriptSession> scripts_; // after the session: goes first
     bool scrollbackRecord_ = true;
     TBitmap wallpaper_; // the desktop picture, empty when none is shown
     TWindowScrollBar* hBar_ = nullptr;

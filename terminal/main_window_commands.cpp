@@ -30,6 +30,7 @@
 #include "terminal/main_window.h"
 #include "terminal/modem_strings.h"
 #include "terminal/quicklearn.h"
+#include "terminal/script_session.h"
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
 #include "transfer/file_send_dialog.h"
@@ -238,6 +239,9 @@ bool TMainWindow::KeyDown(uint16_t vk, uint16_t flags) {
         }
         return true;
     }
+    // A running script hears the keys; those without a name become characters.
+    if (ScriptRunning())
+        return scripts_->KeyDown(vk, flags);
     if (session_.DoorwayMode())
         return DoorwayKeyDown(vk, flags);
     if (split_) {
@@ -330,6 +334,11 @@ void TMainWindow::EvChar(uint8_t ch) {
     }
     if (Settings().Config.InternationalKeys)
         ch = AnsiToOemChar(ch);
+    if (scripts_->TypedChar(ch)) {
+        if (TQuicklearn* q = QuicklearnRecorder().get())
+            q->TypedChar(ch);
+        return;
+    }
     if (split_) {
         int col = split_->GetCursorCol();
         if (ch == 8) {

@@ -155,6 +155,7 @@ public:
         w_.ToggleQuicklearn(QuicklearnRecorder() ? std::string() : script, false);
     }
     void CompileScript(const std::string& name) override { w_.CompileScript(name, false, true); }
+    void RunScript(const std::string& name) override { w_.RunScript(name, nullptr, 1); }
     void TrapScreen(const std::string& name) override {
         if (!w_.Emulation())
             return;

@@ -1,5 +1,6 @@
 // The terminal window's side of scripts: whether a script needs compiling, the compile
-// driver with its progress box, and the Compile command.
+// driver with its progress box, running a script (Execute, Host Mode, the command line, a
+// macro), and the Compile command.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +19,19 @@
 #include "terminal/compile_status_dialog.h"
 #include "terminal/main_window.h"
 #include "terminal/quicklearn.h"
+#include "terminal/script_session.h"
 #include "viewers/text_windows.h"
 
 namespace {
 
 constexpr uint16_t kStrScriptFiles = 403;
+constexpr uint16_t kStrRunnableScripts = 404;
+constexpr uint16_t kStrExecuteScript = 505;
+constexpr uint16_t kStrTerminateScript = 802;
+constexpr uint16_t kStrCannotRunHost = 803;
+constexpr uint16_t kStrHostWhileRunning = 804;
+constexpr uint16_t kStrUnableToExecute = 807;
+constexpr uint16_t kStrCannotRunNow = 809;
 constexpr uint16_t kStrQuestion = 506;
 constexpr uint16_t kStrCompileScript = 508;
 constexpr uint16_t kStrInfo = 510;
@@ -112,6 +121,78 @@ bool TMainWindow::CompileScript(const std::string& name, bool debug, bool openEd
     }
     SCRIPTCOMPILERDONE(compiler);
     return !aborted;
+}
+
+bool TMainWindow::ScriptRunning() const {
+    return scripts_->Script() != nullptr;
+}
+
+void TMainWindow::RunScript(const std::string& name, const char* title, int mode) {
+    if (ScriptRunning()) {
+        ShowMessageBox(this, LoadResString(mode == 0 ? kStrCannotCompileNow : kStrCannotRunNow),
+                       LoadResString(kStrInfo), MB_OK);
+        return;
+    }
+    std::string path = name;
+    if (path.empty()) {
+        TOpenSaveDialog::TData data(
+            OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+            LoadResString(mode == 0 ? kStrScriptFiles : kStrRunnableScripts), nullptr,
+            FieldString(Settings().Config.ScriptDir).c_str(), "scr");
+        if (ExecDialog(new TBorFileOpenDialog(this, data, title)) != IDOK)
+            return;
+        path = data.FileName;
+    }
+    if (mode == 0) {
+        CompileScript(path, false, true);
+        return;
+    }
+    if (ScriptNeedsCompile(path) && !CompileScript(path, false, true))
+        return;
+    // The compile's message loop may have let another script start meanwhile.
+    if (ScriptRunning())
+        return;
+    // The name keeps its case; only the extension is the compiled image's.
+    const std::string image = hostfs::ForceExtension(path, "scc");
+    if (!scripts_->Start(image, true))
+        ShowMessageBox(this, FormatResString(kStrUnableToExecute, image).c_str(),
+                       LoadResString(kStrError), MB_OK);
+}
+
+void TMainWindow::CmExecuteScript() {
+    if (ScriptRunning()) {
+        if (ShowMessageBox(this, LoadResString(kStrTerminateScript), LoadResString(kStrQuestion),
+                           MB_YESNO) == IDYES)
+            scripts_->Terminate();
+        return;
+    }
+    RunScript("", LoadResString(kStrExecuteScript), 1);
+}
+
+void TMainWindow::CeExecuteScript(TCommandEnabler& ce) {
+    // Not while a compile runs its own message loop: the script could be the one compiled.
+    ce.Enable(IsIdle() && !compileBusy_);
+    ce.SetCheck(ScriptRunning() ? 1 : 0);
+}
+
+void TMainWindow::CmHostScript() {
+    if (ScriptRunning()) {
+        ShowMessageBox(this, LoadResString(kStrHostWhileRunning), LoadResString(kStrInfo), MB_OK);
+        return;
+    }
+    const std::string folder = FieldString(Settings().Config.ScriptDir);
+    const std::string name =
+        folder.empty() ? std::string("host") : hostfs::JoinPath(folder, "host");
+    if (ScriptNeedsCompile(name) && !CompileScript(name, false, true))
+        return;
+    if (ScriptRunning())
+        return;
+    if (!scripts_->Start(name + ".scc", true))
+        ShowMessageBox(this, LoadResString(kStrCannotRunHost), LoadResString(kStrError), MB_OK);
+}
+
+void TMainWindow::CeNotCompiling(TCommandEnabler& ce) {
+    ce.Enable(!compileBusy_);
 }
 
 void TMainWindow::CmCompileScript() {

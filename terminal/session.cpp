@@ -260,8 +260,10 @@ void TSession::StepTerminal() {
     }
     if (emulation_)
         emulation_->Update(false);
-    // Pane 3: the recording's script while Quicklearn records (a running script's name
-    // takes the pane once scripts run).
+    // Pane 3: the running script's name (its step sets it), else the recording's script
+    // while Quicklearn records.
+    if (script_ && script_->ScriptRunning())
+        return;
     const TQuicklearn* q = QuicklearnRecorder().get();
     host_->SetStatusPane(3, q ? std::string(">").append(hostfs::FileNamePart(q->FileName()))
                               : std::string());
@@ -343,14 +345,25 @@ void TSession::ProcessReceivedBlock(uint8_t* bytes, int count) {
     if (s.StripHighBit)
         for (int i = 0; i < count; ++i)
             bytes[i] &= 0x7F;
+    const bool scriptRuns = script_ && script_->ScriptRunning();
+    // With the script's host echo on, the bytes are the script's alone.
+    if (!(scriptRuns && script_->HostEcho()))
+        ShowReceivedBlock(bytes, count, scriptRuns);
+    if (scriptRuns && count > 0)
+        script_->ScriptReceived(bytes, count);
+}
+
+void TSession::ShowReceivedBlock(uint8_t* bytes, int count, bool scriptRuns) {
+    const EmulationType& s = EmulationSettings();
     if (!emulation_)
         return;
     emulation_->Receive(bytes, size_t(std::max(count, 0)));
     TQuicklearn* recorder = QuicklearnRecorder().get();
     if (recorder && count > 0)
         recorder->Received(std::string_view(reinterpret_cast<const char*>(bytes), size_t(count)));
-    // The automatic starts need their engines; without one the bytes are only shown.
-    if (Settings().Config.ZmodemAutostart && ProtocolAvailable(kProtoZmodem)) {
+    // The automatic starts need their engines; without one the bytes are only shown. A
+    // running script sees a Zmodem start itself.
+    if (!scriptRuns && Settings().Config.ZmodemAutostart && ProtocolAvailable(kProtoZmodem)) {
         for (int i = 0; i < count; ++i) {
             if (autoDownload_.Match(char(bytes[i]))) {
                 if (TQuicklearn* q = QuicklearnRecorder().get()) {

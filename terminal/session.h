@@ -53,6 +53,16 @@ enum : int {
     kStepOrderScript = 900,
 };
 
+// The running script as the received-data path sees it.
+class TSessionScript {
+public:
+    virtual ~TSessionScript() = default;
+    virtual bool ScriptRunning() const = 0;
+    // The script's host-echo switch: received bytes go to the script only.
+    virtual bool HostEcho() const = 0;
+    virtual void ScriptReceived(const uint8_t* bytes, int count) = 0;
+};
+
 // A message the session has for the user. It is shown once the step that raised it has
 // ended, so that a box never stops the line.
 struct TSessionNotice {
@@ -133,6 +143,9 @@ public:
     // --- Received data -----------------------------------------------------------------------
     void ProcessReceivedBlock(uint8_t* bytes, int count);
     bool BPlusPending() const { return bplusPending_; }
+    // The script that hears received blocks (null: none).
+    void SetScript(TSessionScript* script) { script_ = script; }
+    TSessionScript* Script() const { return script_; }
     void ClearBPlusPending() { bplusPending_ = false; }
 
     // --- Transfers ---------------------------------------------------------------------------
@@ -223,6 +236,7 @@ private:
     void StepTerminal();
     void StepTransfer();
     void StepBPlus();
+    void ShowReceivedBlock(uint8_t* bytes, int count, bool scriptRuns);
     void WatchLine();
     void CheckLine();
     void FeedPendingPaste();
@@ -247,6 +261,7 @@ private:
     bool scrollbackView_ = false;
     bool doorwayMode_ = false;
     TStringMatcher autoDownload_;
+    TSessionScript* script_ = nullptr;
     bool bplusPending_ = false;
     std::vector<uint8_t> receiveBuffer_;
     bool heldValid_ = false; // heldByte_ came from the ring and waits for room at the port

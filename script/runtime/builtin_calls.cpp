@@ -10,6 +10,7 @@ namespace {
 enum : uint16_t {
     kBeep = 4,
     kCarrier = 5,
+    kChain = 6,
     kError = 19,
     kStop = 67,
     kAddLfToCr = 83,
@@ -41,6 +42,13 @@ void TScriptExecutor::CallBuiltin(uint16_t number) {
     case kCarrier:
         PushInteger(host_.Carrier() ? -1 : 0);
         return;
+    case kChain: {
+        // Ends the script as END does; the session then starts the named one.
+        TStringRef name = PopString();
+        SetChainName(name.Text());
+        EndScript();
+        return;
+    }
     case kError:
         RaiseScriptError(PopValue());
     case kStop:
@@ -56,6 +64,7 @@ void TScriptExecutor::CallBuiltin(uint16_t number) {
         if (!setting)
             NotAvailable(kBuiltins[number].name);
         PushInteger(SetSwitchIfGiven(*setting, PopValue()));
+        host_.SwitchChanged(int16_t(number));
         return;
     }
     if (!host_.CallBuiltin(*this, int16_t(number)))

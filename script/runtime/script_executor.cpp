@@ -211,7 +211,8 @@ void TScriptExecutor::FinishInput() {
 
 void TScriptExecutor::StartWaitFor(const std::string& pattern, int32_t ticks) {
     waitForMatcher_.SetPattern(pattern.c_str());
-    waitForTimer_.Start(ticks);
+    // A limit of -1 (none given) waits a day.
+    waitForTimer_.Set(ticks);
     waitKind_ = kWaitFor;
 }
 
@@ -299,6 +300,14 @@ void TScriptExecutor::NotAvailable(const std::string& what) {
         error_ = kErrInvalidOpcode;
         fatalDetail_ =
             what + " is not available in this version (offset " + std::to_string(opPc_) + ")";
+    }
+    throw TStop{};
+}
+
+void TScriptExecutor::Refuse(int32_t code, const std::string& why) {
+    if (error_ == 0) {
+        error_ = code;
+        fatalDetail_ = why;
     }
     throw TStop{};
 }

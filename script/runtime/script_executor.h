@@ -150,6 +150,13 @@ public:
     // A check of the image or the script's state failed: stops at once naming it.
     [[noreturn]] void Violation(const std::string& check, int64_t value);
     [[noreturn]] void NotAvailable(const std::string& what);
+    // Stops the script with the error code and the text saying why.
+    [[noreturn]] void Refuse(int32_t code, const std::string& why);
+    // As END: the script ends after this opcode.
+    void EndScript() {
+        ended_ = true;
+        yield_ = true;
+    }
     int16_t SetSwitchIfGiven(int16_t& setting, int32_t value);
     void RequestYield() { yield_ = true; }
 

@@ -71,6 +71,8 @@ public:
     // The 16-bit setting behind a get/set switch built-in (ADDLFTOCR, DOORWAY, DUPLEX,
     // HOSTECHO, SCROLLBACKRECORD, STRIPHIBIT, TIMEOUT); null when the host has none.
     virtual int16_t* Switch(int16_t /*number*/) { return nullptr; }
+    // The switch's setting may have been written: the host applies it.
+    virtual void SwitchChanged(int16_t /*number*/) {}
     // Runs the dialog of the template (the data block's bytes) on the record variable at
     // varOffset; false: dialogs are not available.
     virtual bool RunDialog(TScriptExecutor&, std::string_view /*dialogTemplate*/,

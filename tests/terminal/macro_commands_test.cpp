@@ -76,6 +76,7 @@ public:
     void CompileScript(const std::string& name) override { Log("compile " + name); }
     void ViewFile(const std::string& name) override { Log("view " + name); }
     void EditFile(const std::string& name) override { Log("edit " + name); }
+    void RunScript(const std::string& name) override { Log("run " + name); }
     void TrapScreen(const std::string& name) override { Log("trap " + name); }
     void RunShell(const std::string& command, const std::string& folder) override {
         Log("shell [" + command + "] in [" + folder + "]");
@@ -205,6 +206,10 @@ TEST(MacroText, CommandsRunTheirHandlers) {
                        {"@SCRIPTCOMPILE", "menu 603"},
                        {"@SCRIPTCOMPILE here.scr", "compile here.scr"},
                        {"@SCRIPTCOMPILE Logon", "compile scripts/Logon"},
+                       {"@SCRIPT", "menu 601"},
+                       {"@SCRIPT here.scr", "run here.scr"},
+                       {"@SCRIPT Logon", "run scripts/Logon"},
+                       {"@HOST", "menu 605"},
                        {"@SHELL", "menu 110"},
                        {"@SHELL ls -l", "shell [ls -l] in []"},
                        {"@SHELL /usr/Bin/tool a/b", "shell [/usr/Bin/tool a/b] in [/usr/Bin]"},
@@ -304,7 +309,7 @@ TEST(MacroText, CommandsOfPartsNotBuiltSaySo) {
                        {"@DIAL MANUAL 555", "unavailable DIAL"},
                        {"@DIAL FROB 1", ""},
                        {"@PHONEBOOK", "unavailable PHONEBOOK"},
-                       {"@SCRIPT logon", "unavailable SCRIPT"},
+                       {"@SCRIPTDEBUG logon", "unavailable SCRIPTDEBUG"},
                        {"@VIEWGIF a.gif", "unavailable VIEWGIF"},
                        {"@FAXRECEIVELOG", "unavailable FAXRECEIVELOG"},
                    });

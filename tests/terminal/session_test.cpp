@@ -2,7 +2,8 @@
 // (descriptor watches polled by the test, as a program without a window system would)
 // and by a 20 ms round of its own. Received text reaches the cells, capture writes, a
 // Ymodem batch from the standard sender lands in the download folder, a quiet line wakes
-// nothing, and a line whose far end goes away is reported once and opened again.
+// nothing, a line whose far end goes away is reported once and opened again, and scripts
+// run on the session against a host on the line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/device_binding.h"
+#include "app/res_strings.h"
 #include "app/settings.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/io_watch.h"
@@ -22,7 +24,10 @@
 #include "platform/sys/resources.h"
 #include "ports/abstract_port.h"
 #include "terminal/emulation_numbers.h"
+#include "terminal/script_session.h"
 #include "terminal/session.h"
+#include "tests/script/compiler_driver.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
 
@@ -81,6 +86,9 @@ protected:
             close(master_);
         if (slave_ >= 0)
             close(slave_);
+        for (int fd : {peerIn_, peerInSlave_, peerOut_, peerOutSlave_})
+            if (fd >= 0)
+                close(fd);
         hostfs::ChangeDirectory(saved_);
     }
     // The program's loop without a window: the line's watches, the pump when asked, the
@@ -106,6 +114,24 @@ protected:
         }
     }
     std::string Row(int r) { return session_->Emulation()->GetLineText(r); }
+    // A peer program on ptys of its own (its closing flush cannot drop its last answer),
+    // relayed to COM1's far end by Relay.
+    void OpenPeerPtys() {
+        ASSERT_EQ(openpty(&peerIn_, &peerInSlave_, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(openpty(&peerOut_, &peerOutSlave_, nullptr, nullptr, nullptr), 0);
+        for (int fd : {peerIn_, peerInSlave_, peerOut_, peerOutSlave_})
+            MakeRaw(fd);
+        for (int fd : {peerIn_, peerOut_})
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    static void Relay(SessionTest& t) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(t.master_, buf, sizeof buf)) > 0)
+            (void)!write(t.peerIn_, buf, size_t(n));
+        while ((n = read(t.peerOut_, buf, sizeof buf)) > 0)
+            (void)!write(t.master_, buf, size_t(n));
+    }
     std::string ReadMaster() {
         std::string got;
         char buf[4096];
@@ -116,6 +142,7 @@ protected:
     }
 
     int master_ = -1, slave_ = -1;
+    int peerIn_ = -1, peerInSlave_ = -1, peerOut_ = -1, peerOutSlave_ = -1;
     std::string path_;
     TScratchDir dir_;
     std::string saved_;
@@ -157,50 +184,28 @@ TEST_F(SessionTest, AQuietLineWakesNothing) {
 TEST_F(SessionTest, AYmodemBatchFromTheStandardSenderLandsInTheDownloadFolder) {
     if (!fs::exists("/usr/bin/sb"))
         GTEST_SKIP() << "lrzsz is not installed";
-    // The peer on ptys of its own (its closing flush cannot drop its last answer), relayed
-    // to COM1's far end by the test.
-    int peerIn = -1, peerInSlave = -1, peerOut = -1, peerOutSlave = -1;
-    ASSERT_EQ(openpty(&peerIn, &peerInSlave, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(openpty(&peerOut, &peerOutSlave, nullptr, nullptr, nullptr), 0);
-    for (int fd : {peerIn, peerInSlave, peerOut, peerOutSlave})
-        MakeRaw(fd);
-    for (int fd : {peerIn, peerOut})
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    OpenPeerPtys();
     ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("peer")));
     std::string data;
     for (int i = 0; i < 40000; ++i)
         data.push_back(char((i * 7 + i / 251) & 0xFF));
     WriteFile(dir_.File("peer/one.bin"), data);
     WriteFile(dir_.File("peer/two.txt"), "a small text\n");
-    static int sIn, sOut, sMaster;
-    sIn = peerIn;
-    sOut = peerOut;
-    sMaster = master_;
     {
-        TPeerProcess peer({"sb", "-q", "one.bin", "two.txt"}, peerInSlave, dir_.File("peer"),
-                          dir_.File("peer.log"), peerOutSlave);
+        TPeerProcess peer({"sb", "-q", "one.bin", "two.txt"}, peerInSlave_, dir_.File("peer"),
+                          dir_.File("peer.log"), peerOutSlave_);
         ASSERT_EQ(StartDownload(kProtoYmodem, Settings().Config.DownloadDir), kStartRunning);
         ASSERT_NE(session_->Transfer(), nullptr);
         EXPECT_FALSE(session_->IsIdle());
-        auto relay = [](SessionTest&) {
-            char buf[4096];
-            ssize_t n;
-            while ((n = read(sMaster, buf, sizeof buf)) > 0)
-                (void)!write(sIn, buf, size_t(n));
-            while ((n = read(sOut, buf, sizeof buf)) > 0)
-                (void)!write(sMaster, buf, size_t(n));
-        };
         Run(
-            60000, [](TSession& s) { return s.Transfer() == nullptr; }, relay);
+            60000, [](TSession& s) { return s.Transfer() == nullptr; }, Relay);
         EXPECT_EQ(session_->Transfer(), nullptr) << "the batch did not end";
-        Run(200, nullptr, relay);
+        Run(200, nullptr, Relay);
         EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
     }
     EXPECT_EQ(ReadFile(dir_.File("down/one.bin")), data);
     EXPECT_EQ(ReadFile(dir_.File("down/two.txt")), "a small text\n");
     EXPECT_TRUE(session_->IsIdle());
-    for (int fd : {peerIn, peerInSlave, peerOut, peerOutSlave})
-        close(fd);
 }
 
 TEST_F(SessionTest, ALineThatGoesAwayIsReportedOnceAndOpenedAgain) {
@@ -273,6 +278,242 @@ TEST_F(SessionTest, APrinterThatCannotOpenIsNotReady) {
     while (session_->Emulation()->TakeOutgoing(b))
         reply.push_back(char(b));
     EXPECT_EQ(reply, "\x1b[?13n");
+}
+
+// Compiles the source with the real compiler into path (.scc).
+void CompileInto(const TScratchDir& dir, const std::string& source, const std::string& path) {
+    const TCompileResult r = CompileFiles(dir, {{"src.scr", source}}, "src.scr", false);
+    ASSERT_EQ(r.error, 0) << r.record.message << " line " << r.record.line;
+    WriteFile(path, r.image);
+}
+
+TScriptSession* gScripts = nullptr;
+bool ScriptDone(TSession&) {
+    return gScripts->Script() == nullptr;
+}
+
+// A compiled logon script against a host that bash plays on the line: it waits for the
+// prompt (ignoring case), answers it and ends, all through the real pump.
+TEST_F(SessionTest, ALogonScriptAnswersTheHostsPromptThroughThePump) {
+    OpenPeerPtys();
+    const std::string logon = dir_.File("Logon.scc");
+    CompileInto(dir_, "WAITFOR \"LOGIN:\", 10\nSEND \"guest\"\nWAITFOR \"Hello\", 10\nEND\n",
+                logon);
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    {
+        TPeerProcess host(
+            {"bash", "-c",
+             "printf 'Welcome\\r\\nlogin: '; IFS= read -r -n 6 name; name=${name%$'\\r'}; "
+             "printf '%s' \"$name\" > got.txt; printf '\\r\\nHello %s\\r\\n' "
+             "\"$name\"; sleep 0.2"},
+            peerInSlave_, dir_.Path(), dir_.File("host.log"), peerOutSlave_);
+        ASSERT_TRUE(scripts.Start(logon, false));
+        Run(15000, ScriptDone, Relay);
+        EXPECT_EQ(scripts.Script(), nullptr) << "the script did not end";
+        EXPECT_EQ(host.Wait(5000), 0) << ReadFile(dir_.File("host.log"));
+    }
+    EXPECT_EQ(ReadFile(dir_.File("got.txt")), "guest");
+    EXPECT_EQ(Row(1), "login:");
+    EXPECT_EQ(Row(2), "Hello guest");
+    EXPECT_EQ(host_.panes[3], "LOGON.SCC");
+    const std::vector<TSessionNotice> notices = session_->TakeNotices();
+    EXPECT_TRUE(notices.empty()) << notices.front().text;
+}
+
+// The end of a script: its error as a box (caption 503), or its CHAIN successor from the
+// current folder, else from the script folder.
+TEST_F(SessionTest, AScriptEndsWithItsErrorOrItsChainSuccessor) {
+    ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("scripts")));
+    std::snprintf(Settings().Config.ScriptDir, sizeof Settings().Config.ScriptDir, "%s",
+                  dir_.File("scripts").c_str());
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    CompileInto(dir_, "ERROR 5\n", dir_.File("fails.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("fails.scc"), true));
+    Run(2000, ScriptDone);
+    std::vector<TSessionNotice> notices = session_->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, "Math error");
+    EXPECT_EQ(notices[0].caption, "Script Execution Error");
+
+    CompileInto(dir_, "SEND \"first\"\nCHAIN \"Second\"\nSEND \"never\"\n", dir_.File("first.scc"));
+    CompileInto(dir_, "SEND \"second\"\n", dir_.File("scripts/Second.scc"));
+    ASSERT_TRUE(scripts.Start("first.scc", true));
+    Run(2000, ScriptDone);
+    Run(100);
+    EXPECT_EQ(ReadMaster(), "first\rsecond\r");
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    // The current folder's image goes first; a name found nowhere leads nowhere.
+    const std::string scripts_ = dir_.File("scripts");
+    EXPECT_EQ(TScriptSession::ChainTarget("Second", scripts_), dir_.File("scripts/Second.scc"));
+    WriteFile(dir_.File("Second.scc"), "x");
+    EXPECT_EQ(TScriptSession::ChainTarget("Second", scripts_), "Second.scc");
+    EXPECT_EQ(TScriptSession::ChainTarget("Third", scripts_), "");
+}
+
+// SHELL starts a program only for a script the user started; a logon script is refused
+// with a box saying why, and what it asked for never runs.
+TEST_F(SessionTest, ShellRunsOnlyForScriptsTheUserStarted) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    CompileInto(dir_, "SHELL \"touch made\"\n", dir_.File("shell.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("shell.scc"), false));
+    Run(1000, ScriptDone);
+    std::vector<TSessionNotice> notices = session_->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].text.find("not started by the user"), std::string::npos)
+        << notices[0].text;
+    ASSERT_TRUE(scripts.Start(dir_.File("shell.scc"), true));
+    Run(1000, ScriptDone);
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    Run(3000, [](TSession&) { return hostfs::FileExists("made"); });
+    EXPECT_TRUE(hostfs::FileExists("made"));
+}
+
+// The screen and line built-ins on the session's emulation; with HOSTECHO on the received
+// bytes are the script's alone.
+TEST_F(SessionTest, ScriptBuiltinsReachTheScreenAndTheLine) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    CompileInto(dir_,
+                "CLS\nLOCATE 3, 7\nPRINT #0, \"X\";\nDIM r AS INTEGER, c AS INTEGER, s AS INTEGER\n"
+                "r = CSRLIN: c = POS: s = SCREEN(3, 7)\nLOCATE 0, 5\n"
+                "SEND STR(r); \",\"; STR(c); \",\"; STR(s); \",\"; STR(CSRLIN)\n"
+                "HOSTECHO 1\nWAITFOR \"secret\", 10\nSEND \"heard\"\n",
+                dir_.File("screen.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("screen.scc"), false));
+    Run(300);
+    EXPECT_EQ(Row(2), "      X");
+    EXPECT_EQ(ReadMaster(), "3,8,88,3\r");
+    ASSERT_NE(scripts.Script(), nullptr);
+    ASSERT_EQ(write(master_, "secret", 6), 6);
+    Run(2000, ScriptDone);
+    Run(100);
+    // With host echo the line channel echoes what it sends and ends lines with CR LF.
+    EXPECT_EQ(ReadMaster(), "heard\r\n");
+    EXPECT_EQ(Row(2), "      Xheard") << "the host's bytes were not shown";
+    EXPECT_FALSE(scripts.HostEcho()) << "reset when the script ended";
+}
+
+// Terminated from inside one of its own built-ins (a message loop in a hang-up), the script
+// goes once that built-in has returned, and nothing after it runs.
+TEST_F(SessionTest, AScriptTerminatedInsideItsBuiltinGoesAfterIt) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    bool stillThere = false;
+    TScriptSession::TWindowHooks hooks;
+    hooks.hangup = [&] {
+        scripts.Terminate();
+        stillThere = scripts.Script() != nullptr;
+    };
+    scripts.SetWindowHooks(hooks);
+    CompileInto(dir_, "XONXOFF 1\nXONXOFF 0\nHANGUP\nSEND \"after\"\n", dir_.File("stop.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("stop.scc"), true));
+    Run(500, ScriptDone);
+    Run(100);
+    EXPECT_TRUE(stillThere);
+    EXPECT_EQ(scripts.Script(), nullptr);
+    EXPECT_EQ(ReadMaster(), "");
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EXPECT_FALSE(session_->Port()->XonXoffOn()) << "XONXOFF 1 then 0 leaves it off";
+}
+
+// WAITFOR without a limit of its own takes the TIMEOUT switch; without either it waits (a
+// day). TIMEOUT is back to 0 for the next script.
+TEST_F(SessionTest, WaitforTakesTheTimeoutSwitchOrWaitsADay) {
+    TScriptSession scripts(*session_);
+    CompileInto(dir_, "TIMEOUT 20\nWAITFOR \"never\"\n", dir_.File("limit.scc"));
+    CompileInto(dir_, "WAITFOR \"never\"\n", dir_.File("day.scc"));
+    TManualClock clock;
+    ASSERT_TRUE(scripts.Start(dir_.File("limit.scc"), true));
+    scripts.RunStep(*session_);
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(19)));
+    scripts.RunStep(*session_);
+    EXPECT_NE(scripts.Script(), nullptr) << "19 of 20 seconds";
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(2)));
+    scripts.RunStep(*session_);
+    EXPECT_EQ(scripts.Script(), nullptr);
+    std::vector<TSessionNotice> notices = session_->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, "Communications timeout");
+    ASSERT_TRUE(scripts.Start(dir_.File("day.scc"), true));
+    scripts.RunStep(*session_);
+    clock.AdvanceTicks(uint32_t(kDayTicks - 100));
+    scripts.RunStep(*session_);
+    EXPECT_NE(scripts.Script(), nullptr) << "TIMEOUT was reset: a day's wait";
+}
+
+// The switches read and set the session's settings: the emulation's LF after CR and high-bit
+// strip, DOORWAY mode, the device's duplex; the old value is the result.
+TEST_F(SessionTest, SwitchesReadAndSetTheSessionsSettings) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    EmulationSettings().AddLfToCr = 0;
+    EmulationSettings().StripHighBit = 0;
+    Settings().CurrentDevice.Duplex = 1;
+    CompileInto(dir_,
+                "DIM a AS INTEGER, b AS INTEGER, c AS INTEGER, d AS INTEGER\n"
+                "a = ADDLFTOCR(1): b = STRIPHIBIT(1): c = DOORWAY(1): d = DUPLEX(0)\n"
+                "SEND STR(a); STR(b); STR(c); STR(d); STR(DUPLEX)\n",
+                dir_.File("switches.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("switches.scc"), false));
+    Run(1000, ScriptDone);
+    Run(100);
+    EXPECT_EQ(ReadMaster(), "00010\r");
+    EXPECT_EQ(EmulationSettings().AddLfToCr, 1);
+    EXPECT_EQ(EmulationSettings().StripHighBit, 1);
+    EXPECT_TRUE(session_->DoorwayMode());
+    EXPECT_EQ(+Settings().CurrentDevice.Duplex, 0);
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EmulationSettings().AddLfToCr = 0;
+    EmulationSettings().StripHighBit = 0;
+}
+
+// A script that never waits gets its slices and no more: the line and the screen go on.
+TEST_F(SessionTest, AScriptThatNeverWaitsCannotHoldTheSession) {
+    TScriptSession scripts(*session_);
+    CompileInto(dir_, "DIM n AS LONG\nDO\n n = n + 1\nLOOP\n", dir_.File("spin.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("spin.scc"), false));
+    const char text[] = "still shown";
+    ASSERT_EQ(write(master_, text, sizeof text - 1), ssize_t(sizeof text - 1));
+    Run(5000, [](TSession& s) { return s.Emulation()->GetLineText(0) == "still shown"; });
+    EXPECT_EQ(Row(0), "still shown");
+    EXPECT_NE(scripts.Script(), nullptr);
+    session_->Emulation()->SendString("typed", false);
+    Run(300);
+    EXPECT_EQ(ReadMaster(), "typed");
+}
+
+// The modem and line built-ins: the device's strings to the modem, new line settings for the
+// device in use, and another device chosen by the selector's own names.
+TEST_F(SessionTest, ModemAndLineBuiltinsWorkOnTheDeviceInUse) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    CompileInto(dir_,
+                "RESETMODEM\nAUTOANSWER 1\nAUTOANSWER 0\nSETCOMM \"9600,E71\"\n"
+                "SETCOMM \"\"\n",
+                dir_.File("modem.scc"));
+    CompileInto(dir_, "DEVICE \"-current-\"\n", dir_.File("device.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("modem.scc"), false));
+    Run(3000, ScriptDone);
+    Run(100);
+    EXPECT_EQ(scripts.Script(), nullptr);
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EXPECT_EQ(ReadMaster(), "ATZ\rATS0=1\rATS0=0\r");
+    const TDevice& d = Settings().CurrentDevice;
+    EXPECT_EQ(+d.BaudIndex, 5);
+    EXPECT_EQ(+d.Parity, 2);
+    EXPECT_EQ(+d.DataBits, 0);
+    EXPECT_EQ(+d.StopBits, 0);
+    EXPECT_NE(host_.panes[0].find("9600 7E1"), std::string::npos) << host_.panes[0];
+    // The device chosen again from its record: its own line settings, its port open.
+    ASSERT_TRUE(scripts.Start(dir_.File("device.scc"), false));
+    Run(3000, ScriptDone);
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EXPECT_EQ(+Settings().CurrentDevice.BaudIndex, 3);
+    ASSERT_NE(session_->Port(), nullptr);
+    EXPECT_NE(session_->Port()->PortType(), kPortNull) << "the device's port is open again";
 }
 
 } // namespace

@@ -247,3 +247,38 @@ TEST_F(PtyTest, AQuicklearnRecordingOfAHostSessionCompiles) {
 }
 
 } // namespace
+
+namespace {
+
+// A script named on the command line runs at start: found in the scripts folder when it is
+// not in the current one, compiled first, then answering the host on the line.
+TEST_F(PtyTest, AScriptOnTheCommandLineRunsAtStart) {
+    char program[] = "zvwin";
+    char script[] = "Greet.scr";
+    char* argv[] = {program, script, nullptr};
+    const std::string folder = dir_.File("scripts");
+    ASSERT_TRUE(hostfs::MakeDirectory(folder));
+    std::snprintf(Settings().Config.ScriptDir, sizeof Settings().Config.ScriptDir, "%s",
+                  folder.c_str());
+    ASSERT_TRUE(SaveConfig());
+    TZevlinProgram app(2, argv);
+    app.InitApplication();
+    ASSERT_TRUE(hostfs::WriteFileAtomically(hostfs::JoinPath(folder, "Greet.scr"),
+                                            "WAITFOR \"login:\"\nSEND \"guest\"\n"));
+    app.InitInstance();
+    TMainWindow* terminal = MainWindow();
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_TRUE(terminal->ScriptRunning());
+    EXPECT_TRUE(hostfs::FileExists(hostfs::JoinPath(folder, "Greet.scc")));
+    ReadUntil("ATZ\r");
+    ASSERT_EQ(write(master_, "Welcome\r\nlogin: ", 16), 16);
+    EXPECT_NE(ReadUntil("guest\r").find("guest\r"), std::string::npos);
+    RunUntil([](void* t) { return !static_cast<TMainWindow*>(t)->ScriptRunning(); }, terminal);
+    EXPECT_FALSE(terminal->ScriptRunning());
+    TFrameWindow* frame = app.GetMainWindow();
+    frame->Destroy();
+    app.TermInstance(0);
+    delete frame;
+}
+
+} // namespace

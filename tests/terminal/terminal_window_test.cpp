@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QTimer>
 #include <algorithm>
 
 #include <csignal>
@@ -30,6 +31,7 @@
 #include "terminal/emulation_numbers.h"
 #include "terminal/main_window.h"
 #include "terminal/quicklearn.h"
+#include "terminal/script_session.h"
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
 #include "tests/support/fake_port.h"
@@ -702,13 +704,13 @@ TEST_F(TerminalWindowTest, MenuCommandsAreEnabledExactlyWhereTheyWork) {
     frame_->UpdateMenuItems();
     // Commands the terminal window answers (Copy and the scrollback commands wait for a
     // selection or for lines in the scrollback).
-    for (UINT id :
-         {101u, 103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u, 404u, 405u, 406u,
-          407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u, 509u, 510u, 701u, 702u, 703u, 704u,
-          705u, 706u, 707u, 708u, 709u, 710u, 711u, 801u, 802u, 803u, 804u, 805u, 603u, 602u})
+    for (UINT id : {101u, 103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u,
+                    404u, 405u, 406u, 407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u,
+                    509u, 510u, 701u, 702u, 703u, 704u, 705u, 706u, 707u, 708u, 709u, 710u,
+                    711u, 801u, 802u, 803u, 804u, 805u, 603u, 602u, 601u, 605u})
         EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
     // Commands of subsystems that are not built yet stay grey.
-    for (UINT id : {104u, 105u, 112u, 201u, 202u, 301u, 302u, 303u, 304u, 601u, 604u, 605u, 606u})
+    for (UINT id : {104u, 105u, 112u, 201u, 202u, 301u, 302u, 303u, 304u, 604u, 606u})
         EXPECT_FALSE(MenuItemEnabled(*frame_, id)) << id;
 }
 
@@ -956,6 +958,107 @@ TEST_F(TerminalWindowTest, ARecordingThatCouldNotBeWrittenIsReportedAndNotCompil
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_NE(gBoxes[0].find("Full.scr"), std::string::npos) << gBoxes[0];
     EXPECT_FALSE(hostfs::FileExists(dir_.Path() + "/Full.scc"));
+}
+
+} // namespace
+
+namespace {
+
+// Execute: the file dialog, the compile the source needs, then the script on the session: it
+// hears the received text and the keys, its SEND goes out, and its error is shown in a box.
+TEST_F(TerminalWindowTest, ExecuteCompilesAndRunsAScriptThatHearsTheLineAndTheKeys) {
+    std::snprintf(Settings().Config.ScriptDir, sizeof Settings().Config.ScriptDir, "%s",
+                  dir_.Path().c_str());
+    const std::string scr = dir_.Path() + "/Greet.scr";
+    WriteFileForTest(scr, "WAITFOR \"name?\"\nSEND \"Bob\"\nWAITFOR \"bye\"\nERROR 5\n");
+    gModal.file = scr;
+    WhenModal(AnswerFile, nullptr);
+    frame_->SendMessage(WM_COMMAND, 601, 0);
+    Settle();
+    ASSERT_TRUE(window_->ScriptRunning());
+    EXPECT_GT(ReadFile(dir_.Path() + "/Greet.scc").size(), 0u) << "compiled first, case kept";
+    frame_->UpdateMenuItems();
+    EXPECT_TRUE(MenuItemChecked(*frame_, 601));
+    EXPECT_TRUE(MenuItemEnabled(*frame_, 601)) << "Execute terminates the running script";
+    // Typed during WAITFOR: passed on to the remote; the received text is shown as well.
+    window_->EvChar('k');
+    port_->PeerSends("What is your name?");
+    Tick();
+    EXPECT_EQ(Row(0), "What is your name?");
+    EXPECT_EQ(frame_->StatusBar()->Pane(3)->GetText(), "GREET.SCC");
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "kBob\r");
+    // A key-down is the script's, not the key map's.
+    EXPECT_TRUE(window_->KeyDown(VK_F1, 0));
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "");
+    WhenModal(CloseBox, nullptr);
+    port_->PeerSends("bye");
+    Tick();
+    Settle();
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0], "Math error");
+    EXPECT_FALSE(window_->ScriptRunning());
+    // The keys are the emulation's again.
+    EXPECT_TRUE(window_->KeyDown(VK_F1, 0));
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "\x1bOP");
+}
+
+// While a compile runs its message loop, Execute and Host Mode are grey.
+TEST_F(TerminalWindowTest, ExecuteAndHostModeAreGreyWhileCompiling) {
+    std::string source;
+    for (int i = 0; i < 3000; ++i)
+        source += "n = " + std::to_string(i) + "\n";
+    WriteFileForTest(dir_.Path() + "/Long.scr", "DIM n AS INTEGER\n" + source);
+    struct TSeen {
+        TMainFrame* frame;
+        TMainWindow* window;
+        bool busy = false, execute = true, host = true;
+    } seen{frame_.get(), window_};
+    QTimer::singleShot(0, [&seen] {
+        seen.busy = seen.window->CompileBusy();
+        seen.frame->UpdateMenuItems();
+        seen.execute = MenuItemEnabled(*seen.frame, 601);
+        seen.host = MenuItemEnabled(*seen.frame, 605);
+    });
+    ASSERT_TRUE(window_->CompileScript(dir_.Path() + "/Long", false, true));
+    ASSERT_TRUE(seen.busy) << "the check ran inside the compile";
+    EXPECT_FALSE(seen.execute);
+    EXPECT_FALSE(seen.host);
+    frame_->UpdateMenuItems();
+    EXPECT_TRUE(MenuItemEnabled(*frame_, 601));
+    EXPECT_TRUE(MenuItemEnabled(*frame_, 605));
+}
+
+// Host Mode runs host.scc of the scripts folder, compiling host.scr first; a CHAIN goes on
+// with the named script; the @SCRIPT macro runs a script as the user's.
+TEST_F(TerminalWindowTest, HostModeChainAndTheScriptMacro) {
+    std::snprintf(Settings().Config.ScriptDir, sizeof Settings().Config.ScriptDir, "%s",
+                  dir_.Path().c_str());
+    WriteFileForTest(dir_.Path() + "/host.scr", "SEND \"host up\"\nCHAIN \"Next\"\n");
+    WriteFileForTest(dir_.Path() + "/Next.scr", "SEND \"next ran\"\n");
+    ASSERT_TRUE(window_->CompileScript(dir_.Path() + "/Next", false, true));
+    frame_->SendMessage(WM_COMMAND, 605, 0);
+    Settle();
+    ASSERT_TRUE(window_->ScriptRunning());
+    for (int i = 0; i < 5 && window_->ScriptRunning(); ++i)
+        Tick();
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "host up\rnext ran\r");
+    EXPECT_FALSE(window_->ScriptRunning());
+    EXPECT_TRUE(gBoxes.empty());
+    window_->RunMacro("@SCRIPT Next");
+    ASSERT_TRUE(window_->ScriptRunning());
+    EXPECT_TRUE(window_->Scripts().UserStarted());
+    Tick(3);
+    EXPECT_EQ(port_->TakeSent(), "next ran\r");
+    // A script that cannot be loaded is told.
+    WhenModal(CloseBox, nullptr);
+    window_->RunScript(dir_.Path() + "/Missing", nullptr, 1);
+    Settle();
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find("Missing.scc"), std::string::npos) << gBoxes[0];
 }
 
 } // namespace
