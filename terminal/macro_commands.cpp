@@ -300,6 +300,13 @@ void CmdView(TMacroHost& host, TCmd, TArg arg) {
         host.ViewFile(arg);
 }
 
+void CmdViewGif(TMacroHost& host, TCmd, TArg arg) {
+    if (arg.empty())
+        host.MenuCommand(kMenuViewGif);
+    else
+        host.ViewPictures(arg);
+}
+
 void CmdScriptEdit(TMacroHost& host, TCmd, TArg arg) {
     if (arg.empty()) {
         host.MenuCommand(kMenuScriptEdit);
@@ -351,7 +358,6 @@ void CmdExit(TMacroHost& host, TCmd, TArg) {
 
 constexpr const char* kNoDialer = "the phonebook and dialer";
 constexpr const char* kNoFax = "fax";
-constexpr const char* kNoViewer = "the file and picture viewers";
 constexpr const char* kNoDebugger = "the script debugger";
 
 // clang-format off
@@ -397,7 +403,7 @@ const TMacroCommand kCommands[] = {
     {"TRAPSCREEN", CmdTrapScreen, false, nullptr},
     {"UPLOAD", CmdUpload, true, nullptr},
     {"VIEW", CmdView, false, nullptr},
-    {"VIEWGIF", CmdUnavailable, false, kNoViewer},
+    {"VIEWGIF", CmdViewGif, false, nullptr},
     {"XONXOFF", CmdXonXoff, false, nullptr},
 };
 // clang-format on

@@ -142,6 +142,8 @@ public:
     // The file in the text viewer or the editor (their windows or the outside programs).
     virtual void ViewFile(const std::string& name) = 0;
     virtual void EditFile(const std::string& name) = 0;
+    // The pictures the text names (a file, a pattern, or a folder and names) in the viewer.
+    virtual void ViewPictures(const std::string& text) = 0;
     // The command belongs to a part of the program this build does not have.
     virtual void Unavailable(const TMacroCommand& command) = 0;
 

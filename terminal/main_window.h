@@ -221,6 +221,7 @@ public:
     void CmViewFile();
     void CmEditFile();
     void CmLogView();
+    void CmViewGif();
     void CmEditScript();
     void CmDeviceFineTune();
     void CmMacroKeys();

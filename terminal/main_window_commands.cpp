@@ -36,6 +36,7 @@
 #include "transfer/file_send_dialog.h"
 #include "transfer/protocol_status.h"
 #include "transfer/transfer_front_end.h"
+#include "viewers/picture_download_window.h"
 #include "viewers/text_windows.h"
 
 namespace {
@@ -644,6 +645,10 @@ void TMainWindow::CmEditFile() {
 }
 void TMainWindow::CmLogView() {
     CmViewLogFile(this);
+}
+void TMainWindow::CmViewGif() {
+    // The viewer is the frame's, which gives it its idle time.
+    ViewPictureFiles(Parent() ? Parent() : this);
 }
 void TMainWindow::CmEditScript() {
     CmEditScriptFile(this);

@@ -14,6 +14,7 @@
 #include "terminal/main_window.h"
 #include "terminal/quicklearn.h"
 #include "transfer/transfer_front_end.h"
+#include "viewers/picture_download_window.h"
 #include "viewers/text_windows.h"
 
 class TWindowMacroHost : public TMacroHost {
@@ -169,6 +170,7 @@ public:
     }
     void ViewFile(const std::string& name) override { OpenViewer(MainFrame(), name, false); }
     void EditFile(const std::string& name) override { OpenEditor(MainFrame(), name, false); }
+    void ViewPictures(const std::string& text) override { OpenPictureViewer(MainFrame(), text); }
     void Unavailable(const TMacroCommand& command) override {
         std::string text = std::string("@")
                                .append(command.word)

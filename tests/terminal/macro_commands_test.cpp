@@ -76,6 +76,7 @@ public:
     void CompileScript(const std::string& name) override { Log("compile " + name); }
     void ViewFile(const std::string& name) override { Log("view " + name); }
     void EditFile(const std::string& name) override { Log("edit " + name); }
+    void ViewPictures(const std::string& text) override { Log("pictures " + text); }
     void RunScript(const std::string& name) override { Log("run " + name); }
     void TrapScreen(const std::string& name) override { Log("trap " + name); }
     void RunShell(const std::string& command, const std::string& folder) override {
@@ -293,6 +294,8 @@ TEST(MacroText, ViewAndEditOpenTheFileOrRunTheMenu) {
                        {"@EDIT /tmp/a b.txt", "edit /tmp/a b.txt"},
                        {"@EDIT", "menu 105"},
                        {"@SCRIPTEDIT", "menu 606"},
+                       {"@VIEWGIF /tmp/pics/*.GIF", "pictures /tmp/pics/*.GIF"},
+                       {"@VIEWGIF", "menu 112"},
                    });
 }
 
@@ -310,7 +313,6 @@ TEST(MacroText, CommandsOfPartsNotBuiltSaySo) {
                        {"@DIAL FROB 1", ""},
                        {"@PHONEBOOK", "unavailable PHONEBOOK"},
                        {"@SCRIPTDEBUG logon", "unavailable SCRIPTDEBUG"},
-                       {"@VIEWGIF a.gif", "unavailable VIEWGIF"},
                        {"@FAXRECEIVELOG", "unavailable FAXRECEIVELOG"},
                    });
     for (const TMacroCommand& c : MacroCommands()) {
