@@ -9,6 +9,18 @@ void TAvatarEmulation::Reset() {
     avatarState_ = kAvatarGround;
 }
 
+const TAnsiEmulation::TOwnBytes* TAvatarEmulation::OwnBytes() const {
+    if (avatarState_ != kAvatarGround || !TAnsiEmulation::OwnBytes())
+        return nullptr;
+    static const TOwnBytes codes = [] {
+        TOwnBytes t;
+        for (uint8_t b : {0x16, 0x19})
+            t.ground[b] = t.sequence[b] = true;
+        return t;
+    }();
+    return &codes;
+}
+
 void TAvatarEmulation::Interpret(uint8_t byte) {
     switch (avatarState_) {
     case kAvatarGround:

@@ -24,7 +24,7 @@ void TControlSequenceTokenizer::EnterControlSequence() {
     params_[0] = 0;
 }
 
-TControlSequenceTokenizer::TToken TControlSequenceTokenizer::Feed(uint8_t b) {
+inline TControlSequenceTokenizer::TToken TControlSequenceTokenizer::Step(uint8_t b) {
     TToken token;
     if (b == 0x1B) {
         // Inside a string, ESC may be the first half of its terminator.
@@ -110,4 +110,40 @@ TControlSequenceTokenizer::TToken TControlSequenceTokenizer::Feed(uint8_t b) {
     }
     }
     return token;
+}
+
+TControlSequenceTokenizer::TToken TControlSequenceTokenizer::Feed(uint8_t b) {
+    return Step(b);
+}
+
+TControlSequenceTokenizer::TToken TControlSequenceTokenizer::FeedSequence(const uint8_t*& p,
+                                                                          const uint8_t* end,
+                                                                          const TByteSet& stop) {
+    while (p < end && state_ != kGround) {
+        uint8_t b = *p;
+        if (stop[b])
+            break;
+        ++p;
+        // Parameter digits and separators, the bulk of a control sequence, as Step has them.
+        if (state_ == kControl && length_ < kMaxText) {
+            if (b >= '0' && b <= '9') {
+                text_[size_t(length_++)] = char(b);
+                text_[size_t(length_)] = 0;
+                int16_t& v = params_[size_t(paramCount_)];
+                v = int16_t(std::min(v * 10 + (b - '0'), kMaxParamValue));
+                continue;
+            }
+            if (b == ';') {
+                text_[size_t(length_++)] = char(b);
+                text_[size_t(length_)] = 0;
+                if (paramCount_ < kMaxParams - 1)
+                    params_[size_t(++paramCount_)] = 0;
+                continue;
+            }
+        }
+        TToken t = Step(b);
+        if (t.kind != TKind::None)
+            return t;
+    }
+    return {};
 }

@@ -37,10 +37,16 @@ public:
         TKind kind = TKind::None;
         uint8_t byte = 0;
     };
+    // One flag for each byte value.
+    using TByteSet = std::array<bool, 256>;
 
     enum : int16_t { kGround = 0, kEscape = 1, kControl = 2, kString = 4, kStringEscape = 5 };
 
     TToken Feed(uint8_t byte);
+    // Feed over the bytes from p toward end while a sequence is in progress: stops after
+    // the byte that completes a token (returned), once the sequence ends without one, or
+    // before a byte in stop, which is left untaken. p moves past the bytes taken.
+    TToken FeedSequence(const uint8_t*& p, const uint8_t* end, const TByteSet& stop);
     // Back to ground, dropping a sequence in progress.
     void Reset() { state_ = kGround; }
     // As after ESC [ (a host's 8-bit CSI).
@@ -65,6 +71,7 @@ public:
     char BeforeFinal() const { return length_ > 1 ? text_[size_t(length_ - 2)] : 0; }
 
 private:
+    TToken Step(uint8_t byte);
     bool Append(uint8_t byte);
     void StartEscape();
 

@@ -110,6 +110,29 @@ void TVTEmulation::Interpret(uint8_t b) {
     TAnsiEmulation::Interpret(b);
 }
 
+const TAnsiEmulation::TOwnBytes* TVTEmulation::OwnBytes() const {
+    if (printerController_ || !TAnsiEmulation::OwnBytes())
+        return nullptr;
+    // By code page 437 on the keyboard (bit 0) and the line-drawing set in use (bit 1).
+    static const std::array<TOwnBytes, 4> tables = [] {
+        std::array<TOwnBytes, 4> t{};
+        for (size_t i = 0; i < t.size(); ++i) {
+            for (uint8_t b : {0x0C, 0x0E, 0x0F, 0x7F})
+                t[i].ground[b] = true;
+            t[i].dropped[0x7F] = true;
+            for (size_t b = 0x80; (i & 1) && b < 0x100; ++b)
+                t[i].ground[b] = t[i].dropped[b] = true;
+            for (uint8_t b : {0x84, 0x85, 0x88, 0x8D, 0x9B})
+                t[i].dropped[b] = false;
+            for (size_t b = 0x5F; (i & 2) && b < 0x7F; ++b)
+                t[i].ground[b] = true;
+            t[i].sequence[0x7F] = true;
+        }
+        return t;
+    }();
+    return &tables[(options_.keyboardCp437 ? 1 : 0) | (GraphicsSet() ? 2 : 0)];
+}
+
 void TVTEmulation::LineFeed() {
     if (autoPrint_)
         PrintRow(row_);
