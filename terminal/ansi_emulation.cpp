@@ -168,8 +168,8 @@ void TAnsiEmulation::TakeToken(TToken t) {
 }
 
 const TAnsiEmulation::TOwnBytes* TAnsiEmulation::OwnBytes() const {
-    static const TOwnBytes none;
-    return printThrough_ > 0 || music_ ? nullptr : &none;
+    static constexpr TOwnBytes kNone{};
+    return TakesEveryByte() ? nullptr : &kNone;
 }
 
 void TAnsiEmulation::InterpretBlock(const uint8_t* block, size_t count) {
@@ -181,11 +181,14 @@ void TAnsiEmulation::InterpretBlock(const uint8_t* block, size_t count) {
         Interpret(*p++);
         AfterChar();
     }
+    // Asked again after anything but a printable run or a dropped byte, which change none
+    // of what it depends on.
+    const TOwnBytes* own = OwnBytes();
     while (p < end) {
-        const TOwnBytes* own = OwnBytes();
         if (!own) {
             Interpret(*p++);
             AfterChar();
+            own = OwnBytes();
             continue;
         }
         if (tokenizer_.State() == TControlSequenceTokenizer::kGround) {
@@ -196,6 +199,7 @@ void TAnsiEmulation::InterpretBlock(const uint8_t* block, size_t count) {
                     continue;
                 Interpret(b);
                 AfterChar();
+                own = OwnBytes();
                 continue;
             }
             if (b >= 0x20) {
@@ -210,17 +214,20 @@ void TAnsiEmulation::InterpretBlock(const uint8_t* block, size_t count) {
             if (b != 0x1B) {
                 Ground(b);
                 AfterChar();
+                own = OwnBytes();
                 continue;
             }
-            tokenizer_.Feed(b);
+            tokenizer_.EnterEscape();
         }
         TToken t = tokenizer_.FeedSequence(p, end, own->sequence);
         if (t.kind != TControlSequenceTokenizer::TKind::None) {
             TakeToken(t);
             AfterChar();
+            own = OwnBytes();
         } else if (p < end && tokenizer_.State() != TControlSequenceTokenizer::kGround) {
             Interpret(*p++);
             AfterChar();
+            own = OwnBytes();
         }
     }
 }
@@ -229,8 +236,26 @@ void TAnsiEmulation::PrintRun(const uint8_t* bytes, size_t count) {
     const uint8_t* xlate = options_.settings.IncomingXlate;
     lastChar_ = bytes[count - 1];
     uint16_t attr = hidden_ ? uint16_t((attr_ & ~0x0Fu) | (attr_ >> 4 & 0x0F)) : attr_;
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t c = xlate[bytes[i]];
+    int width = Buffer().Columns();
+    for (size_t i = 0; i < count;) {
+        // The characters that land before the last column with nothing to move first: one
+        // write of the row.
+        if (!pendingWrap_ && !insertMode_) {
+            uint8_t chars[kMaxColumns];
+            int n = 0;
+            for (; i < count && col_ + n < width - 1 && (chars[n] = xlate[bytes[i]]) != 0; ++i)
+                ++n;
+            if (n > 0) {
+                screen_.PutChars(col_, row_, chars, n, attr);
+                for (int k = 0; k < n; ++k)
+                    view_->Capture(chars[k]);
+                col_ = int16_t(col_ + n);
+                continue;
+            }
+            if (i == count)
+                break;
+        }
+        uint8_t c = xlate[bytes[i++]];
         if (c == 0)
             continue;
         if (pendingWrap_) {

@@ -10,15 +10,14 @@ void TAvatarEmulation::Reset() {
 }
 
 const TAnsiEmulation::TOwnBytes* TAvatarEmulation::OwnBytes() const {
-    if (avatarState_ != kAvatarGround || !TAnsiEmulation::OwnBytes())
-        return nullptr;
-    static const TOwnBytes codes = [] {
-        TOwnBytes t;
+    // ^V and ^Y, in ground and inside a sequence.
+    static constexpr TOwnBytes kCodes = [] {
+        TOwnBytes t{};
         for (uint8_t b : {0x16, 0x19})
             t.ground[b] = t.sequence[b] = true;
         return t;
     }();
-    return &codes;
+    return avatarState_ != kAvatarGround || TakesEveryByte() ? nullptr : &kCodes;
 }
 
 void TAvatarEmulation::Interpret(uint8_t byte) {

@@ -10,12 +10,6 @@ bool TControlSequenceTokenizer::Append(uint8_t byte) {
     return true;
 }
 
-void TControlSequenceTokenizer::StartEscape() {
-    state_ = kEscape;
-    length_ = 0;
-    text_[0] = 0;
-}
-
 void TControlSequenceTokenizer::EnterControlSequence() {
     StartEscape();
     Append('[');
@@ -120,27 +114,35 @@ TControlSequenceTokenizer::TToken TControlSequenceTokenizer::FeedSequence(const 
                                                                           const uint8_t* end,
                                                                           const TByteSet& stop) {
     while (p < end && state_ != kGround) {
+        if (state_ == kControl) {
+            // Parameter digits and separators, the bulk of a control sequence, as Step
+            // takes them, with the parameter in hand.
+            int length = length_, count = paramCount_, value = params_[size_t(count)];
+            for (; p < end && length < kMaxText && !stop[*p]; ++p) {
+                uint8_t b = *p;
+                if (b >= '0' && b <= '9') {
+                    value = std::min(value * 10 + (b - '0'), kMaxParamValue);
+                } else if (b == ';') {
+                    if (count < kMaxParams - 1) {
+                        params_[size_t(count++)] = int16_t(value);
+                        value = 0;
+                    }
+                } else {
+                    break;
+                }
+                text_[size_t(length++)] = char(b);
+            }
+            text_[size_t(length)] = 0;
+            length_ = int16_t(length);
+            paramCount_ = int16_t(count);
+            params_[size_t(count)] = int16_t(value);
+            if (p == end)
+                break;
+        }
         uint8_t b = *p;
         if (stop[b])
             break;
         ++p;
-        // Parameter digits and separators, the bulk of a control sequence, as Step has them.
-        if (state_ == kControl && length_ < kMaxText) {
-            if (b >= '0' && b <= '9') {
-                text_[size_t(length_++)] = char(b);
-                text_[size_t(length_)] = 0;
-                int16_t& v = params_[size_t(paramCount_)];
-                v = int16_t(std::min(v * 10 + (b - '0'), kMaxParamValue));
-                continue;
-            }
-            if (b == ';') {
-                text_[size_t(length_++)] = char(b);
-                text_[size_t(length_)] = 0;
-                if (paramCount_ < kMaxParams - 1)
-                    params_[size_t(++paramCount_)] = 0;
-                continue;
-            }
-        }
         TToken t = Step(b);
         if (t.kind != TKind::None)
             return t;

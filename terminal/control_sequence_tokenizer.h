@@ -51,6 +51,8 @@ public:
     void Reset() { state_ = kGround; }
     // As after ESC [ (a host's 8-bit CSI).
     void EnterControlSequence();
+    // As after ESC, in any state.
+    void EnterEscape() { StartEscape(); }
     int16_t State() const { return state_; }
 
     // The last sequence: the characters after ESC (NUL-terminated), its parameters (an
@@ -73,7 +75,11 @@ public:
 private:
     TToken Step(uint8_t byte);
     bool Append(uint8_t byte);
-    void StartEscape();
+    void StartEscape() {
+        state_ = kEscape;
+        length_ = 0;
+        text_[0] = 0;
+    }
 
     int16_t state_ = kGround;
     bool stringBel_ = false; // the string in progress also ends with BEL

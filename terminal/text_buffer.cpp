@@ -150,9 +150,23 @@ void TTextBuffer::Fill(int col, int row, uint8_t ch, int attr, int count, bool s
         if (attr >= 0)
             r[c].attr = uint16_t(attr);
     }
+    RunWritten(col, end, row, attr, attr < 0 || skipProtected || col >= end);
+}
+
+void TTextBuffer::PutCells(int col, int row, const uint8_t* chars, int count, uint16_t attr) {
+    if (!Inside(col, row) || count <= 0)
+        return;
+    int end = std::min<int>(columns_, col + count);
+    TCell* r = RowPtr(row);
+    for (int c = col; c < end; ++c)
+        r[c] = TCell{attr, *chars++};
+    RunWritten(col, end, row, attr, false);
+}
+
+void TTextBuffer::RunWritten(int col, int end, int row, int attr, bool rescan) {
     uint16_t& span = spans_[size_t(row)];
     int first = span & 0xFF, last = span >> 8;
-    if (attr < 0 || skipProtected || col >= end) {
+    if (rescan) {
         RecomputeSpan(row);
     } else if (attr & kAttrBlink) {
         span = span == 0 ? uint16_t(col | end << 8)

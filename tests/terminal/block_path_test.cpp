@@ -190,6 +190,16 @@ std::string State(TSide& side) {
             out << int(e.GetCellChar(c, r)) << ":" << e.GetCellAttribute(c, r) << " ";
         out << "\n";
     }
+    if (auto* tty = dynamic_cast<TTTYEmulation*>(&e)) {
+        TCellRect dirty;
+        TCellOffset scroll;
+        bool any = tty->Buffer().TakeDirty(dirty, scroll);
+        out << "dirty " << any << " " << dirty.left << "," << dirty.top << "," << dirty.right << ","
+            << dirty.bottom << " scroll " << scroll.y << " blink";
+        for (int r = 0; r < e.GetRows(); ++r)
+            out << " " << tty->Buffer().BlinkSpan(r);
+        out << "\n";
+    }
     if (auto* ansi = dynamic_cast<TAnsiEmulation*>(&e))
         out << "parser " << ansi->ParserState() << " margins " << ansi->TopMargin() << "-"
             << ansi->BottomMargin() << " insert " << ansi->InsertMode() << "\n";
