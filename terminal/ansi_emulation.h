@@ -75,7 +75,6 @@ public:
 
 protected:
     using TToken = TControlSequenceTokenizer::TToken;
-    using TByteSet = TControlSequenceTokenizer::TByteSet;
     // Runs of printable bytes in ground and the bytes of a sequence are taken at once; every
     // other byte, and every byte while OwnBytes is nullptr, goes through Interpret. The
     // effect is Interpret and AfterChar for each byte. The printable run writes its cells

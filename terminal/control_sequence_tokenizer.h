@@ -3,10 +3,10 @@
 // character) and control sequences (ESC [, decimal parameters separated by ';', the private
 // markers '?', '=' and '>', intermediates, a final character). String controls (ESC P,
 // ESC ], ESC X, ESC ^, ESC _) are swallowed up to their terminator, ESC \ or, for the
-// commands of ESC ], BEL. Fed one byte at a time, so a sequence split across received
-// blocks is still found. Everything is bounded: at most kMaxParams parameters, each
-// saturating at kMaxParamValue, and at most kMaxText characters of sequence text; a longer
-// sequence ends there. No allocation.
+// commands of ESC ], BEL. Fed one byte at a time, or a sequence's bytes at a time, so a
+// sequence split across received blocks is still found. Everything is bounded: at most kMaxParams
+// parameters, each saturating at kMaxParamValue, and at most kMaxText characters of sequence text;
+// a longer sequence ends there. No allocation.
 //
 // The rules the BBS terminals keep: CAN, SUB and ESC abandon any sequence in progress (CAN
 // and SUB are then controls); a control character inside a sequence is swallowed; '!'
