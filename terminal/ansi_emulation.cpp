@@ -136,7 +136,11 @@ void TAnsiEmulation::Interpret(uint8_t b) {
             return;
         }
     }
-    TControlSequenceTokenizer::TToken t = tokenizer_.Feed(b);
+    TakeToken(tokenizer_.Feed(b));
+}
+
+void TAnsiEmulation::TakeToken(TToken t) {
+    uint8_t b = t.byte;
     switch (t.kind) {
     case TControlSequenceTokenizer::TKind::None:
         return;
@@ -160,6 +164,110 @@ void TAnsiEmulation::Interpret(uint8_t b) {
         Dispatch(b - '0', '[');
         return;
     }
+    }
+}
+
+const TAnsiEmulation::TOwnBytes* TAnsiEmulation::OwnBytes() const {
+    static constexpr TOwnBytes kNone{};
+    return TakesEveryByte() ? nullptr : &kNone;
+}
+
+void TAnsiEmulation::InterpretBlock(const uint8_t* block, size_t count) {
+    const uint8_t* p = block;
+    const uint8_t* end = block + count;
+    // AfterChar is left out only where it would change nothing: after a printable byte
+    // and a byte that leaves its token incomplete, once one byte has set things straight.
+    if (p < end) {
+        Interpret(*p++);
+        AfterChar();
+    }
+    // Asked again after anything but a printable run or a dropped byte, which change none
+    // of what it depends on.
+    const TOwnBytes* own = OwnBytes();
+    while (p < end) {
+        if (!own) {
+            Interpret(*p++);
+            AfterChar();
+            own = OwnBytes();
+            continue;
+        }
+        if (tokenizer_.State() == TControlSequenceTokenizer::kGround) {
+            uint8_t b = *p;
+            if (own->ground[b]) {
+                ++p;
+                if (own->dropped[b])
+                    continue;
+                Interpret(b);
+                AfterChar();
+                own = OwnBytes();
+                continue;
+            }
+            if (b >= 0x20) {
+                const uint8_t* q = p + 1;
+                while (q < end && *q >= 0x20 && !own->ground[*q])
+                    ++q;
+                PrintRun(p, size_t(q - p));
+                p = q;
+                continue;
+            }
+            ++p;
+            if (b != 0x1B) {
+                Ground(b);
+                AfterChar();
+                own = OwnBytes();
+                continue;
+            }
+            tokenizer_.EnterEscape();
+        }
+        TToken t = tokenizer_.FeedSequence(p, end, own->sequence);
+        if (t.kind != TControlSequenceTokenizer::TKind::None) {
+            TakeToken(t);
+            AfterChar();
+            own = OwnBytes();
+        } else if (p < end && tokenizer_.State() != TControlSequenceTokenizer::kGround) {
+            Interpret(*p++);
+            AfterChar();
+            own = OwnBytes();
+        }
+    }
+}
+
+void TAnsiEmulation::PrintRun(const uint8_t* bytes, size_t count) {
+    const uint8_t* xlate = options_.settings.IncomingXlate;
+    lastChar_ = bytes[count - 1];
+    uint16_t attr = hidden_ ? uint16_t((attr_ & ~0x0Fu) | (attr_ >> 4 & 0x0F)) : attr_;
+    int width = Buffer().Columns();
+    for (size_t i = 0; i < count;) {
+        // The characters that land before the last column with nothing to move first: one
+        // write of the row.
+        if (!pendingWrap_ && !insertMode_) {
+            uint8_t chars[kMaxColumns];
+            int n = 0;
+            for (; i < count && col_ + n < width - 1 && (chars[n] = xlate[bytes[i]]) != 0; ++i)
+                ++n;
+            if (n > 0) {
+                screen_.PutChars(col_, row_, chars, n, attr);
+                for (int k = 0; k < n; ++k)
+                    view_->Capture(chars[k]);
+                col_ = int16_t(col_ + n);
+                continue;
+            }
+            if (i == count)
+                break;
+        }
+        uint8_t c = xlate[bytes[i++]];
+        if (c == 0)
+            continue;
+        if (pendingWrap_) {
+            col_ = 0;
+            LineFeed();
+        }
+        if (insertMode_)
+            screen_.InsertChar(col_, row_);
+        screen_.PutChar(col_, row_, c, attr);
+        pendingWrap_ = false;
+        view_->Capture(c);
+        AdvanceColumn();
     }
 }
 
@@ -503,12 +611,15 @@ void TAnsiEmulation::GraphicRendition() {
     };
     auto setFore = [this](int c) { attr_ = uint16_t((attr_ & ~0x07u) | (c & 7)); };
     auto setBack = [this](int c) { attr_ = uint16_t((attr_ & ~0x70u) | (c & 7) << 4); };
-    uint16_t reset = options_.settings.StrictColor ? 7 : DefaultAttribute();
+    // Looked up only by the parameters that reset a colour.
+    auto reset = [this] {
+        return options_.settings.StrictColor ? uint16_t(7) : DefaultAttribute();
+    };
     for (int i = 0; i < paramCount_; ++i) {
         int p = Param(i, 0);
         switch (p) {
         case 0:
-            attr_ = reset;
+            attr_ = reset();
             reverse_ = hidden_ = false;
             break;
         case 8:
@@ -554,10 +665,10 @@ void TAnsiEmulation::GraphicRendition() {
                 i += 4;
             break;
         case 39:
-            reverse_ ? setBack(reset) : setFore(reset);
+            reverse_ ? setBack(reset()) : setFore(reset());
             break;
         case 49:
-            reverse_ ? setFore(reset >> 4) : setBack(reset >> 4);
+            reverse_ ? setFore(reset() >> 4) : setBack(reset() >> 4);
             break;
         default:
             if (p >= 30 && p <= 37)

@@ -56,6 +56,16 @@ public:
     }
 
     int16_t ParserState() const;
+
+    // The bytes a derived emulation's Interpret takes otherwise than the ANSI parser, in
+    // ground and inside a sequence: the block path hands those to Interpret one by one,
+    // except the ground bytes that Interpret would drop without an effect.
+    struct TOwnBytes {
+        TControlSequenceTokenizer::TByteSet ground{};
+        TControlSequenceTokenizer::TByteSet sequence{};
+        TControlSequenceTokenizer::TByteSet dropped{}; // of ground
+    };
+
     int TopMargin() const { return top_; }
     int BottomMargin() const { return bottom_; }
     bool InsertMode() const { return insertMode_; }
@@ -64,6 +74,22 @@ public:
     int PrintThroughCount() const { return printThrough_; }
 
 protected:
+    using TToken = TControlSequenceTokenizer::TToken;
+    // Runs of printable bytes in ground and the bytes of a sequence are taken at once; every
+    // other byte, and every byte while OwnBytes is nullptr, goes through Interpret. The
+    // effect is Interpret and AfterChar for each byte. The printable run writes its cells
+    // as this class's PutChar does.
+    void InterpretBlock(const uint8_t* block, size_t count) override;
+    // nullptr while every byte must go through Interpret (print-through, a music string).
+    // An emulation that overrides Interpret overrides this too.
+    virtual const TOwnBytes* OwnBytes() const;
+    // Print-through or a music string in progress.
+    bool TakesEveryByte() const { return printThrough_ > 0 || music_; }
+    // What Interpret does with a token of the parser.
+    void TakeToken(TToken t);
+    // Printable bytes in ground that are no derived emulation's own: Ground for each.
+    void PrintRun(const uint8_t* bytes, size_t count);
+
     using THandler = void (TAnsiEmulation::*)();
     // One entry of the final-character table: the first handler runs when the sequence
     // text starts with the selector, the second for a control sequence otherwise.

@@ -9,6 +9,17 @@ void TAvatarEmulation::Reset() {
     avatarState_ = kAvatarGround;
 }
 
+const TAnsiEmulation::TOwnBytes* TAvatarEmulation::OwnBytes() const {
+    // ^V and ^Y, in ground and inside a sequence.
+    static constexpr TOwnBytes kCodes = [] {
+        TOwnBytes t{};
+        for (uint8_t b : {0x16, 0x19})
+            t.ground[b] = t.sequence[b] = true;
+        return t;
+    }();
+    return avatarState_ != kAvatarGround || TakesEveryByte() ? nullptr : &kCodes;
+}
+
 void TAvatarEmulation::Interpret(uint8_t byte) {
     switch (avatarState_) {
     case kAvatarGround:

@@ -32,6 +32,9 @@ public:
 
     int16_t AvatarState() const { return avatarState_; }
 
+protected:
+    const TOwnBytes* OwnBytes() const override;
+
 private:
     // The byte after ^V.
     void Command(uint8_t byte);

@@ -10,12 +10,6 @@ bool TControlSequenceTokenizer::Append(uint8_t byte) {
     return true;
 }
 
-void TControlSequenceTokenizer::StartEscape() {
-    state_ = kEscape;
-    length_ = 0;
-    text_[0] = 0;
-}
-
 void TControlSequenceTokenizer::EnterControlSequence() {
     StartEscape();
     Append('[');
@@ -24,7 +18,7 @@ void TControlSequenceTokenizer::EnterControlSequence() {
     params_[0] = 0;
 }
 
-TControlSequenceTokenizer::TToken TControlSequenceTokenizer::Feed(uint8_t b) {
+inline TControlSequenceTokenizer::TToken TControlSequenceTokenizer::Step(uint8_t b) {
     TToken token;
     if (b == 0x1B) {
         // Inside a string, ESC may be the first half of its terminator.
@@ -110,4 +104,48 @@ TControlSequenceTokenizer::TToken TControlSequenceTokenizer::Feed(uint8_t b) {
     }
     }
     return token;
+}
+
+TControlSequenceTokenizer::TToken TControlSequenceTokenizer::Feed(uint8_t b) {
+    return Step(b);
+}
+
+TControlSequenceTokenizer::TToken TControlSequenceTokenizer::FeedSequence(const uint8_t*& p,
+                                                                          const uint8_t* end,
+                                                                          const TByteSet& stop) {
+    while (p < end && state_ != kGround) {
+        if (state_ == kControl) {
+            // Parameter digits and separators, the bulk of a control sequence, as Step
+            // takes them, with the parameter in hand.
+            int length = length_, count = paramCount_, value = params_[size_t(count)];
+            for (; p < end && length < kMaxText && !stop[*p]; ++p) {
+                uint8_t b = *p;
+                if (b >= '0' && b <= '9') {
+                    value = std::min(value * 10 + (b - '0'), kMaxParamValue);
+                } else if (b == ';') {
+                    if (count < kMaxParams - 1) {
+                        params_[size_t(count++)] = int16_t(value);
+                        value = 0;
+                    }
+                } else {
+                    break;
+                }
+                text_[size_t(length++)] = char(b);
+            }
+            text_[size_t(length)] = 0;
+            length_ = int16_t(length);
+            paramCount_ = int16_t(count);
+            params_[size_t(count)] = int16_t(value);
+            if (p == end)
+                break;
+        }
+        uint8_t b = *p;
+        if (stop[b])
+            break;
+        ++p;
+        TToken t = Step(b);
+        if (t.kind != TKind::None)
+            return t;
+    }
+    return {};
 }

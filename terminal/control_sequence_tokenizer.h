@@ -3,10 +3,10 @@
 // character) and control sequences (ESC [, decimal parameters separated by ';', the private
 // markers '?', '=' and '>', intermediates, a final character). String controls (ESC P,
 // ESC ], ESC X, ESC ^, ESC _) are swallowed up to their terminator, ESC \ or, for the
-// commands of ESC ], BEL. Fed one byte at a time, so a sequence split across received
-// blocks is still found. Everything is bounded: at most kMaxParams parameters, each
-// saturating at kMaxParamValue, and at most kMaxText characters of sequence text; a longer
-// sequence ends there. No allocation.
+// commands of ESC ], BEL. Fed one byte at a time, or a sequence's bytes at a time, so a
+// sequence split across received blocks is still found. Everything is bounded: at most kMaxParams
+// parameters, each saturating at kMaxParamValue, and at most kMaxText characters of sequence text;
+// a longer sequence ends there. No allocation.
 //
 // The rules the BBS terminals keep: CAN, SUB and ESC abandon any sequence in progress (CAN
 // and SUB are then controls); a control character inside a sequence is swallowed; '!'
@@ -37,14 +37,22 @@ public:
         TKind kind = TKind::None;
         uint8_t byte = 0;
     };
+    // One flag for each byte value.
+    using TByteSet = std::array<bool, 256>;
 
     enum : int16_t { kGround = 0, kEscape = 1, kControl = 2, kString = 4, kStringEscape = 5 };
 
     TToken Feed(uint8_t byte);
+    // Feed over the bytes from p toward end while a sequence is in progress: stops after
+    // the byte that completes a token (returned), once the sequence ends without one, or
+    // before a byte in stop, which is left untaken. p moves past the bytes taken.
+    TToken FeedSequence(const uint8_t*& p, const uint8_t* end, const TByteSet& stop);
     // Back to ground, dropping a sequence in progress.
     void Reset() { state_ = kGround; }
     // As after ESC [ (a host's 8-bit CSI).
     void EnterControlSequence();
+    // As after ESC, in any state.
+    void EnterEscape() { StartEscape(); }
     int16_t State() const { return state_; }
 
     // The last sequence: the characters after ESC (NUL-terminated), its parameters (an
@@ -65,8 +73,13 @@ public:
     char BeforeFinal() const { return length_ > 1 ? text_[size_t(length_ - 2)] : 0; }
 
 private:
+    TToken Step(uint8_t byte);
     bool Append(uint8_t byte);
-    void StartEscape();
+    void StartEscape() {
+        state_ = kEscape;
+        length_ = 0;
+        text_[0] = 0;
+    }
 
     int16_t state_ = kGround;
     bool stringBel_ = false; // the string in progress also ends with BEL

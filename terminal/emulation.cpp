@@ -23,16 +23,25 @@ bool TEmulation::Create() {
 }
 
 void TEmulation::Receive(const uint8_t* block, size_t count) {
-    bool perChar = options_.terminalUpdate == 0;
     BeginReceivedBlock();
-    for (size_t i = 0; i < count; ++i) {
-        Interpret(block[i]);
-        AfterChar();
-        if (perChar)
+    if (options_.terminalUpdate == 0) {
+        for (size_t i = 0; i < count; ++i) {
+            Interpret(block[i]);
+            AfterChar();
             Update(true);
+        }
+    } else {
+        InterpretBlock(block, count);
     }
     SyncCaret();
     EndReceivedBlock();
+}
+
+void TEmulation::InterpretBlock(const uint8_t* block, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        Interpret(block[i]);
+        AfterChar();
+    }
 }
 
 bool TEmulation::StoreOutgoing(uint8_t byte) {

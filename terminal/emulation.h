@@ -99,6 +99,9 @@ protected:
     // Around every received block, before its first byte and after SyncCaret.
     virtual void BeginReceivedBlock() {}
     virtual void EndReceivedBlock() {}
+    // A received block shown only at its end: Interpret and AfterChar for every byte. An
+    // emulation that takes runs of bytes at once overrides it with the same effect.
+    virtual void InterpretBlock(const uint8_t* block, size_t count);
     // Stores one byte at the put index and advances, growing the ring when it fills.
     bool StoreOutgoing(uint8_t byte);
     // Doubles the ring up to kMaxQueueSize; false when it is at its largest already.

@@ -150,9 +150,23 @@ void TTextBuffer::Fill(int col, int row, uint8_t ch, int attr, int count, bool s
         if (attr >= 0)
             r[c].attr = uint16_t(attr);
     }
+    RunWritten(col, end, row, attr, attr < 0 || skipProtected || col >= end);
+}
+
+void TTextBuffer::PutCells(int col, int row, const uint8_t* chars, int count, uint16_t attr) {
+    if (!Inside(col, row) || count <= 0)
+        return;
+    int end = std::min<int>(columns_, col + count);
+    TCell* r = RowPtr(row);
+    for (int c = col; c < end; ++c)
+        r[c] = TCell{attr, *chars++};
+    RunWritten(col, end, row, attr, false);
+}
+
+void TTextBuffer::RunWritten(int col, int end, int row, int attr, bool rescan) {
     uint16_t& span = spans_[size_t(row)];
     int first = span & 0xFF, last = span >> 8;
-    if (attr < 0 || skipProtected || col >= end) {
+    if (rescan) {
         RecomputeSpan(row);
     } else if (attr & kAttrBlink) {
         span = span == 0 ? uint16_t(col | end << 8)
@@ -251,15 +265,16 @@ void TTextBuffer::ApplyFieldAttributes(int col, int row) {
         return;
     // Back to the nearest marker at or before the cell, or the top left.
     int r = row, c = col;
-    while (!IsMarkerCell(RowPtr(r)[c]) && (r > 0 || c > 0)) {
+    for (const TCell* cells = RowPtr(r); !IsMarkerCell(cells[c]) && (r > 0 || c > 0);) {
         if (--c < 0) {
-            --r;
+            cells = RowPtr(--r);
             c = columns_ - 1;
         }
     }
     uint16_t current = 15;
     for (int first = r; r < rows_; ++r, c = 0) {
         TCell* cells = RowPtr(r);
+        uint16_t written = 0;
         for (; c < columns_; ++c) {
             TCell& cell = cells[c];
             if (IsMarkerCell(cell))
@@ -268,8 +283,11 @@ void TTextBuffer::ApplyFieldAttributes(int col, int row) {
                 cell.attr = uint16_t((current & 0x77) | kAttrProtected);
             else
                 cell.attr = current;
+            written |= cell.attr;
         }
-        RecomputeSpan(r);
+        // A row that had no blinking cell and got none keeps its empty span.
+        if (spans_[size_t(r)] != 0 || (written & kAttrBlink))
+            RecomputeSpan(r);
         if (r == first)
             AddDirty(0, first, columns_, rows_);
     }

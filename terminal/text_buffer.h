@@ -99,6 +99,8 @@ public:
             CellWritten(col, row);
     }
     void PutText(int col, int row, std::string_view text, int attr = -1);
+    // count characters from col in attr, as PutCell for each; cut at the end of the row.
+    void PutCells(int col, int row, const uint8_t* chars, int count, uint16_t attr);
     // An attribute marker cell carrying attr.
     void PutMarker(int col, int row, uint16_t attr);
     // count cells from col, cut at the end of the row.
@@ -159,6 +161,9 @@ private:
     // The span and the dirty rectangle after a single cell changed.
     void CellWritten(int col, int row);
     void Fill(int col, int row, uint8_t ch, int attr, int count, bool skipProtected);
+    // The span and the dirty rectangle after cells col to end - 1 of the row changed, all
+    // to attr unless rescan is set.
+    void RunWritten(int col, int end, int row, int attr, bool rescan);
     void UpdateSpan(int col, int row, bool blinking);
     void RecomputeSpan(int row);
     void ScrollDirty(int dy);

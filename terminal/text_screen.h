@@ -28,6 +28,10 @@ public:
         buffer_.PutCell(col, row, ch, attr);
     }
     void FillChars(int col, int row, uint8_t ch, int attr, int count);
+    void PutChars(int col, int row, const uint8_t* chars, int count, uint16_t attr) {
+        EndSelection();
+        buffer_.PutCells(col, row, chars, count, attr);
+    }
     void PutMarker(int col, int row, uint16_t attr);
     void FillUnprotected(int col, int row, uint8_t ch, int attr, int count);
     void EraseToEndOfField(int col, int row, uint8_t ch, int attr);

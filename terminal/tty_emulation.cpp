@@ -265,20 +265,7 @@ void TTTYEmulation::PrintableChar(uint8_t byte) {
     }
     PutChar(col_, row_, c, attr_);
     view_->Capture(c);
-    ++col_;
-    int width = Buffer().Columns();
-    if (col_ == width && wrapMode_ == kWrapDeferred) {
-        col_ = int16_t(width - 1);
-        pendingWrap_ = true;
-        pendingWrapRow_ = row_;
-    } else if (col_ >= width) {
-        if (wrapMode_ == kWrapNone) {
-            col_ = int16_t(width - 1);
-        } else {
-            col_ = 0;
-            LineFeed();
-        }
-    }
+    AdvanceColumn();
 }
 
 void TTTYEmulation::Interpret(uint8_t byte) {

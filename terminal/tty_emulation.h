@@ -102,6 +102,23 @@ protected:
     void EndReceivedBlock() override { screen_.EndBlock(); }
     // The teletype's printable path: translation, pending wrap, the cell, the cursor.
     void PrintableChar(uint8_t byte);
+    // After a character written at the cursor: the next column, or the wrap of the mode.
+    void AdvanceColumn() {
+        ++col_;
+        int width = Buffer().Columns();
+        if (col_ == width && wrapMode_ == kWrapDeferred) {
+            col_ = int16_t(width - 1);
+            pendingWrap_ = true;
+            pendingWrapRow_ = row_;
+        } else if (col_ >= width) {
+            if (wrapMode_ == kWrapNone) {
+                col_ = int16_t(width - 1);
+            } else {
+                col_ = 0;
+                LineFeed();
+            }
+        }
+    }
     // Moves the cursor inside the screen.
     void ClampCursor();
 

@@ -10,6 +10,26 @@ constexpr std::array<uint8_t, 32> kLineDrawing = {
     0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC3, 0xB4, 0xC1, 0xC2, 0xB3, 0xF3, 0xF2, 0xE3, 0x7C, 0x9C, 0xFA,
 };
 
+// The bytes Interpret takes itself, by code page 437 on the keyboard (bit 0) and the
+// line-drawing set in use (bit 1): FF, SO, SI and DEL, the C1 bytes (only five of them
+// do anything), the characters the line-drawing set replaces.
+constexpr std::array<TAnsiEmulation::TOwnBytes, 4> kOwnBytes = [] {
+    std::array<TAnsiEmulation::TOwnBytes, 4> t{};
+    for (size_t i = 0; i < t.size(); ++i) {
+        for (uint8_t b : {0x0C, 0x0E, 0x0F, 0x7F})
+            t[i].ground[b] = true;
+        t[i].dropped[0x7F] = true;
+        for (size_t b = 0x80; (i & 1) && b < 0x100; ++b)
+            t[i].ground[b] = t[i].dropped[b] = true;
+        for (uint8_t b : {0x84, 0x85, 0x88, 0x8D, 0x9B})
+            t[i].dropped[b] = false;
+        for (size_t b = 0x5F; (i & 2) && b < 0x7F; ++b)
+            t[i].ground[b] = true;
+        t[i].sequence[0x7F] = true;
+    }
+    return t;
+}();
+
 } // namespace
 
 TVTEmulation::TVTEmulation(TEmulationView* view, int level, int columns, int rows,
@@ -108,6 +128,12 @@ void TVTEmulation::Interpret(uint8_t b) {
     if (GraphicsSet())
         b = LineDrawing(b);
     TAnsiEmulation::Interpret(b);
+}
+
+const TAnsiEmulation::TOwnBytes* TVTEmulation::OwnBytes() const {
+    if (printerController_ || TakesEveryByte())
+        return nullptr;
+    return &kOwnBytes[(options_.keyboardCp437 ? 1 : 0) | (GraphicsSet() ? 2 : 0)];
 }
 
 void TVTEmulation::LineFeed() {

@@ -50,6 +50,7 @@ protected:
         TVtHandler second = nullptr;
     };
     static const std::array<TVtEntry, 75>& VtTable();
+    const TOwnBytes* OwnBytes() const override;
 
     void NoEffect() {}
     void Designate();
