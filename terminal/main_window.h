@@ -207,6 +207,9 @@ public:
     void CmScrollbackToPrinter();
     void CmLogToggle();
     void CmDeviceFineTune();
+    void CmPhonebook();
+    void CePhonebook(TCommandEnabler& ce);
+    void CmManualDial();
     void CmMacroKeys();
     void CmHangup();
     void CmBreak();

@@ -71,6 +71,11 @@ public:
         const QVariant h =
             ctl_->HostWidget() ? ctl_->HostWidget()->property("zvItemHeight") : QVariant();
         s.setHeight(h.isValid() ? h.toInt() : height_);
+        // A list of columns gives every item the column's width.
+        const QVariant cw =
+            ctl_->HostWidget() ? ctl_->HostWidget()->property("zvColumnWidth") : QVariant();
+        if (cw.isValid() && cw.toInt() > 0)
+            s.setWidth(cw.toInt());
         return s;
     }
 
@@ -188,9 +193,21 @@ bool TControl::Create() {
     TWindow* parent = Parent();
     if (!parent || !parent->IsCreated())
         return false;
-    HWND h = ::GetDlgItem(parent->GetHandle(), Attr.Id);
-    if (!h || TWindow::FromWidget(W(h)) != parent)
-        return false;
+    HWND h = nullptr;
+    if (runTime_) {
+        QWidget* w = MakeRunTimeWidget(parent->HostWidget());
+        if (!w)
+            return false;
+        w->setProperty("zvCtrlId", Attr.Id);
+        if (Attr.X != CW_USEDEFAULT && Attr.W != CW_USEDEFAULT)
+            w->setGeometry(Attr.X, Attr.Y, Attr.W, Attr.H);
+        w->setVisible(Attr.Style & WS_VISIBLE);
+        h = reinterpret_cast<HWND>(w);
+    } else {
+        h = ::GetDlgItem(parent->GetHandle(), Attr.Id);
+        if (!h || TWindow::FromWidget(W(h)) != parent)
+            return false;
+    }
     AttachHost(W(h));
     filter_ = new TControlFilter(this, nullptr);
     W(h)->installEventFilter(filter_);
@@ -207,6 +224,10 @@ unsigned TControl::Transfer(void*, TTransferDirection) {
 }
 
 void TControl::DrawItem(DRAWITEMSTRUCT&) {}
+
+QWidget* TControl::MakeRunTimeWidget(QWidget*) {
+    return nullptr;
+}
 
 unsigned TransferChildren(TWindow& parent, void* buffer, TTransferDirection dir) {
     auto* p = static_cast<uint8_t*>(buffer);
@@ -356,6 +377,18 @@ void TEdit::SetSelection(int start, int end) {
 }
 
 // ---------------------------------------------------------------------------------------
+
+TListBox::TListBox(TWindow* parent, int resourceId, uint32_t style, const TRect& place)
+    : TControl(parent, resourceId), style_(style) {
+    Attr.Style = WS_CHILD | WS_VISIBLE | style;
+    Attr.X = place.left, Attr.Y = place.top;
+    Attr.W = place.Width(), Attr.H = place.Height();
+    SetRunTime(true);
+}
+
+QWidget* TListBox::MakeRunTimeWidget(QWidget* parent) {
+    return MakeListWidget(parent, style_);
+}
 
 void TListBox::SetupWindow() {
     TControl::SetupWindow();

@@ -55,6 +55,10 @@ public:
     const char* GetClassName() override { return "TControl"; }
 
 protected:
+    // A control of a window rather than of a dialog template: Create makes its widget
+    // through MakeRunTimeWidget, placed at Attr's position.
+    void SetRunTime(bool runTime) { runTime_ = runTime; }
+    virtual QWidget* MakeRunTimeWidget(QWidget* parent);
     // When set, the control paints itself through Paint instead of the widget.
     void SetOwnPaint(bool own) { ownPaint_ = own; }
     bool OwnPaint() const { return ownPaint_; }
@@ -63,6 +67,7 @@ private:
     friend class TControlFilter;
     bool transfer_ = false;
     bool ownPaint_ = false;
+    bool runTime_ = false;
     class TControlFilter* filter_ = nullptr;
 };
 
@@ -146,6 +151,8 @@ private:
 class TListBox : public TControl {
 public:
     TListBox(TWindow* parent, int resourceId) : TControl(parent, resourceId) {}
+    // A list of a window, made when the window is (LBS_ styles; place in its client area).
+    TListBox(TWindow* parent, int resourceId, uint32_t style, const TRect& place);
     // A list of the template with LBS_OWNERDRAWFIXED draws its items through DrawItem.
     void SetupWindow() override;
     int AddString(const char* text);
@@ -158,6 +165,12 @@ public:
     std::string GetString(int index) const;
     void ClearList();
     const char* GetClassName() override { return "TListBox"; }
+
+protected:
+    QWidget* MakeRunTimeWidget(QWidget* parent) override;
+
+private:
+    uint32_t style_ = 0;
 };
 
 // A combo box: transfers nothing unless a derived class does. An owner-drawn one calls

@@ -1,0 +1,227 @@
+#include "phonebook/phone_dialogs.h"
+
+#include <cstring>
+
+#include "app/bor_printer.h"
+#include "app/res_strings.h"
+#include "app/settings.h"
+#include "phonebook/phone_printout.h"
+#include "phonebook/phone_window.h"
+#include "platform/ui/controls.h"
+
+namespace {
+constexpr uint16_t kTemplateDelete = 106, kTemplateFind = 144, kTemplatePrint = 141;
+constexpr int32_t kHelpFind = 562, kHelpPrint = 542;
+constexpr uint16_t kStrNoFields = 829, kStrError = 502;
+constexpr uint16_t kStrFirstFieldTitle = 25;
+constexpr int kIdClose = 10;
+
+void SetCheck(TDialog& d, int id, uint16_t state) {
+    d.SendDlgItemMessage(id, BM_SETCHECK, state);
+}
+} // namespace
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TPhoneDeleteDialog, TCenterDialog)
+    EV_COMMAND(IDYES, CmYes),
+    EV_COMMAND(900, CmYesToAll),
+    EV_COMMAND(IDNO, CmNo),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TPhoneDeleteDialog::TPhoneDeleteDialog(TWindow* parent, const TPhoneEntry& entry, uint16_t* choice)
+    : TCenterDialog(parent, kTemplateDelete), entry_(entry), choice_(choice) {}
+
+void TPhoneDeleteDialog::SetupWindow() {
+    TCenterDialog::SetupWindow();
+    SetDlgItemText(100, FieldString(entry_.SYSTEMNAME).c_str());
+    SetCheck(*this, 101, choice_[1] ? BST_UNCHECKED : BST_CHECKED);
+    SetCheck(*this, 103, choice_[1] ? BST_CHECKED : BST_UNCHECKED);
+    // Only a fax entry with a fax-send record has a fax to remove.
+    ::EnableWindow(GetDlgItem(103), entry_.FAXRECORD != 0);
+}
+
+void TPhoneDeleteDialog::End(int id) {
+    choice_[0] = (SendDlgItemMessage(101, BM_GETCHECK) == BST_CHECKED) ? 1 : 0;
+    choice_[1] = (SendDlgItemMessage(103, BM_GETCHECK) == BST_CHECKED) ? 1 : 0;
+    CloseWindow(id);
+}
+
+// ---------------------------------------------------------------------------------------
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TPhoneFindDialog, TCloseDialog)
+    EV_COMMAND(104, CmFindNext),
+    EV_COMMAND(106, CmTagAll),
+    EV_COMMAND(kIdClose, CmClose),
+    EV_CHILD_NOTIFY(102, EN_CHANGE, TextChanged),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TPhoneFindDialog::TPhoneFindDialog(TPhoneWindow* window)
+    : TCloseDialog(window, kTemplateFind, kHelpFind), window_(window) {}
+
+TPhoneFindDialog::~TPhoneFindDialog() {
+    if (window_ && window_->FindDialog() == this)
+        window_->ForgetFindDialog();
+}
+
+void TPhoneFindDialog::SetupWindow() {
+    TCloseDialog::SetupWindow();
+    const TPhoneFindData& d = window_->FindData();
+    SendDlgItemMessage(102, EM_LIMITTEXT, sizeof d.text - 1, 0);
+    SetDlgItemText(102, d.text);
+    SetCheck(*this, 111, d.backward ? BST_UNCHECKED : BST_CHECKED);
+    SetCheck(*this, 112, d.backward ? BST_CHECKED : BST_UNCHECKED);
+    EnableButtons();
+}
+
+void TPhoneFindDialog::ReadData() {
+    TPhoneFindData& d = window_->FindData();
+    const std::string text = GetDlgItemText(102);
+    std::memset(d.text, 0, sizeof d.text);
+    std::strncpy(d.text, text.c_str(), sizeof d.text - 1);
+    d.backward = (SendDlgItemMessage(112, BM_GETCHECK) == BST_CHECKED) ? 1 : 0;
+    d.forward = d.backward ? 0 : 1;
+}
+
+void TPhoneFindDialog::EnableButtons() {
+    const bool any = !GetDlgItemText(102).empty();
+    ::EnableWindow(GetDlgItem(104), any);
+    ::EnableWindow(GetDlgItem(106), any);
+    SendDlgItemMessage(104, BM_SETSTYLE, any ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, 1);
+    SendDlgItemMessage(kIdClose, BM_SETSTYLE, any ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON, 1);
+}
+
+void TPhoneFindDialog::TextChanged() {
+    EnableButtons();
+}
+
+void TPhoneFindDialog::CmFindNext() {
+    ReadData();
+    window_->Find(false);
+}
+
+void TPhoneFindDialog::CmTagAll() {
+    ReadData();
+    window_->Find(true);
+}
+
+void TPhoneFindDialog::CmClose() {
+    ReadData();
+    window_->ForgetFindDialog();
+    Destroy(kIdClose);
+}
+
+// ---------------------------------------------------------------------------------------
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TFieldSelectDialog, TCloseDialog)
+    EV_COMMAND(150, CmAdd),
+    EV_CHILD_NOTIFY(110, LBN_DBLCLK, CmAdd),
+    EV_COMMAND(151, CmRemove),
+    EV_CHILD_NOTIFY(111, LBN_DBLCLK, CmRemove),
+    EV_COMMAND(152, CmUp),
+    EV_COMMAND(153, CmDown),
+    EV_COMMAND(kIdClose, CmClose),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TFieldSelectDialog::TFieldSelectDialog(TWindow* parent, uint16_t resId, int32_t helpContext,
+                                       int16_t* slots)
+    : TCloseDialog(parent, resId, helpContext), slots_(slots) {
+    all_ = new TListBox(this, 110);
+    chosen_ = new TListBox(this, 111);
+}
+
+void TFieldSelectDialog::SetupWindow() {
+    TCloseDialog::SetupWindow();
+    for (int f = 0; f < kPrintFields; ++f)
+        all_->AddString(LoadResString(uint16_t(kStrFirstFieldTitle + f)));
+    for (int i = 0; i < kPrintFields; ++i) {
+        const int f = slots_[i];
+        if (f < 0 || f >= kPrintFields)
+            continue;
+        const int at = chosen_->AddString(LoadResString(uint16_t(kStrFirstFieldTitle + f)));
+        chosen_->SetItemData(at, f);
+    }
+}
+
+void TFieldSelectDialog::CmAdd() {
+    const int f = all_->GetSelIndex();
+    if (f < 0)
+        return;
+    const std::string title = all_->GetString(f);
+    for (int i = 0; i < chosen_->GetCount(); ++i)
+        if (chosen_->GetString(i) == title)
+            return;
+    const int at = chosen_->AddString(title.c_str());
+    chosen_->SetItemData(at, f);
+}
+
+void TFieldSelectDialog::CmRemove() {
+    const int sel = chosen_->GetSelIndex();
+    if (sel >= 0)
+        chosen_->SendMessage(LB_DELETESTRING, WPARAM(sel));
+}
+
+void TFieldSelectDialog::Move(int delta) {
+    const int sel = chosen_->GetSelIndex();
+    const int other = sel + delta;
+    if (sel < 0 || other < 0 || other >= chosen_->GetCount())
+        return;
+    const std::string title = chosen_->GetString(sel);
+    const LPARAM data = chosen_->GetItemData(sel);
+    chosen_->SendMessage(LB_DELETESTRING, WPARAM(sel));
+    chosen_->InsertString(title.c_str(), other);
+    chosen_->SetItemData(other, data);
+    chosen_->SetSelIndex(other);
+}
+
+void TFieldSelectDialog::CmUp() {
+    Move(-1);
+}
+
+void TFieldSelectDialog::CmDown() {
+    Move(1);
+}
+
+int TFieldSelectDialog::StoreFields() {
+    const int n = chosen_->GetCount();
+    for (int i = 0; i < kPrintFields; ++i)
+        slots_[i] = i < n ? int16_t(chosen_->GetItemData(i)) : int16_t(-1);
+    return n;
+}
+
+void TFieldSelectDialog::CmClose() {
+    StoreFields();
+    CloseWindow(kIdClose);
+}
+
+// ---------------------------------------------------------------------------------------
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TPhonePrintDialog, TFieldSelectDialog)
+    EV_COMMAND(109, CmPrint),
+    EV_COMMAND(kIdClose, CmClose),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TPhonePrintDialog::TPhonePrintDialog(TWindow* parent, TPhoneBook& book)
+    : TFieldSelectDialog(parent, kTemplatePrint, kHelpPrint, slots_), book_(book) {
+    std::memcpy(slots_, book.Header().printFields, sizeof slots_);
+}
+
+void TPhonePrintDialog::CmPrint() {
+    const int n = StoreFields();
+    std::memcpy(book_.Header().printFields, slots_, sizeof slots_);
+    if (n == 0) {
+        ShowMessageBox(this, LoadResString(kStrNoFields), LoadResString(kStrError),
+                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    TPhonePrintout printout(book_, slots_, kPrintFields);
+    if (Printer())
+        Printer()->Print(this, printout, true);
+    CloseWindow(IDOK);
+}

@@ -1,0 +1,82 @@
+// The smaller dialogs of the phonebook window: deleting an entry, finding text, and the
+// choice of the fields to print.
+#pragma once
+#include <cstdint>
+
+#include "app/dialog_base.h"
+#include "phonebook/phone_book.h"
+
+class TListBox;
+class TPhoneWindow;
+
+// "Delete Phonebook Entry": ends with Yes (6), Yes To All (900), No (7) or Cancel (2);
+// choice[1] is 1 when only the attached fax is to go.
+class TPhoneDeleteDialog : public TCenterDialog {
+public:
+    TPhoneDeleteDialog(TWindow* parent, const TPhoneEntry& entry, uint16_t* choice);
+    void SetupWindow() override;
+    void CmYes() { End(IDYES); }
+    void CmYesToAll() { End(900); }
+    void CmNo() { End(IDNO); }
+    const char* GetClassName() override { return "TPhoneDeleteDialog"; }
+
+private:
+    void End(int id);
+    const TPhoneEntry& entry_;
+    uint16_t* choice_;
+    DECLARE_RESPONSE_TABLE(TPhoneDeleteDialog);
+};
+
+// "Find Phonebook Entry", modeless: its data is the window's find data.
+class TPhoneFindDialog : public TCloseDialog {
+public:
+    explicit TPhoneFindDialog(TPhoneWindow* window);
+    ~TPhoneFindDialog() override;
+    void SetupWindow() override;
+    void CmFindNext();
+    void CmTagAll();
+    void CmClose();
+    void TextChanged();
+    const char* GetClassName() override { return "TPhoneFindDialog"; }
+
+private:
+    void ReadData();
+    void EnableButtons();
+    TPhoneWindow* window_;
+    DECLARE_RESPONSE_TABLE(TPhoneFindDialog);
+};
+
+// The choice of fields of the sort and print dialogs: all 17 fields on the left, the
+// chosen ones in order on the right, kept in a 17-slot list (-1 for an unused slot).
+class TFieldSelectDialog : public TCloseDialog {
+public:
+    TFieldSelectDialog(TWindow* parent, uint16_t resId, int32_t helpContext, int16_t* slots);
+    void SetupWindow() override;
+    void CmAdd();
+    void CmRemove();
+    void CmUp();
+    void CmDown();
+    void CmClose();
+    // Writes the chosen fields into the slots; their number.
+    int StoreFields();
+
+protected:
+    void Move(int delta);
+    TListBox* all_;
+    TListBox* chosen_;
+    int16_t* slots_;
+    DECLARE_RESPONSE_TABLE(TFieldSelectDialog);
+};
+
+// "Print Phonebook": prints the phonebook with the chosen print fields.
+class TPhonePrintDialog : public TFieldSelectDialog {
+public:
+    TPhonePrintDialog(TWindow* parent, TPhoneBook& book);
+    void CmPrint();
+    const char* GetClassName() override { return "TPhonePrintDialog"; }
+
+private:
+    TPhoneBook& book_;
+    int16_t slots_[kPrintFields];
+    DECLARE_RESPONSE_TABLE(TPhonePrintDialog);
+};
