@@ -13,6 +13,7 @@ namespace {
 constexpr uint16_t kTemplateDelete = 106, kTemplateFind = 144, kTemplatePrint = 141;
 constexpr int32_t kHelpFind = 562, kHelpPrint = 542;
 constexpr uint16_t kStrNoFields = 829, kStrError = 502;
+constexpr uint16_t kStrPageTooSmall = 9522, kStrPrintFailed = 9523;
 constexpr uint16_t kStrFirstFieldTitle = 25;
 constexpr int kIdClose = 10;
 
@@ -198,6 +199,19 @@ void TFieldSelectDialog::CmClose() {
     CloseWindow(kIdClose);
 }
 
+bool PrintPhoneBook(TWindow* parent, TPrinter& printer, TPhonePrintout& printout, bool prompt) {
+    const bool printed = printer.Print(parent, printout, prompt);
+    if (printed && printout.PageTooSmall()) {
+        ShowMessageBox(parent, LoadResString(kStrPageTooSmall), LoadResString(kStrError),
+                       MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!printed && printer.GetError() != 1)
+        ShowMessageBox(parent, LoadResString(kStrPrintFailed), LoadResString(kStrError),
+                       MB_OK | MB_ICONEXCLAMATION);
+    return printed;
+}
+
 // ---------------------------------------------------------------------------------------
 
 // clang-format off
@@ -221,7 +235,7 @@ void TPhonePrintDialog::CmPrint() {
         return;
     }
     TPhonePrintout printout(book_, slots_, kPrintFields);
-    if (Printer())
-        Printer()->Print(this, printout, true);
+    if (!Printer() || !PrintPhoneBook(this, *Printer(), printout, true))
+        return;
     CloseWindow(IDOK);
 }

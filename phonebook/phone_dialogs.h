@@ -7,6 +7,8 @@
 #include "phonebook/phone_book.h"
 
 class TListBox;
+class TPhonePrintout;
+class TPrinter;
 class TPhoneWindow;
 
 // "Delete Phonebook Entry": ends with Yes (6), Yes To All (900), No (7) or Cancel (2);
@@ -67,6 +69,10 @@ protected:
     int16_t* slots_;
     DECLARE_RESPONSE_TABLE(TFieldSelectDialog);
 };
+
+// Prints the printout, telling the user when it could not be printed (a page of fewer than
+// two lines, a printer that failed); false then, and when the dialog was cancelled.
+bool PrintPhoneBook(TWindow* parent, TPrinter& printer, TPhonePrintout& printout, bool prompt);
 
 // "Print Phonebook": prints the phonebook with the chosen print fields.
 class TPhonePrintDialog : public TFieldSelectDialog {

@@ -77,6 +77,11 @@ int TPhonePrintout::CountLines() {
 
 void TPhonePrintout::SetPrintParams(TPrintDC* dc, TSize pageSize) {
     TPrintout::SetPrintParams(dc, pageSize);
+    // The job has ended.
+    if (!dc) {
+        CloseNotes();
+        return;
+    }
     const TTextMetrics tm = dc->GetTextMetrics();
     lineHeight_ = std::max(1, tm.tmHeight);
     charWidth_ = std::max(1, tm.tmAveCharWidth);

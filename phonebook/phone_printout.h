@@ -20,6 +20,7 @@ public:
     bool HasPage(int page) override;
     void PrintPage(int page, TRect& rect, unsigned flags) override;
     int PageCount() const { return pages_; }
+    int LinesPerPage() const { return linesPerPage_; }
     // Whether the page held too few lines to print anything (then there are no pages).
     bool PageTooSmall() const { return tooSmall_; }
     // Every entry's line plus the lines of its notes file.

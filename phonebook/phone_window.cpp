@@ -516,7 +516,9 @@ void TPhoneWindow::CheckEntryDevices() {
         if (!book_.GetEntry(p, entry))
             continue;
         const std::string device = FieldString(entry.DEVICE);
-        if (FindDevice(device.c_str()) >= 0)
+        // The tokens always resolve, whatever the default device is.
+        if (strcasecmp(device.c_str(), "-Default-") == 0 ||
+            strcasecmp(device.c_str(), "-Current-") == 0 || FindDevice(device.c_str()) >= 0)
             continue;
         if (!replaceAll.count(device)) {
             char text[600];
