@@ -11,7 +11,8 @@
 
 namespace {
 constexpr uint16_t kTemplateDelete = 106, kTemplateFind = 144, kTemplatePrint = 141;
-constexpr int32_t kHelpFind = 562, kHelpPrint = 542;
+constexpr uint16_t kTemplateSort = 142;
+constexpr int32_t kHelpFind = 562, kHelpPrint = 542, kHelpSort = 552;
 constexpr uint16_t kStrNoFields = 829, kStrError = 502;
 constexpr uint16_t kStrPageTooSmall = 9522, kStrPrintFailed = 9523;
 constexpr uint16_t kStrFirstFieldTitle = 25;
@@ -197,6 +198,51 @@ int TFieldSelectDialog::StoreFields() {
 void TFieldSelectDialog::CmClose() {
     StoreFields();
     CloseWindow(kIdClose);
+}
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TPhoneSortDialog, TFieldSelectDialog)
+    EV_COMMAND(106, CmSort),
+    EV_COMMAND(kIdClose, CmClose),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TPhoneSortDialog::TPhoneSortDialog(TWindow* parent, TPhoneBook& book)
+    : TFieldSelectDialog(parent, kTemplateSort, kHelpSort, slots_), book_(book) {
+    std::memcpy(slots_, book.Header().sortFields, sizeof slots_);
+}
+
+void TPhoneSortDialog::SetupWindow() {
+    TFieldSelectDialog::SetupWindow();
+    const bool ascending = book_.Header().ascending != 0;
+    SetCheck(*this, 101, ascending ? BST_CHECKED : BST_UNCHECKED);
+    SetCheck(*this, 102, ascending ? BST_UNCHECKED : BST_CHECKED);
+}
+
+void TPhoneSortDialog::StoreDirection() {
+    book_.Header().ascending = SendDlgItemMessage(101, BM_GETCHECK) == BST_CHECKED ? 1 : 0;
+}
+
+void TPhoneSortDialog::CmClose() {
+    StoreFields();
+    std::memcpy(book_.Header().sortFields, slots_, sizeof slots_);
+    StoreDirection();
+    CloseWindow(kIdClose);
+}
+
+void TPhoneSortDialog::CmSort() {
+    const int n = StoreFields();
+    std::memcpy(book_.Header().sortFields, slots_, sizeof slots_);
+    if (n == 0) {
+        ShowMessageBox(this, LoadResString(kStrNoFields), LoadResString(kStrError),
+                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    StoreDirection();
+    SetCursorShape(1);
+    book_.SortPhoneBook(slots_, n, book_.Header().ascending);
+    SetCursorShape(0);
+    CloseWindow(1);
 }
 
 bool PrintPhoneBook(TWindow* parent, TPrinter& printer, TPhonePrintout& printout, bool prompt) {

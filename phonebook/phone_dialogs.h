@@ -70,6 +70,22 @@ protected:
     DECLARE_RESPONSE_TABLE(TFieldSelectDialog);
 };
 
+// "Sort Phonebook": the sort fields and direction; sorting ends it with 1.
+class TPhoneSortDialog : public TFieldSelectDialog {
+public:
+    TPhoneSortDialog(TWindow* parent, TPhoneBook& book);
+    void SetupWindow() override;
+    void CmSort();
+    void CmClose();
+    const char* GetClassName() override { return "TPhoneSortDialog"; }
+
+private:
+    void StoreDirection();
+    TPhoneBook& book_;
+    int16_t slots_[kSortFields];
+    DECLARE_RESPONSE_TABLE(TPhoneSortDialog);
+};
+
 // Prints the printout, telling the user when it could not be printed (a page of fewer than
 // two lines, a printer that failed); false then, and when the dialog was cancelled.
 bool PrintPhoneBook(TWindow* parent, TPrinter& printer, TPhonePrintout& printout, bool prompt);

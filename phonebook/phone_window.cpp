@@ -78,6 +78,8 @@ DEFINE_RESPONSE_TABLE1(TPhoneWindow, TWindow)
     EV_COMMAND_ENABLE(207, CeSelection),
     EV_COMMAND(208, CmRevise),
     EV_COMMAND_ENABLE(208, CeSelection),
+    EV_COMMAND(211, CmSort),
+    EV_COMMAND_ENABLE(211, CeEntries),
     EV_COMMAND(301, CmFind),
     EV_COMMAND_ENABLE(301, CeEntries),
     EV_COMMAND(302, CmFindNext),
@@ -383,6 +385,14 @@ void TPhoneWindow::CmRevise() {
             break;
         view_->List().Invalidate();
     }
+}
+
+void TPhoneWindow::CmSort() {
+    if (ExecDialog(new TPhoneSortDialog(this, book_)) != 1)
+        return;
+    ReportWriteFailure();
+    CurrentEntry() = -1;
+    ReloadView();
 }
 
 void TPhoneWindow::CmFind() {

@@ -67,6 +67,7 @@ public:
     void CmFind();
     void CmFindNext();
     void CmGotoEntry();
+    void CmSort();
     void CmDial();
     void CmManualDial();
     void CmView(UINT command);

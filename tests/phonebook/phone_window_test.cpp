@@ -295,6 +295,53 @@ TEST_F(PhoneWindow, DeleteAsksUntilYesToAllAndPackShrinksTheFile) {
     EXPECT_EQ(Name(book_, 1), "Delta Link");
 }
 
+struct TSortAnswer {
+    int listCountAfterTwoAdds = -1;
+    std::vector<std::string> boxes;
+};
+
+void AnswerNoFieldsBox(void* data) {
+    HWND box = ActiveModalDialog();
+    static_cast<TSortAnswer*>(data)->boxes.push_back(GetWindowText(GetDlgItem(box, 100)));
+    ClickButton(box, IDOK);
+}
+
+void SortByNameDescending(void* data) {
+    auto* answer = static_cast<TSortAnswer*>(data);
+    HWND dialog = ActiveModalDialog();
+    HWND chosen = GetDlgItem(dialog, 111);
+    // An empty sort list is refused and the dialog stays.
+    WhenModal(AnswerNoFieldsBox, data);
+    ClickButton(dialog, 106);
+    SendMessage(GetDlgItem(dialog, 110), LB_SETCURSEL, 0); // "Service"
+    ClickButton(dialog, 150);
+    ClickButton(dialog, 150);                              // a field is chosen once
+    SendMessage(GetDlgItem(dialog, 110), LB_SETCURSEL, 1); // "Primary Number"
+    ClickButton(dialog, 150);
+    answer->listCountAfterTwoAdds = int(SendMessage(chosen, LB_GETCOUNT));
+    SendMessage(chosen, LB_SETCURSEL, 0);
+    ClickButton(dialog, 152); // Up on the first does nothing
+    SendMessage(GetDlgItem(dialog, 101), BM_SETCHECK, BST_UNCHECKED);
+    SendMessage(GetDlgItem(dialog, 102), BM_SETCHECK, BST_CHECKED);
+    ClickButton(dialog, 106);
+}
+
+TEST_F(PhoneWindow, SortDialogSortsByTheChosenFieldsInTheChosenDirection) {
+    TSortAnswer answer;
+    WhenModal(SortByNameDescending, &answer);
+    window_->CmSort();
+    EXPECT_EQ(answer.boxes, std::vector<std::string>{"No fields selected."});
+    EXPECT_EQ(answer.listCountAfterTwoAdds, 2);
+    EXPECT_EQ(+book_.Header().sortFields[0], 0);
+    EXPECT_EQ(+book_.Header().sortFields[1], 1);
+    EXPECT_EQ(+book_.Header().sortFields[2], -1);
+    EXPECT_EQ(+book_.Header().ascending, 0);
+    const std::vector<std::string> expected = {"Echo Point", "Delta Link", "Charlie Online",
+                                               "Bravo Net", "Alpha Board"};
+    for (int p = 0; p < 5; ++p)
+        EXPECT_EQ(Name(book_, p), expected[size_t(p)]);
+}
+
 // --- the printout -------------------------------------------------------------------
 
 TEST(PhonePrintPages, OneTitleLineOnEveryPage) {
