@@ -1,6 +1,8 @@
 #include "phonebook/phone_dialogs.h"
 
+#include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "app/bor_printer.h"
 #include "app/res_strings.h"
@@ -11,7 +13,10 @@
 
 namespace {
 constexpr uint16_t kTemplateDelete = 106, kTemplateFind = 144, kTemplatePrint = 141;
-constexpr uint16_t kTemplateSort = 142;
+constexpr uint16_t kTemplateSort = 142, kTemplateGroups = 139, kTemplateGroupEdit = 140;
+constexpr int32_t kHelpGroups = 564, kHelpGroupEdit = 563;
+constexpr uint16_t kStrDeleteGroup = 852, kStrDeleteGroups = 853, kStrQuestion = 506;
+constexpr uint16_t kStrNoName = 830, kStrNoMembers = 831, kStrGroupExists = 832, kStrWarning = 528;
 constexpr int32_t kHelpFind = 562, kHelpPrint = 542, kHelpSort = 552;
 constexpr uint16_t kStrNoFields = 829, kStrError = 502;
 constexpr uint16_t kStrPageTooSmall = 9522, kStrPrintFailed = 9523;
@@ -243,6 +248,176 @@ void TPhoneSortDialog::CmSort() {
     book_.SortPhoneBook(slots_, n, book_.Header().ascending);
     SetCursorShape(0);
     CloseWindow(1);
+}
+
+std::vector<int> SelectedItems(TListBox& list) {
+    const int n = int(list.SendMessage(LB_GETSELCOUNT));
+    std::vector<int> items(size_t(std::max(0, n)));
+    if (n > 0)
+        list.SendMessage(LB_GETSELITEMS, WPARAM(n), LPARAM(items.data()));
+    return items;
+}
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TGroupDialog, TCloseDialog)
+    EV_COMMAND(102, CmAdd),
+    EV_COMMAND(103, CmRevise),
+    EV_CHILD_NOTIFY(108, LBN_DBLCLK, CmRevise),
+    EV_COMMAND(104, CmDelete),
+    EV_COMMAND(105, CmTag),
+    EV_COMMAND(106, CmDial),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TGroupDialog::TGroupDialog(TWindow* parent, TPhoneBook& book)
+    : TCloseDialog(parent, kTemplateGroups, kHelpGroups), book_(book) {
+    groups_ = new TListBox(this, 108);
+}
+
+void TGroupDialog::SetupWindow() {
+    TCloseDialog::SetupWindow();
+    TGroupBook& file = book_.Groups();
+    for (int k = 0; k < file.Count(); ++k) {
+        TPhoneGroup g;
+        if (file.ReadGroup(k, g))
+            groups_->AddString(g.Name().c_str());
+    }
+}
+
+std::vector<int> TGroupDialog::Selected() {
+    return SelectedItems(*groups_);
+}
+
+void TGroupDialog::CmAdd() {
+    TPhoneGroup group;
+    if (TGroupEditDialog(this, book_, group).Execute() != IDOK)
+        return;
+    if (book_.Groups().AddGroup(group))
+        groups_->AddString(group.Name().c_str());
+}
+
+void TGroupDialog::CmRevise() {
+    for (int item : Selected()) {
+        const std::string name = groups_->GetString(item);
+        const int k = book_.Groups().FindGroup(name);
+        TPhoneGroup group;
+        if (k < 0 || !book_.Groups().ReadGroup(k, group))
+            continue;
+        if (TGroupEditDialog(this, book_, group).Execute() != IDOK)
+            continue;
+        book_.Groups().WriteGroup(k, group);
+        if (strcasecmp(group.Name().c_str(), name.c_str()) != 0) {
+            groups_->SendMessage(LB_DELETESTRING, WPARAM(item));
+            groups_->InsertString(group.Name().c_str(), item);
+        }
+    }
+}
+
+void TGroupDialog::CmDelete() {
+    const std::vector<int> items = Selected();
+    if (items.empty())
+        return;
+    const uint16_t question = items.size() == 1 ? kStrDeleteGroup : kStrDeleteGroups;
+    if (ShowMessageBox(this, LoadResString(question), LoadResString(kStrQuestion),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const std::string name = groups_->GetString(*it);
+        groups_->SendMessage(LB_DELETESTRING, WPARAM(*it));
+        book_.Groups().DeleteGroup(name);
+    }
+}
+
+void TGroupDialog::TagFirst(int endId) {
+    const std::vector<int> items = Selected();
+    if (items.empty())
+        return;
+    const int k = book_.Groups().FindGroup(groups_->GetString(items.front()));
+    TPhoneGroup group;
+    if (k < 0 || !book_.Groups().ReadGroup(k, group))
+        return;
+    book_.TagSet() = group;
+    CloseWindow(endId);
+}
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TGroupEditDialog, THelpDialog)
+    EV_COMMAND(105, CmAdd),
+    EV_CHILD_NOTIFY(110, LBN_DBLCLK, CmAdd),
+    EV_COMMAND(106, CmRemove),
+    EV_CHILD_NOTIFY(103, LBN_DBLCLK, CmRemove),
+    EV_COMMAND(107, CmClear),
+    EV_COMMAND(IDOK, CmOk),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TGroupEditDialog::TGroupEditDialog(TWindow* parent, TPhoneBook& book, TPhoneGroup& group)
+    : THelpDialog(parent, kTemplateGroupEdit, kHelpGroupEdit), book_(book), group_(group),
+      oldName_(group.Name()) {
+    entries_ = new TListBox(this, 110);
+    members_ = new TListBox(this, 103);
+}
+
+void TGroupEditDialog::SetupWindow() {
+    THelpDialog::SetupWindow();
+    SendDlgItemMessage(102, EM_LIMITTEXT, sizeof group_.name - 1, 0);
+    SetDlgItemText(102, group_.Name().c_str());
+    SetCheck(*this, 104, group_.continuous ? BST_CHECKED : BST_UNCHECKED);
+    for (int p = 0; p < book_.Count(); ++p) {
+        const TPhoneEntry* e = book_.EntryAt(p);
+        const std::string name = e ? FieldString(e->SYSTEMNAME) : std::string();
+        entries_->AddString(name.c_str());
+        if (group_.IsMember(p)) {
+            const int at = members_->AddString(name.c_str());
+            members_->SetItemData(at, p);
+        }
+    }
+}
+
+std::vector<int> TGroupEditDialog::SelectedOf(TListBox& list) {
+    return SelectedItems(list);
+}
+
+void TGroupEditDialog::CmAdd() {
+    for (int p : SelectedOf(*entries_)) {
+        if (group_.IsMember(p))
+            continue;
+        group_.AddMember(p);
+        const int at = members_->AddString(entries_->GetString(p).c_str());
+        members_->SetItemData(at, p);
+    }
+}
+
+void TGroupEditDialog::CmRemove() {
+    const std::vector<int> items = SelectedOf(*members_);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        group_.RemoveMember(int(members_->GetItemData(*it)));
+        members_->SendMessage(LB_DELETESTRING, WPARAM(*it));
+    }
+}
+
+void TGroupEditDialog::CmClear() {
+    group_.ClearMembers();
+    members_->ClearList();
+}
+
+void TGroupEditDialog::CmOk() {
+    const std::string name = GetDlgItemText(102);
+    group_.SetName(name);
+    group_.continuous = SendDlgItemMessage(104, BM_GETCHECK) == BST_CHECKED ? 1 : 0;
+    uint16_t problem = 0;
+    if (name.empty())
+        problem = kStrNoName;
+    else if (members_->GetCount() == 0)
+        problem = kStrNoMembers;
+    else if (strcasecmp(name.c_str(), oldName_.c_str()) != 0 && book_.Groups().FindGroup(name) >= 0)
+        problem = kStrGroupExists;
+    if (problem) {
+        ShowMessageBox(this, LoadResString(problem), LoadResString(kStrWarning),
+                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CloseWindow(IDOK);
 }
 
 bool PrintPhoneBook(TWindow* parent, TPrinter& printer, TPhonePrintout& printout, bool prompt) {

@@ -2,6 +2,8 @@
 // choice of the fields to print.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/dialog_base.h"
 #include "phonebook/phone_book.h"
@@ -84,6 +86,48 @@ private:
     TPhoneBook& book_;
     int16_t slots_[kSortFields];
     DECLARE_RESPONSE_TABLE(TPhoneSortDialog);
+};
+
+// "Edit Groups": the groups of the phonebook's group file. Tag (105) and Dial (106) copy
+// the first selected group into the tag set and end the dialog with their id.
+class TGroupDialog : public TCloseDialog {
+public:
+    TGroupDialog(TWindow* parent, TPhoneBook& book);
+    void SetupWindow() override;
+    void CmAdd();
+    void CmRevise();
+    void CmDelete();
+    void CmTag() { TagFirst(105); }
+    void CmDial() { TagFirst(106); }
+    const char* GetClassName() override { return "TGroupDialog"; }
+
+private:
+    std::vector<int> Selected();
+    void TagFirst(int endId);
+    TPhoneBook& book_;
+    TListBox* groups_;
+    DECLARE_RESPONSE_TABLE(TGroupDialog);
+};
+
+// "Edit Group": a group's name, its continuous flag and its members.
+class TGroupEditDialog : public THelpDialog {
+public:
+    TGroupEditDialog(TWindow* parent, TPhoneBook& book, TPhoneGroup& group);
+    void SetupWindow() override;
+    void CmAdd();
+    void CmRemove();
+    void CmClear();
+    void CmOk();
+    const char* GetClassName() override { return "TGroupEditDialog"; }
+
+private:
+    std::vector<int> SelectedOf(TListBox& list);
+    TPhoneBook& book_;
+    TPhoneGroup& group_;
+    const std::string oldName_;
+    TListBox* entries_;
+    TListBox* members_;
+    DECLARE_RESPONSE_TABLE(TGroupEditDialog);
 };
 
 // Prints the printout, telling the user when it could not be printed (a page of fewer than

@@ -78,6 +78,8 @@ DEFINE_RESPONSE_TABLE1(TPhoneWindow, TWindow)
     EV_COMMAND_ENABLE(207, CeSelection),
     EV_COMMAND(208, CmRevise),
     EV_COMMAND_ENABLE(208, CeSelection),
+    EV_COMMAND(210, CmGroup),
+    EV_COMMAND_ENABLE(210, CeEntries),
     EV_COMMAND(211, CmSort),
     EV_COMMAND_ENABLE(211, CeEntries),
     EV_COMMAND(301, CmFind),
@@ -385,6 +387,17 @@ void TPhoneWindow::CmRevise() {
             break;
         view_->List().Invalidate();
     }
+}
+
+void TPhoneWindow::CmGroup() {
+    const int answer = ExecDialog(new TGroupDialog(this, book_));
+    if (answer != 105 && answer != 106)
+        return;
+    if (view_)
+        view_->SelectAll(false);
+    SelectionFromTags();
+    if (answer == 106)
+        CmDial();
 }
 
 void TPhoneWindow::CmSort() {

@@ -68,6 +68,7 @@ public:
     void CmFindNext();
     void CmGotoEntry();
     void CmSort();
+    void CmGroup();
     void CmDial();
     void CmManualDial();
     void CmView(UINT command);

@@ -342,6 +342,72 @@ TEST_F(PhoneWindow, SortDialogSortsByTheChosenFieldsInTheChosenDirection) {
         EXPECT_EQ(Name(book_, p), expected[size_t(p)]);
 }
 
+struct TGroupScript {
+    std::vector<std::string> boxes;
+    int membersListed = -1;
+};
+TGroupScript* gGroupScript = nullptr;
+
+void RecordBox(void*) {
+    HWND box = ActiveModalDialog();
+    gGroupScript->boxes.push_back(GetWindowText(GetDlgItem(box, 100)));
+    ClickButton(box, IDOK);
+}
+
+void EditNewGroup(void*) {
+    HWND dialog = ActiveModalDialog();
+    // A group needs a name and members.
+    WhenModal(RecordBox, nullptr);
+    ClickButton(dialog, IDOK);
+    SetWindowText(GetDlgItem(dialog, 102), "Pair");
+    WhenModal(RecordBox, nullptr);
+    ClickButton(dialog, IDOK);
+    HWND entries = GetDlgItem(dialog, 110);
+    SendMessage(entries, LB_SETSEL, 1, 1);
+    SendMessage(entries, LB_SETSEL, 1, 3);
+    ClickButton(dialog, 105);
+    ClickButton(dialog, 105); // members are added once
+    gGroupScript->membersListed = int(SendMessage(GetDlgItem(dialog, 103), LB_GETCOUNT));
+    ClickButton(dialog, IDOK);
+}
+
+void EditSameNameGroup(void*) {
+    HWND dialog = ActiveModalDialog();
+    SetWindowText(GetDlgItem(dialog, 102), "PAIR");
+    SendMessage(GetDlgItem(dialog, 110), LB_SETSEL, 1, 0);
+    ClickButton(dialog, 105);
+    WhenModal(RecordBox, nullptr);
+    ClickButton(dialog, IDOK); // another group has that name
+    ClickButton(dialog, IDCANCEL);
+}
+
+void AddGroupsThenTag(void*) {
+    HWND dialog = ActiveModalDialog();
+    WhenModal(EditNewGroup, nullptr);
+    ClickButton(dialog, 102);
+    WhenModal(EditSameNameGroup, nullptr);
+    ClickButton(dialog, 102);
+    SendMessage(GetDlgItem(dialog, 108), LB_SETSEL, 1, 0);
+    ClickButton(dialog, 105);
+}
+
+TEST_F(PhoneWindow, GroupDialogAddsAGroupAndTagSelectsItsMembers) {
+    TGroupScript script;
+    gGroupScript = &script;
+    WhenModal(AddGroupsThenTag, nullptr);
+    window_->CmGroup();
+    gGroupScript = nullptr;
+    EXPECT_EQ(script.boxes, (std::vector<std::string>{"Group must have a name.",
+                                                      "No phone entries selected for group.",
+                                                      "Group already exists."}));
+    EXPECT_EQ(script.membersListed, 2);
+    ASSERT_EQ(book_.Groups().Count(), 1);
+    TPhoneGroup pair;
+    ASSERT_TRUE(book_.Groups().GetGroup("pair", pair));
+    EXPECT_TRUE(pair.IsMember(1) && pair.IsMember(3) && !pair.IsMember(0));
+    EXPECT_EQ(View().Selection(), (std::vector<int>{1, 3}));
+}
+
 // --- the printout -------------------------------------------------------------------
 
 TEST(PhonePrintPages, OneTitleLineOnEveryPage) {
