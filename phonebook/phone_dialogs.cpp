@@ -250,14 +250,6 @@ void TPhoneSortDialog::CmSort() {
     CloseWindow(1);
 }
 
-std::vector<int> SelectedItems(TListBox& list) {
-    const int n = int(list.SendMessage(LB_GETSELCOUNT));
-    std::vector<int> items(size_t(std::max(0, n)));
-    if (n > 0)
-        list.SendMessage(LB_GETSELITEMS, WPARAM(n), LPARAM(items.data()));
-    return items;
-}
-
 // clang-format off
 DEFINE_RESPONSE_TABLE1(TGroupDialog, TCloseDialog)
     EV_COMMAND(102, CmAdd),
@@ -285,7 +277,7 @@ void TGroupDialog::SetupWindow() {
 }
 
 std::vector<int> TGroupDialog::Selected() {
-    return SelectedItems(*groups_);
+    return groups_->GetSelIndexes();
 }
 
 void TGroupDialog::CmAdd() {
@@ -375,7 +367,7 @@ void TGroupEditDialog::SetupWindow() {
 }
 
 std::vector<int> TGroupEditDialog::SelectedOf(TListBox& list) {
-    return SelectedItems(list);
+    return list.GetSelIndexes();
 }
 
 void TGroupEditDialog::CmAdd() {

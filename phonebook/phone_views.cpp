@@ -125,11 +125,7 @@ TPhoneView::TPhoneView(TPhoneWindow* window, TPhoneBook& book)
 }
 
 std::vector<int> TPhoneView::Selection() {
-    const int n = int(list_->SendMessage(LB_GETSELCOUNT));
-    std::vector<int> items(size_t(std::max(0, n)));
-    if (n > 0)
-        list_->SendMessage(LB_GETSELITEMS, WPARAM(n), LPARAM(items.data()));
-    return items;
+    return list_->GetSelIndexes();
 }
 
 void TPhoneView::Select(int position, bool on) {

@@ -405,6 +405,14 @@ void TListBox::SetItemData(int index, LPARAM data) {
 LPARAM TListBox::GetItemData(int index) const {
     return ::SendMessage(GetHandle(), LB_GETITEMDATA, WPARAM(index));
 }
+std::vector<int> TListBox::GetSelIndexes() const {
+    const int n = int(::SendMessage(GetHandle(), LB_GETSELCOUNT));
+    std::vector<int> items(size_t(std::max(0, n)));
+    if (n > 0)
+        ::SendMessage(GetHandle(), LB_GETSELITEMS, WPARAM(n), LPARAM(items.data()));
+    return items;
+}
+
 int TListBox::AddString(const char* text) {
     return int(::SendMessage(GetHandle(), LB_ADDSTRING, 0, LPARAM(text)));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/window.h"
 
@@ -162,6 +163,8 @@ public:
     int GetCount() const;
     int GetSelIndex() const;
     int SetSelIndex(int index);
+    // The selected items of a list of many selections, in list order.
+    std::vector<int> GetSelIndexes() const;
     std::string GetString(int index) const;
     void ClearList();
     const char* GetClassName() override { return "TListBox"; }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/printing.h"
+#include "terminal/quicklearn.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -406,6 +408,39 @@ TEST_F(PhoneWindow, GroupDialogAddsAGroupAndTagSelectsItsMembers) {
     ASSERT_TRUE(book_.Groups().GetGroup("pair", pair));
     EXPECT_TRUE(pair.IsMember(1) && pair.IsMember(3) && !pair.IsMember(0));
     EXPECT_EQ(View().Selection(), (std::vector<int>{1, 3}));
+}
+
+TEST_F(PhoneWindow, OpeningAnotherBookIsRecordedAndAFailedOpenKeepsThePrevious) {
+    const std::string script = dir_.File("rec.scr");
+    QuicklearnRecorder() = std::make_unique<TQuicklearn>(script);
+    ASSERT_TRUE(QuicklearnRecorder()->IsOpen());
+    const std::string other = dir_.File("other \"book\".phn");
+    EXPECT_TRUE(window_->OpenBook(other));
+    EXPECT_EQ(book_.FileName(), other);
+    EXPECT_EQ(View().List().GetCount(), 1); // a new book's default entry
+    EXPECT_EQ(PhoneWindowPointer()->GetCaption(), "Phonebook - [" + other + "]");
+    EXPECT_TRUE(QuicklearnRecorder()->Close());
+    QuicklearnRecorder().reset();
+    std::string text;
+    if (FILE* f = std::fopen(script.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, f))
+            text += buf;
+        std::fclose(f);
+    }
+    EXPECT_NE(text.find("LOADPHN \"" + dir_.Path() + "/other \"+chr(34)+\"book\"+chr(34)+\".phn\""),
+              std::string::npos)
+        << text;
+    // A damaged book is refused with a message; the previous one is open again.
+    const std::string bad = dir_.File("bad.phn");
+    if (FILE* f = std::fopen(bad.c_str(), "w")) {
+        std::fputs("not a phonebook", f);
+        std::fclose(f);
+    }
+    WhenModal(PressButton, Id(IDOK));
+    EXPECT_FALSE(window_->OpenBook(bad));
+    EXPECT_EQ(book_.FileName(), other);
+    EXPECT_EQ(View().List().GetCount(), 1);
 }
 
 // --- the printout -------------------------------------------------------------------
