@@ -44,8 +44,6 @@ void TPhoneDeleteDialog::SetupWindow() {
     SetDlgItemText(100, FieldString(entry_.SYSTEMNAME).c_str());
     SetCheck(*this, 101, choice_[1] ? BST_UNCHECKED : BST_CHECKED);
     SetCheck(*this, 103, choice_[1] ? BST_CHECKED : BST_UNCHECKED);
-    // Only a fax entry with a fax-send record has a fax to remove.
-    ::EnableWindow(GetDlgItem(103), entry_.FAXRECORD != 0);
 }
 
 void TPhoneDeleteDialog::End(int id) {
@@ -66,7 +64,9 @@ END_RESPONSE_TABLE;
 // clang-format on
 
 TPhoneFindDialog::TPhoneFindDialog(TPhoneWindow* window)
-    : TCloseDialog(window, kTemplateFind, kHelpFind), window_(window) {}
+    : TCloseDialog(window, kTemplateFind, kHelpFind), window_(window) {
+    new TEdit(this, 102, sizeof window->FindData().text);
+}
 
 TPhoneFindDialog::~TPhoneFindDialog() {
     if (window_ && window_->FindDialog() == this)
@@ -105,18 +105,25 @@ void TPhoneFindDialog::TextChanged() {
 }
 
 void TPhoneFindDialog::CmFindNext() {
+    if (!window_)
+        return;
     ReadData();
     window_->Find(false);
 }
 
 void TPhoneFindDialog::CmTagAll() {
+    if (!window_)
+        return;
     ReadData();
     window_->Find(true);
 }
 
 void TPhoneFindDialog::CmClose() {
-    ReadData();
-    window_->ForgetFindDialog();
+    if (window_) {
+        ReadData();
+        window_->ForgetFindDialog();
+        window_ = nullptr;
+    }
     Destroy(kIdClose);
 }
 

@@ -41,6 +41,8 @@ public:
     void CmTagAll();
     void CmClose();
     void TextChanged();
+    // The window goes first: the dialog no longer tells it anything.
+    void ForgetWindow() { window_ = nullptr; }
     const char* GetClassName() override { return "TPhoneFindDialog"; }
 
 private:

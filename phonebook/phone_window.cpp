@@ -106,7 +106,10 @@ TPhoneWindow::TPhoneWindow(TPhoneBook& book) : TWindow(nullptr), book_(book) {
     Attr.Style = WS_CHILD | WS_VISIBLE;
 }
 
-TPhoneWindow::~TPhoneWindow() = default;
+TPhoneWindow::~TPhoneWindow() {
+    if (findDialog_)
+        findDialog_->ForgetWindow();
+}
 
 void TPhoneWindow::SetupWindow() {
     TWindow::SetupWindow();

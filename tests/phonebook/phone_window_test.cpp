@@ -240,6 +240,30 @@ TEST_F(PhoneWindow, FindGoesEitherWayAroundAndTagAllSelectsEveryHit) {
     EXPECT_EQ(View().Selection().size(), 5u);
 }
 
+TEST_F(PhoneWindow, FindDialogFindsWithItsTextAndIsOnlyOnce) {
+    window_->CmFind();
+    TPhoneFindDialog* find = window_->FindDialog();
+    ASSERT_NE(find, nullptr);
+    window_->CmFind(); // the open one stays
+    EXPECT_EQ(window_->FindDialog(), find);
+    HWND next = find->GetDlgItem(104), tag = find->GetDlgItem(106);
+    EXPECT_FALSE(IsWindowEnabled(next));
+    EXPECT_FALSE(IsWindowEnabled(tag));
+    TWindow* edit = TWindow::FromHandle(find->GetDlgItem(102));
+    ASSERT_NE(edit, nullptr);
+    for (char c : std::string("echo"))
+        PressKey(*edit, c - 'a' + 0x41, std::string(1, c));
+    Settle();
+    EXPECT_EQ(find->GetDlgItemText(102), "echo");
+    EXPECT_TRUE(IsWindowEnabled(next));
+    EXPECT_TRUE(IsWindowEnabled(tag));
+    ClickButton(find->GetHandle(), 104);
+    EXPECT_EQ(View().Selection(), std::vector<int>{4});
+    EXPECT_STREQ(window_->FindData().text, "echo");
+    ClickButton(find->GetHandle(), 10);
+    EXPECT_EQ(window_->FindDialog(), nullptr);
+}
+
 TEST_F(PhoneWindow, CopyAndPasteCarryEntriesWithoutThePassword) {
     SelectOnly({1});
     window_->CmCopy();
