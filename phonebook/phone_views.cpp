@@ -172,9 +172,7 @@ void TPhoneListHeader::Paint(TDC& dc, bool, TRect&) {
         const TRect r(left, 0, right, client.bottom);
         dc.FillRect(r, Sys(COLOR_BTNFACE));
         dc.Draw3dEdge(r, true);
-        char title[kFieldTextSize] = "#";
-        if (column > 0)
-            std::strncpy(title, LoadResString(uint16_t(25 + column - 1)), sizeof title - 1);
+        const char* title = LoadResString(uint16_t(column));
         const int indent = column == 0 ? 11 : 2;
         const int y = (client.Height() - ViewTextSize().lineHeight) / 2;
         dc.TextOut(left + indent, y, title);

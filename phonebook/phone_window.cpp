@@ -51,6 +51,10 @@ bool IsFonFile(const std::string& name) {
 
 } // namespace
 
+TIconHandle DefaultEntryIcon() {
+    return IconFromFile(ProgramDataFolder() + "/boardico.dll", 0);
+}
+
 // ---------------------------------------------------------------------------------------
 
 // clang-format off
@@ -637,7 +641,7 @@ TPhoneFrameWindow* PhoneWindowPointer() {
 
 void PhonebookDirectoryCommand(TWindow* parent) {
     if (!ProgramPhoneBook()) {
-        gOwnBook = std::make_unique<TPhoneBook>();
+        gOwnBook = std::make_unique<TPhoneBook>(DefaultEntryIcon());
         SetProgramPhoneBook(gOwnBook.get());
     }
     TPhoneBook* book = ProgramPhoneBook();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/help_frame.h"
+#include "phonebook/entry_icons.h"
 #include "platform/ui/window.h"
 
 class TPhoneBook;
@@ -115,6 +116,9 @@ private:
 void OpenPhoneWindow(TWindow* parent, TPhoneBook* book);
 // The open phonebook window; null while there is none.
 TPhoneFrameWindow* PhoneWindowPointer();
+
+// The icon of entries without one of their own: the first of the program's icon library.
+TIconHandle DefaultEntryIcon();
 
 // The main menu's Phonebook commands: Directory (opens the program's phonebook in its
 // window; the phonebook is made and opened first when the program has none yet) and

@@ -58,6 +58,7 @@ void* Id(int id) {
 
 class PhoneWindow : public ::testing::Test {
 protected:
+    PhoneWindow() : book_(IconFromFile(std::string(ZV_DATA_DIR) + "/boardico.dll", 0)) {}
     void SetUp() override {
         ResetSettings();
         SetStartDir(dir_.Path());
@@ -110,6 +111,22 @@ TEST_F(PhoneWindow, EachViewListsEveryEntryByPositionAndKeepsTheSelection) {
         for (int p = 0; p < 5; ++p)
             EXPECT_EQ(list.GetItemData(p), p);
         EXPECT_EQ(View().Selection(), (std::vector<int>{1, 3})) << command;
+        if (command != 501) {
+            // The entry's icon (the default one): not all window colour where it is drawn.
+            const int height = int(View().List().SendMessage(LB_GETITEMHEIGHT));
+            const TRect item(0, 0, command == 502 ? 77 : 400, height);
+            const TRect lr = View().List().GetWindowRect(), vr = View().GetWindowRect();
+            const int x0 = lr.left - vr.left + item.left, y0 = lr.top - vr.top + item.top;
+            const int iconLeft = command == 502
+                                     ? x0 + (item.Width() - 32) / 2
+                                     : x0 + ColumnX(0, 0, ViewTextSize().charWidth, 34) + 1;
+            int inked = 0;
+            for (int dy = 4; dy < 30; dy += 2)
+                for (int dx = 4; dx < 30; dx += 2)
+                    inked += PixelAt(View(), TPoint(iconLeft + dx, y0 + 2 + dy)) !=
+                             GetSysColor(COLOR_WINDOW);
+            EXPECT_GT(inked, 20) << command;
+        }
         GrabToPng(*PhoneWindowPointer(),
                   ScreenshotPath("phonebook_view_" + std::to_string(command)));
     }
@@ -124,6 +141,41 @@ TEST_F(PhoneWindow, EachViewListsEveryEntryByPositionAndKeepsTheSelection) {
     EXPECT_EQ(PixelAt(View(), inSelected), GetSysColor(COLOR_HIGHLIGHT));
     const TPoint inPlain(inSelected.x, inSelected.y - itemHeight);
     EXPECT_EQ(PixelAt(View(), inPlain), GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(PhoneWindow, FaxEntriesShowWhetherTheirFaxIsPendingAndGotoMovesTheCaret) {
+    TPhoneEntry fax = *book_.EntryAt(0);
+    fax.FAXONLY = 1;
+    fax.FAXRECORD = 0;
+    ASSERT_TRUE(book_.PutEntry(0, fax));
+    fax = *book_.EntryAt(1);
+    fax.FAXONLY = 1;
+    fax.FAXRECORD = 357; // a fax-send record waits
+    std::memcpy(book_.EntryAt(1), &fax, sizeof fax);
+    View().List().Invalidate();
+    Settle();
+    const TRect list = View().List().GetWindowRect();
+    const TRect view = View().GetWindowRect();
+    const int itemHeight = int(View().List().SendMessage(LB_GETITEMHEIGHT));
+    auto marker = [&](int item) {
+        return PixelAt(View(), TPoint(list.left - view.left + 5,
+                                      list.top - view.top + item * itemHeight + itemHeight / 2));
+    };
+    EXPECT_EQ(marker(0), RGB(0x00, 0x80, 0x00)); // sent
+    EXPECT_EQ(marker(1), RGB(0xC0, 0x00, 0x00)); // pending
+    EXPECT_EQ(marker(2), GetSysColor(COLOR_BTNFACE));
+
+    struct TGoto {
+        static void Answer(void*) {
+            HWND dialog = ActiveModalDialog();
+            SetWindowText(GetDlgItem(dialog, 103), "4");
+            ClickButton(dialog, IDOK);
+        }
+    };
+    WhenModal(TGoto::Answer, nullptr);
+    window_->CmGotoEntry();
+    EXPECT_EQ(View().Caret(), 3);
+    EXPECT_EQ(View().Selection(), std::vector<int>{3});
 }
 
 TEST_F(PhoneWindow, ColumnsScrollWithTheArrowsUntilTheLastColumnShows) {
