@@ -245,13 +245,15 @@ void TPhoneWindow::CmPack() {
     SetCursorShape(1);
     const bool ok = book_.PackPhoneBook() != 0;
     SetCursorShape(0);
-    if (ok)
+    if (ok) {
         ShowMessageBox(this, LoadResString(kStrPacked), LoadResString(kStrStatus),
                        MB_OK | MB_ICONINFORMATION);
-    else
-        ShowErrorBox(this, kStrPackError);
-    if (!ok)
-        ReportWriteFailure();
+    } else {
+        std::string text = LoadResString(kStrPackError);
+        if (!book_.ErrorText().empty())
+            text += "\n" + book_.ErrorText();
+        ShowMessageBox(this, text.c_str(), LoadResString(kStrError), MB_OK | MB_ICONEXCLAMATION);
+    }
     CurrentEntry() = -1;
     ReloadView();
 }

@@ -23,6 +23,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/printing.h"
 #include "terminal/quicklearn.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -517,6 +518,29 @@ TEST_F(PhoneWindow, OpeningAnotherBookIsRecordedAndAFailedOpenKeepsThePrevious) 
     EXPECT_FALSE(window_->OpenBook(bad));
     EXPECT_EQ(book_.FileName(), other);
     EXPECT_EQ(View().List().GetCount(), 1);
+}
+
+std::vector<std::string> gBoxTexts;
+void RecordBoxText(void*) {
+    HWND box = ActiveModalDialog();
+    gBoxTexts.push_back(GetWindowText(GetDlgItem(box, 100)));
+    ClickButton(box, IDOK);
+}
+
+TEST_F(PhoneWindow, AFailedWriteIsReportedAndNothingIsAdded) {
+    SelectOnly({0});
+    window_->CmCopy();
+    gBoxTexts.clear();
+    {
+        // No room for another record.
+        TFileSizeLimit limit{size_t(std::filesystem::file_size(book_.FileName()))};
+        WhenModal(RecordBoxText, nullptr);
+        window_->CmAppend();
+    }
+    ASSERT_EQ(gBoxTexts.size(), 1u);
+    EXPECT_EQ(gBoxTexts[0].rfind("The phonebook could not be written: ", 0), 0u) << gBoxTexts[0];
+    EXPECT_EQ(book_.Count(), 5);
+    EXPECT_EQ(View().List().GetCount(), 5);
 }
 
 // --- the printout -------------------------------------------------------------------
