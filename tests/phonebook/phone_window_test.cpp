@@ -227,7 +227,8 @@ TEST_F(PhoneWindow, ReviseWritesOnlyTheFieldsEditedAndMasksThePassword) {
     TEntryEdit edit{"Bravo Renamed", {}, {}};
     WhenModal(EditNameAndOk, &edit);
     window_->CmRevise();
-    EXPECT_EQ(edit.shownPassword, std::string(std::strlen(kPassword), '*'));
+    // Compared, never printed: a failure must not show the password.
+    EXPECT_TRUE(edit.shownPassword == std::string(std::strlen(kPassword), '*'));
     EXPECT_EQ(edit.device, "-Default-");
 
     TPhoneBook reread;
@@ -584,14 +585,14 @@ TEST_F(PhoneWindow, PrintoutPagesReadBackWithTitlesNotesAndMaskedPasswords) {
     EXPECT_EQ(printout.PageCount(), pages);
     const std::string text = PdfText(pdf);
     ASSERT_FALSE(text.empty()) << "pdftotext read nothing";
-    EXPECT_EQ(int(std::count(text.begin(), text.end(), '\f')), pages) << text;
+    EXPECT_EQ(int(std::count(text.begin(), text.end(), '\f')), pages);
     // Titles on every page.
     size_t titles = 0;
     for (size_t at = text.find("Primary Number"); at != std::string::npos;
          at = text.find("Primary Number", at + 1))
         ++titles;
     EXPECT_EQ(int(titles), pages);
-    EXPECT_NE(text.find("opening note line"), std::string::npos) << text.substr(0, 600);
+    EXPECT_NE(text.find("opening note line"), std::string::npos);
     EXPECT_NE(text.find("last note"), std::string::npos); // its last letter kept
     EXPECT_NE(text.find("********"), std::string::npos);
     EXPECT_EQ(text.find(kPassword), std::string::npos);
