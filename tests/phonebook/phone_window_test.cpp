@@ -158,13 +158,21 @@ TEST_F(PhoneWindow, FaxEntriesShowWhetherTheirFaxIsPendingAndGotoMovesTheCaret) 
     const TRect list = View().List().GetWindowRect();
     const TRect view = View().GetWindowRect();
     const int itemHeight = int(View().List().SendMessage(LB_GETITEMHEIGHT));
-    auto marker = [&](int item) {
-        return PixelAt(View(), TPoint(list.left - view.left + 5,
-                                      list.top - view.top + item * itemHeight + itemHeight / 2));
+    // Pixels of a colour in the marker's place of an item (the number cell's left end).
+    auto inMarker = [&](int item, TColorRef colour) {
+        int n = 0;
+        const int x0 = list.left - view.left, y0 = list.top - view.top + item * itemHeight;
+        for (int y = y0; y < y0 + itemHeight; ++y)
+            for (int x = x0; x < x0 + 14; ++x)
+                n += PixelAt(View(), TPoint(x, y)) == colour;
+        return n;
     };
-    EXPECT_EQ(marker(0), RGB(0x00, 0x80, 0x00)); // sent
-    EXPECT_EQ(marker(1), RGB(0xC0, 0x00, 0x00)); // pending
-    EXPECT_EQ(marker(2), GetSysColor(COLOR_BTNFACE));
+    const TColorRef sent = RGB(0x00, 0x80, 0x00), pending = RGB(0xFF, 0x00, 0x00);
+    EXPECT_GT(inMarker(0, sent), 20);
+    EXPECT_EQ(inMarker(0, pending), 0);
+    EXPECT_GT(inMarker(1, pending), 20);
+    EXPECT_EQ(inMarker(1, sent), 0);
+    EXPECT_EQ(inMarker(2, sent) + inMarker(2, pending), 0);
 
     struct TGoto {
         static void Answer(void*) {

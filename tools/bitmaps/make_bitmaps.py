@@ -773,6 +773,23 @@ def pv_stop():
     return cv
 
 
+def fax_marker(face):
+    # The 10 x 10 mark before a fax entry's number: a sheet with writing on it.
+    cv = Canvas(10, 10)
+    cv.box(0, 0, 9, 9, face)
+    for y in (3, 5, 7):
+        cv.hline(2, 7, y, 'w')
+    return cv
+
+
+def pb_fax_sent():
+    return fax_marker('n')
+
+
+def pb_fax_pending():
+    return fax_marker('R')
+
+
 PICTURES = {
     'tb_phonebook': tb_phonebook,
     'tb_upload': tb_upload,
@@ -797,6 +814,8 @@ PICTURES = {
     'pv_next': pv_next,
     'pv_previous': pv_previous,
     'pv_stop': pv_stop,
+    'pb_fax_sent': pb_fax_sent,
+    'pb_fax_pending': pb_fax_pending,
 }
 
 
