@@ -20,6 +20,7 @@
 #include "phonebook/phone_views.h"
 #include "phonebook/phone_window_dial.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/gadgets.h"
 #include "ports/zwqdc.h"
 #include "terminal/quicklearn.h"
 
@@ -592,6 +593,18 @@ TPhoneFrameWindow::TPhoneFrameWindow(TWindow* parent, TPhoneWindow* client)
     ReadWindowPosition(*this, kPositionKey, 40, 40, 640, 440);
     AssignMenu(kMenuPhonebook);
     SetIcon(101);
+    // Bitmap and command of each button; 0 a separator.
+    static constexpr uint16_t kButtons[][2] = {
+        {100, 401}, {0, 0}, {109, 201}, {108, 202}, {112, 203}, {0, 0},     {101, 205}, {102, 207},
+        {104, 208}, {0, 0}, {105, 301}, {135, 302}, {0, 0},     {106, 210}, {103, 102}, {107, 211}};
+    bar_ = new TControlBar(this);
+    for (const auto& b : kButtons) {
+        if (b[0])
+            bar_->Insert(new TButtonGadget(b[0], b[1]));
+        else
+            bar_->Insert(new TSeparatorGadget(6));
+    }
+    Insert(*bar_, Top);
 }
 
 TPhoneFrameWindow::~TPhoneFrameWindow() {

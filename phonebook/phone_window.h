@@ -109,6 +109,7 @@ public:
 
 private:
     TPhoneWindow* client_;
+    class TControlBar* bar_;
     DECLARE_RESPONSE_TABLE(TPhoneFrameWindow);
 };
 
