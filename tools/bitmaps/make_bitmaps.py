@@ -272,6 +272,20 @@ def modem(cv, x0, y0, x1, y1, lights=('G', 'G', 'Y', 'R')):
 BW, BH = 20, 18
 
 
+# A desk telephone, 11 x 9.
+PHONE = [
+    '.kkkkkkkkk.',
+    'kkdddddddkk',
+    'kkkk...kkkk',
+    '.kkkkkkkkk.',
+    '.kRRRRRRRk.',
+    'kRrrwwwrrrk',
+    'kRrrwkwrrrk',
+    'kRrrwwwrrrk',
+    'kkkkkkkkkkk',
+]
+
+
 def tb_phonebook():
     cv = Canvas(BW, BH)
     # the page block behind the cover, with coloured index tabs
@@ -289,17 +303,7 @@ def tb_phonebook():
     cv.hline(6, 9, 4, 'k')
     cv.hline(6, 8, 5, 'd')
     # a telephone standing in front of the book
-    cv.sprite(9, 9, [
-        '.kkkkkkkkk.',
-        'kkdddddddkk',
-        'kkkk...kkkk',
-        '.kkkkkkkkk.',
-        '.kRRRRRRRk.',
-        'kRrrwwwrrrk',
-        'kRrrwkwrrrk',
-        'kRrrwwwrrrk',
-        'kkkkkkkkkkk',
-    ])
+    cv.sprite(9, 9, PHONE)
     return cv
 
 
@@ -773,17 +777,6 @@ def pv_stop():
     return cv
 
 
-PHONE = [
-    '.kkkkkkkkk.',
-    'kkdddddddkk',
-    'kkkk...kkkk',
-    '.kkkkkkkkk.',
-    '.kRRRRRRRk.',
-    'kRrrwwwrrrk',
-    'kRrrwkwrrrk',
-    'kRrrwwwrrrk',
-    'kkkkkkkkkkk',
-]
 
 
 def pb_dial():
