@@ -178,8 +178,10 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND(910, CmScrollbackToPrinter),
     EV_COMMAND_ENABLE(910, CeHasScrollback),
     // Phonebook and Fax: their subsystems are not part of this program yet
-    EV_COMMAND_ENABLE(201, CeGreyed),
-    EV_COMMAND_ENABLE(202, CeGreyed),
+    EV_COMMAND(201, CmPhonebook),
+    EV_COMMAND_ENABLE(201, CePhonebook),
+    EV_COMMAND(202, CmManualDial),
+    EV_COMMAND_ENABLE(202, CeIdle),
     EV_COMMAND_ENABLE(301, CeGreyed),
     EV_COMMAND_ENABLE(302, CeGreyed),
     EV_COMMAND_ENABLE(303, CeGreyed),

@@ -224,6 +224,9 @@ public:
     void CmViewGif();
     void CmEditScript();
     void CmDeviceFineTune();
+    void CmPhonebook();
+    void CePhonebook(TCommandEnabler& ce);
+    void CmManualDial();
     void CmMacroKeys();
     void CmHangup();
     void CmBreak();

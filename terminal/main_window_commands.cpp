@@ -17,6 +17,7 @@
 #include "app/protocol_dialogs.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
+#include "phonebook/phone_window.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/host_files.h"
 #include "platform/ui/clipboard.h"
@@ -555,6 +556,18 @@ void TMainWindow::CmHangup() {
 void TMainWindow::Hangup() {
     session_.Hangup();
     Record("HANGUP");
+}
+
+void TMainWindow::CmPhonebook() {
+    PhonebookDirectoryCommand(MainFrame() ? static_cast<TWindow*>(MainFrame()) : this);
+}
+
+void TMainWindow::CePhonebook(TCommandEnabler& ce) {
+    ce.Enable(PhoneWindowPointer() == nullptr);
+}
+
+void TMainWindow::CmManualDial() {
+    PhonebookManualDialCommand(MainFrame() ? static_cast<TWindow*>(MainFrame()) : this);
 }
 
 void TMainWindow::CmDeviceFineTune() {

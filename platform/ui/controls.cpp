@@ -71,6 +71,11 @@ public:
         const QVariant h =
             ctl_->HostWidget() ? ctl_->HostWidget()->property("zvItemHeight") : QVariant();
         s.setHeight(h.isValid() ? h.toInt() : height_);
+        // A list of columns gives every item the column's width.
+        const QVariant cw =
+            ctl_->HostWidget() ? ctl_->HostWidget()->property("zvColumnWidth") : QVariant();
+        if (cw.isValid() && cw.toInt() > 0)
+            s.setWidth(cw.toInt());
         return s;
     }
 
@@ -188,9 +193,21 @@ bool TControl::Create() {
     TWindow* parent = Parent();
     if (!parent || !parent->IsCreated())
         return false;
-    HWND h = ::GetDlgItem(parent->GetHandle(), Attr.Id);
-    if (!h || TWindow::FromWidget(W(h)) != parent)
-        return false;
+    HWND h = nullptr;
+    if (runTime_) {
+        QWidget* w = MakeRunTimeWidget(parent->HostWidget());
+        if (!w)
+            return false;
+        w->setProperty("zvCtrlId", Attr.Id);
+        if (Attr.X != CW_USEDEFAULT && Attr.W != CW_USEDEFAULT)
+            w->setGeometry(Attr.X, Attr.Y, Attr.W, Attr.H);
+        w->setVisible(Attr.Style & WS_VISIBLE);
+        h = reinterpret_cast<HWND>(w);
+    } else {
+        h = ::GetDlgItem(parent->GetHandle(), Attr.Id);
+        if (!h || TWindow::FromWidget(W(h)) != parent)
+            return false;
+    }
     AttachHost(W(h));
     filter_ = new TControlFilter(this, nullptr);
     W(h)->installEventFilter(filter_);
@@ -220,6 +237,10 @@ bool BeginOwnerDrawnItem(DRAWITEMSTRUCT& item) {
 }
 
 void TControl::DrawItem(DRAWITEMSTRUCT&) {}
+
+QWidget* TControl::MakeRunTimeWidget(QWidget*) {
+    return nullptr;
+}
 
 unsigned TransferChildren(TWindow& parent, void* buffer, TTransferDirection dir) {
     auto* p = static_cast<uint8_t*>(buffer);
@@ -370,6 +391,18 @@ void TEdit::SetSelection(int start, int end) {
 
 // ---------------------------------------------------------------------------------------
 
+TListBox::TListBox(TWindow* parent, int resourceId, uint32_t style, const TRect& place)
+    : TControl(parent, resourceId), style_(style) {
+    Attr.Style = WS_CHILD | WS_VISIBLE | style;
+    Attr.X = place.left, Attr.Y = place.top;
+    Attr.W = place.Width(), Attr.H = place.Height();
+    SetRunTime(true);
+}
+
+QWidget* TListBox::MakeRunTimeWidget(QWidget* parent) {
+    return MakeListWidget(parent, style_);
+}
+
 void TListBox::SetupWindow() {
     TControl::SetupWindow();
     auto* lb = qobject_cast<QListWidget*>(HostWidget());
@@ -385,6 +418,14 @@ void TListBox::SetItemData(int index, LPARAM data) {
 LPARAM TListBox::GetItemData(int index) const {
     return ::SendMessage(GetHandle(), LB_GETITEMDATA, WPARAM(index));
 }
+std::vector<int> TListBox::GetSelIndexes() const {
+    const int n = int(::SendMessage(GetHandle(), LB_GETSELCOUNT));
+    std::vector<int> items(size_t(std::max(0, n)));
+    if (n > 0)
+        ::SendMessage(GetHandle(), LB_GETSELITEMS, WPARAM(n), LPARAM(items.data()));
+    return items;
+}
+
 int TListBox::AddString(const char* text) {
     return int(::SendMessage(GetHandle(), LB_ADDSTRING, 0, LPARAM(text)));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/window.h"
 
@@ -60,6 +61,10 @@ public:
     const char* GetClassName() override { return "TControl"; }
 
 protected:
+    // A control of a window rather than of a dialog template: Create makes its widget
+    // through MakeRunTimeWidget, placed at Attr's position.
+    void SetRunTime(bool runTime) { runTime_ = runTime; }
+    virtual QWidget* MakeRunTimeWidget(QWidget* parent);
     // When set, the control paints itself through Paint instead of the widget.
     void SetOwnPaint(bool own) { ownPaint_ = own; }
     bool OwnPaint() const { return ownPaint_; }
@@ -68,6 +73,7 @@ private:
     friend class TControlFilter;
     bool transfer_ = false;
     bool ownPaint_ = false;
+    bool runTime_ = false;
     class TControlFilter* filter_ = nullptr;
 };
 
@@ -151,6 +157,8 @@ private:
 class TListBox : public TControl {
 public:
     TListBox(TWindow* parent, int resourceId) : TControl(parent, resourceId) {}
+    // A list of a window, made when the window is (LBS_ styles; place in its client area).
+    TListBox(TWindow* parent, int resourceId, uint32_t style, const TRect& place);
     // A list of the template with LBS_OWNERDRAWFIXED draws its items through DrawItem.
     void SetupWindow() override;
     int AddString(const char* text);
@@ -160,9 +168,17 @@ public:
     int GetCount() const;
     int GetSelIndex() const;
     int SetSelIndex(int index);
+    // The selected items of a list of many selections, in list order.
+    std::vector<int> GetSelIndexes() const;
     std::string GetString(int index) const;
     void ClearList();
     const char* GetClassName() override { return "TListBox"; }
+
+protected:
+    QWidget* MakeRunTimeWidget(QWidget* parent) override;
+
+private:
+    uint32_t style_ = 0;
 };
 
 // A combo box: transfers nothing unless a derived class does. An owner-drawn one calls

@@ -145,7 +145,9 @@ bool ClassIs(const char* cls, const char* a, const char* b = nullptr) {
 }
 
 void Notify(QWidget* control, uint16_t code) {
-    QWidget* dlg = control->window();
+    // To the window the control lies in: its dialog, or the window of a run-time control.
+    QWidget* parent = control->parentWidget();
+    QWidget* dlg = parent && TWindow::FromWidget(parent) ? parent : control->window();
     int id = control->property("zvCtrlId").toInt();
     SendMessage(reinterpret_cast<HWND>(dlg), WM_COMMAND, WPARAM(id),
                 MakeCommandLParam(reinterpret_cast<HWND>(control), code));
@@ -172,6 +174,27 @@ QPixmap IconPixmap(HICON icon) {
 }
 
 } // namespace
+
+QWidget* MakeListWidget(QWidget* host, uint32_t style) {
+    auto* lb = new QListWidget(host);
+    if (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+        lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    if (style & LBS_SORT)
+        lb->setSortingEnabled(true);
+    // Columns of items flow top to bottom and scroll sideways.
+    if (style & LBS_MULTICOLUMN) {
+        lb->setFlow(QListView::TopToBottom);
+        lb->setWrapping(true);
+        lb->setResizeMode(QListView::Adjust);
+    }
+    // Its control object draws the items (TListBox).
+    if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
+        lb->setProperty("zvOwnerDraw", true);
+    QObject::connect(lb, &QListWidget::currentRowChanged, [lb](int) { Notify(lb, LBN_SELCHANGE); });
+    QObject::connect(lb, &QListWidget::itemDoubleClicked,
+                     [lb](QListWidgetItem*) { Notify(lb, LBN_DBLCLK); });
+    return lb;
+}
 
 HICON LoadIcon(uint16_t id) {
     if (id >= IDI_HAND && id <= IDI_ASTERISK)
@@ -420,6 +443,17 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
         case LB_GETITEMHEIGHT:
             return lb->property("zvItemHeight").isValid() ? lb->property("zvItemHeight").toInt()
                                                           : lb->sizeHintForRow(0);
+        case LB_SETCOLUMNWIDTH:
+            lb->setProperty("zvColumnWidth", int(wp));
+            lb->doItemsLayout();
+            return 0;
+        case LB_SETCARETINDEX:
+            if (index < 0 || index >= lb->count())
+                return LB_ERR;
+            lb->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+            return 0;
+        case LB_GETCARETINDEX:
+            return lb->currentRow();
         case LB_GETTOPINDEX:
             return lb->indexAt(QPoint(1, 1)).row() < 0 ? 0 : lb->indexAt(QPoint(1, 1)).row();
         default:
@@ -691,19 +725,7 @@ void TDialog::BuildControls(QWidget* host, const TResDialog& tpl) {
                 w = e;
             }
         } else if (ClassIs(cls, "LISTBOX")) {
-            auto* lb = new QListWidget(host);
-            if (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
-                lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            if (style & LBS_SORT)
-                lb->setSortingEnabled(true);
-            // Its control object draws the items (TListBox).
-            if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
-                lb->setProperty("zvOwnerDraw", true);
-            QObject::connect(lb, &QListWidget::currentRowChanged,
-                             [lb](int) { Notify(lb, LBN_SELCHANGE); });
-            QObject::connect(lb, &QListWidget::itemDoubleClicked,
-                             [lb](QListWidgetItem*) { Notify(lb, LBN_DBLCLK); });
-            w = lb;
+            w = MakeListWidget(host, style);
         } else if (ClassIs(cls, "COMBOBOX")) {
             auto* cb = new QComboBox(host);
             const uint32_t kind = style & 0x03;

@@ -21,6 +21,9 @@ public:
     LPARAM lParam;
 };
 
+// A list box widget of that LBS_ style, reporting to the window it lies in.
+QWidget* MakeListWidget(QWidget* host, uint32_t style);
+
 class THostBridge {
 public:
     // Translates one host event for the window; true when the window handled it and

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cstdio>
 #include <cstdlib>
 
 #include <QAction>
@@ -158,4 +159,17 @@ TColorRef PixelAt(TWindow& window, TPoint at) {
         return 0;
     const QColor c = w->grab().toImage().pixelColor(at.x, at.y);
     return RGB(c.red(), c.green(), c.blue());
+}
+
+std::string PdfText(const std::string& pdf) {
+    std::string out;
+    const std::string cmd = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
 }

@@ -33,6 +33,9 @@ void Wheel(TWindow& window, TPoint at, int turn);
 bool GrabToPng(TWindow& window, const std::string& path);
 // The colour a window shows at a point of its client area (as rendered now).
 TColorRef PixelAt(TWindow& window, TPoint at);
+// The text of a PDF file as poppler's pdftotext reads it (-layout: lines as printed, a form
+// feed after every page); empty when it cannot be read.
+std::string PdfText(const std::string& pdf);
 // Where test pictures go: the build folder's screenshots/ (ZV_SCREENSHOTS).
 std::string ScreenshotPath(const std::string& name);
 // Runs fn once the next modal loop is running (e.g. to close a message box it opened).

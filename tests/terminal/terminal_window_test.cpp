@@ -22,6 +22,7 @@
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "app/window_position.h"
+#include "phonebook/phone_window.h"
 #include "platform/sys/host_files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
@@ -708,11 +709,33 @@ TEST_F(TerminalWindowTest, MenuCommandsAreEnabledExactlyWhereTheyWork) {
                     404u, 405u, 406u, 407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u,
                     509u, 510u, 701u, 702u, 703u, 704u, 705u, 706u, 707u, 708u, 709u, 710u,
                     711u, 801u, 802u, 803u, 804u, 805u, 603u, 602u, 601u, 605u, 104u, 105u,
-                    108u, 112u, 606u})
+                    108u, 112u, 606u, 201u, 202u})
         EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
     // Commands of subsystems that are not built yet stay grey.
-    for (UINT id : {201u, 202u, 301u, 302u, 303u, 304u, 604u})
+    for (UINT id : {301u, 302u, 303u, 304u, 604u})
         EXPECT_FALSE(MenuItemEnabled(*frame_, id)) << id;
+}
+
+// Phonebook > Directory opens the phonebook window on the configured phonebook and is
+// grey while it is open; Manual Dial asks the dialer (not built: the user is told).
+TEST_F(TerminalWindowTest, PhonebookCommandsOpenThePhonebookWindowAndTheManualDial) {
+    const std::string book = dir_.Path() + "/menu.phn";
+    std::snprintf(Settings().Config.DefaultPhonebook, sizeof Settings().Config.DefaultPhonebook,
+                  "%s", book.c_str());
+    window_->SendMessage(WM_COMMAND, 201, 0);
+    Settle();
+    ASSERT_NE(PhoneWindowPointer(), nullptr);
+    EXPECT_EQ(PhoneWindowPointer()->GetCaption(), "Phonebook - [" + book + "]");
+    frame_->UpdateMenuItems();
+    EXPECT_FALSE(MenuItemEnabled(*frame_, 201));
+    PhoneWindowPointer()->Destroy();
+    Settle();
+    frame_->UpdateMenuItems();
+    EXPECT_TRUE(MenuItemEnabled(*frame_, 201));
+
+    WhenModal(CloseBox, nullptr);
+    window_->SendMessage(WM_COMMAND, 202, 0);
+    EXPECT_EQ(gBoxes, std::vector<std::string>{"The dialer is not available."});
 }
 
 } // namespace

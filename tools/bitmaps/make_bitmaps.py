@@ -272,6 +272,20 @@ def modem(cv, x0, y0, x1, y1, lights=('G', 'G', 'Y', 'R')):
 BW, BH = 20, 18
 
 
+# A desk telephone, 11 x 9.
+PHONE = [
+    '.kkkkkkkkk.',
+    'kkdddddddkk',
+    'kkkk...kkkk',
+    '.kkkkkkkkk.',
+    '.kRRRRRRRk.',
+    'kRrrwwwrrrk',
+    'kRrrwkwrrrk',
+    'kRrrwwwrrrk',
+    'kkkkkkkkkkk',
+]
+
+
 def tb_phonebook():
     cv = Canvas(BW, BH)
     # the page block behind the cover, with coloured index tabs
@@ -289,17 +303,7 @@ def tb_phonebook():
     cv.hline(6, 9, 4, 'k')
     cv.hline(6, 8, 5, 'd')
     # a telephone standing in front of the book
-    cv.sprite(9, 9, [
-        '.kkkkkkkkk.',
-        'kkdddddddkk',
-        'kkkk...kkkk',
-        '.kkkkkkkkk.',
-        '.kRRRRRRRk.',
-        'kRrrwwwrrrk',
-        'kRrrwkwrrrk',
-        'kRrrwwwrrrk',
-        'kkkkkkkkkkk',
-    ])
+    cv.sprite(9, 9, PHONE)
     return cv
 
 
@@ -773,6 +777,106 @@ def pv_stop():
     return cv
 
 
+
+
+def pb_dial():
+    cv = Canvas(BW, BH)
+    cv.sprite(2, 7, PHONE)
+    # the ring: two arcs above the receiver
+    cv.ring(7, 8, 5, 6, 'b', 200, 340)
+    cv.ring(7, 8, 8, 9, 'b', 210, 330)
+    return cv
+
+
+def sheet(cv):
+    page(cv, 3, 1, 14, 16, lines=[(4, 6), (6, 7), (8, 5), (10, 7)])
+
+
+def pb_add():
+    cv = Canvas(BW, BH)
+    sheet(cv)
+    cv.box(11, 9, 13, 17, 'G')
+    cv.box(8, 12, 16, 14, 'G')
+    cv.fill(12, 10, 12, 16, 'G')
+    cv.fill(9, 13, 15, 13, 'G')
+    return cv
+
+
+def pb_delete():
+    cv = Canvas(BW, BH)
+    sheet(cv)
+    cv.thick(9, 9, 17, 17, 1.2, 'R')
+    cv.thick(17, 9, 9, 17, 1.2, 'R')
+    return cv
+
+
+def pb_revise():
+    cv = Canvas(BW, BH)
+    sheet(cv)
+    cv.thick(9, 16, 17, 8, 1.3, 'Y')
+    cv.line(9, 16, 17, 8, 'k')
+    cv.px(8, 17, 'k')
+    return cv
+
+
+def pb_group():
+    cv = Canvas(BW, BH)
+    page(cv, 1, 1, 9, 11, fold=2, lines=[(3, 4), (5, 5)])
+    page(cv, 5, 4, 13, 14, fold=2, lines=[(3, 4), (5, 5)])
+    page(cv, 9, 7, 17, 17, fold=2, lines=[(3, 4), (5, 5), (7, 3)])
+    return cv
+
+
+def pb_sort():
+    cv = Canvas(BW, BH)
+    for row, length in ((2, 4), (6, 6), (10, 8), (14, 10)):
+        cv.fill(1, row, length, row + 1, 'b')
+    arrow_down(cv, 15, 1, 16, 'Y')
+    return cv
+
+
+def pb_cut():
+    cv = Canvas(BW, BH)
+    cv.thick(6, 1, 12, 11, 0.8, 'd')
+    cv.thick(13, 1, 7, 11, 0.8, 'd')
+    cv.ring(6, 13, 2.2, 3.6, 'k')
+    cv.ring(13, 13, 2.2, 3.6, 'k')
+    return cv
+
+
+def pb_paste():
+    cv = Canvas(BW, BH)
+    cv.box(1, 2, 13, 16, 'y')
+    cv.box(4, 1, 10, 3, 'g')
+    page(cv, 7, 6, 17, 17, lines=[(4, 5), (6, 6), (8, 4)])
+    return cv
+
+
+def pb_find_next():
+    cv = pv_zoom()
+    cv.fill(14, 2, 16, 4, 'k')
+    for i in range(4):
+        cv.vline(16 + i, 3 - (3 - i), 3 + (3 - i), 'k')
+    return cv
+
+
+def fax_marker(face):
+    # The 10 x 10 mark before a fax entry's number: a sheet with writing on it.
+    cv = Canvas(10, 10)
+    cv.box(0, 0, 9, 9, face)
+    for y in (3, 5, 7):
+        cv.hline(2, 7, y, 'w')
+    return cv
+
+
+def pb_fax_sent():
+    return fax_marker('n')
+
+
+def pb_fax_pending():
+    return fax_marker('R')
+
+
 PICTURES = {
     'tb_phonebook': tb_phonebook,
     'tb_upload': tb_upload,
@@ -797,6 +901,17 @@ PICTURES = {
     'pv_next': pv_next,
     'pv_previous': pv_previous,
     'pv_stop': pv_stop,
+    'pb_dial': pb_dial,
+    'pb_add': pb_add,
+    'pb_delete': pb_delete,
+    'pb_revise': pb_revise,
+    'pb_group': pb_group,
+    'pb_sort': pb_sort,
+    'pb_cut': pb_cut,
+    'pb_paste': pb_paste,
+    'pb_find_next': pb_find_next,
+    'pb_fax_sent': pb_fax_sent,
+    'pb_fax_pending': pb_fax_pending,
 }
 
 

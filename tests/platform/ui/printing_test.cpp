@@ -59,19 +59,6 @@ public:
     std::array<std::string, 3> lines;
 };
 
-std::string PdfText(const std::string& pdf) {
-    std::string out;
-    const std::string cmd = "pdftotext '" + pdf + "' - 2>/dev/null";
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 void CancelDialog(void*) {
     PostMessage(ActiveModalDialog(), WM_COMMAND, IDCANCEL, MakeCommandLParam(nullptr, 0));
 }

@@ -1,0 +1,49 @@
+// "Revise Phonebook Entry": edits one entry for the Add, Insert and Revise commands of the
+// phonebook window. The entry is the caller's copy; the caller writes it after OK. The
+// password always shows masked.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/dialog_base.h"
+#include "phonebook/phone_book.h"
+
+class TComboBox;
+class TControl;
+class TStatic;
+
+class TPhoneEntryDialog : public THelpDialog {
+public:
+    // caption: null keeps the template's.
+    TPhoneEntryDialog(TWindow* parent, TPhoneBook& book, TPhoneEntry& entry, const char* caption);
+    void SetupWindow() override;
+    void CmOk();
+    void CmClearStatistics();
+    void CmEditNotes();
+    void CmEditScript();
+    void CmEditMacros();
+    void CmEditRipIcons();
+    void CmChangeIcon();
+    const char* GetClassName() override { return "TPhoneEntryDialog"; }
+
+private:
+    // Moves each control's value to or from its field of the entry.
+    void TransferFields(TTransferDirection direction);
+    void ShowStatistics();
+    void SelectDevice(const char* name);
+    std::string SelectedDevice() const;
+
+    TPhoneBook& book_;
+    TPhoneEntry& entry_;
+    const char* caption_;
+    TComboBox* device_;
+    struct TField {
+        TControl* control;
+        void* field;
+    };
+    TField fields_[17];
+    int fieldCount_ = 0;
+    int16_t iconId_;
+    std::string iconFile_;
+    DECLARE_RESPONSE_TABLE(TPhoneEntryDialog);
+};
