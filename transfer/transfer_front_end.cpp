@@ -11,6 +11,7 @@
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "transfer/ascii.h"
+#include "transfer/bplus.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
 #include "transfer/zmodem.h"
@@ -21,6 +22,7 @@ namespace {
 
 TTransferHost* gHost = nullptr;
 TStatusWindowFactory gStatusFactory = nullptr;
+TConfirmUploadCallback gConfirmUpload = nullptr;
 
 constexpr const char* kShortNames[kProtocolCount] = {
     "Ascii",  "Xmodem",  "XmodemCRC", "Xmodem1K", "Xmodem1KG",
@@ -87,6 +89,8 @@ const char* ProtocolShortName(int16_t number) {
 }
 
 bool ProtocolAvailable(int protocol) {
+    if (protocol == kProtoBPlus)
+        return true;
     return protocol >= kProtoAscii && protocol <= kProtoZmodem;
 }
 
@@ -99,6 +103,17 @@ std::string DownloadFolder() {
     if (!hostfs::DirectoryExists(dir))
         hostfs::MakeDirectory(dir); // made on first use, as the settings name it
     return dir;
+}
+
+std::string UploadFolder() {
+    std::string dir = Settings().Config.UploadDir;
+    if (dir.empty())
+        return StartDir();
+    return dir.front() == '/' ? dir : hostfs::JoinPath(StartDir(), dir);
+}
+
+void SetUploadConfirmHook(TConfirmUploadCallback confirm) {
+    gConfirmUpload = confirm;
 }
 
 void SetTransferHost(TTransferHost* host) {
@@ -153,8 +168,15 @@ TAbstractProtocol* CreateProtocol(TAbstractPort* port, int16_t number, bool send
         z->SetFileManagement(true, false, 1);
         return z;
     }
+    case kProtoBPlus: {
+        auto* b = new TBPlus(port, options);
+        b->SetResumeAllowed(true);
+        b->SetUploadConfirm(gConfirmUpload);
+        b->SetUploadDirectory(UploadFolder());
+        return b;
+    }
     default:
-        return nullptr; // Kermit and B+ have no engine in this build
+        return nullptr; // Kermit has no engine in this build
     }
     static_cast<TXmodem*>(p)->SetAnswerWait(182);
     return p;
@@ -205,8 +227,19 @@ TStartResult StartUpload(int16_t number, std::vector<std::string> sendList) {
     return Hand(p, kDirectionSend);
 }
 
-TStartResult StartBPlusTransfer(bool) {
-    return kStartNotBuilt;
+TStartResult StartBPlusTransfer(bool hostStarted) {
+    TAbstractProtocol* p = CreateProtocol(gHost ? gHost->Port() : nullptr, kProtoBPlus, false);
+    if (!p)
+        return kStartNotBuilt;
+    if (hostStarted)
+        p->SetOption(kOptionHostStarted);
+    p->SetDownloadDirectory(DownloadFolder());
+    p->SetAcceptFileCallback(AcceptIncomingFile);
+    p->SetEventCallback(OnTransferEvent);
+    if (gStatusFactory)
+        p->SetStatusWindow(gStatusFactory(*p, kStatusBPlus));
+    p->SetPictureParent(gHost ? gHost->PictureParent() : nullptr);
+    return Hand(p, kDirectionReceive);
 }
 
 std::string CleanIncomingName(std::string_view source) {

@@ -298,7 +298,7 @@ TEST_F(ReceivePolicy, RenameModePutsADollarFirst) {
 TEST(FrontEnd, ProtocolsWithoutEnginesAreRefusedClearly) {
     TFakePort port;
     TTestHost host(&port);
-    for (int16_t n : {kProtoKermit, kProtoBPlus}) {
+    for (int16_t n : {kProtoKermit}) {
         EXPECT_EQ(CreateProtocol(&port, n, false), nullptr);
         EXPECT_EQ(StartDownload(n, "/tmp"), kStartNotBuilt);
     }
