@@ -49,8 +49,13 @@ bool ParseSize(std::string_view text, int64_t& value) {
 std::string HostUploadPath(std::string_view hostName, std::string_view folder) {
     std::string name(hostName);
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+    // A drive names the host's idea of this machine: what follows it is in the folder.
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
         name.erase(0, 2);
+        name.erase(0, name.find_first_not_of('/'));
+        if (name.empty())
+            return {};
+    }
     if (name.empty() || name.back() == '/')
         return {};
     if (name.front() == '/' || folder.empty())
