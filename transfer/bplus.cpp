@@ -904,8 +904,12 @@ int16_t TBPlus::StateAckWait(int16_t next, int16_t failed) {
 
 int16_t TBPlus::StatePlusAck() {
     StateAckWait(kFirstPacket, kFirstPacket);
-    if (state_ == kFirstPacket)
+    if (state_ == kFirstPacket) {
+        // Unanswered, our "+" is given up: the host's next packet decides.
+        outstanding_ = 0;
+        oldestSlot_ = nextSlot_;
         StartPacketRead(1);
+    }
     return kStepByState;
 }
 

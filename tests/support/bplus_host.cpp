@@ -128,9 +128,8 @@ void TBPlusHost::Advance() {
         NextDataPacket();
         if (outstanding_.size() == before)
             break;
-        // The T packet and the end wait for their answers before anything else goes.
-        char t = outstanding_.back().type;
-        if (t == 'T' || t == 'F')
+        // Only data goes ahead in the window: anything else waits for its answer.
+        if (outstanding_.back().type != 'N')
             break;
     }
 }
@@ -288,6 +287,10 @@ void TBPlusHost::OnPacket(int seq, const std::string& body) {
 }
 
 void TBPlusHost::OnByte(uint8_t b) {
+    if (skip_ > 0) {
+        --skip_;
+        return;
+    }
     switch (rstate_) {
     case 0:
         if (b == DLE)
@@ -309,6 +312,8 @@ void TBPlusHost::OnByte(uint8_t b) {
         } else if (b >= '0' && b <= '9') {
             OnAck(b - '0');
         } else if (b == '+' && phase_ == kWaitAnswer) {
+            // The rest of the answer, "+" DLE "0", is no ACK.
+            skip_ = 3;
             started_ = true;
             Begin();
         }

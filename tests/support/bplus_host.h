@@ -117,6 +117,7 @@ private:
     bool infoSent_ = false;
     // Reader.
     int rstate_ = 0;
+    int skip_ = 0;
     bool dle_ = false;
     int rseq_ = 0;
     std::string body_;

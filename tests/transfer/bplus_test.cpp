@@ -92,7 +92,10 @@ protected:
         TAbstractProtocol* p = testHost.protocol;
         if (!p)
             return 0xFFFF;
-        p->SetEventCallback(Record);
+        p->SetEventCallback([](TAbstractProtocol& protocol, int16_t event) {
+            Record(protocol, event);
+            OnTransferEvent(protocol, event);
+        });
         uint64_t end = MonotonicMs() + uint64_t(seconds) * 1000;
         bool finished = false;
         uint64_t finishedAt = 0;
@@ -104,8 +107,8 @@ protected:
                 finished = true;
                 finishedAt = MonotonicMs();
             }
-            // The host's last ACK may still be on its way.
-            if (finished && (host_->Done() || MonotonicMs() > finishedAt + 1500))
+            // The host's last ACK may still be on its way, and our last bytes on theirs.
+            if (finished && MonotonicMs() > finishedAt + (host_->Done() ? 100 : 1500))
                 break;
             link.Wait(2);
         }
@@ -432,9 +435,10 @@ TEST_F(BPlusEngineTest, SilenceEndsAfterTheRetryLimit) {
         all += StepAfter(31 * 18 + 10);
     EXPECT_TRUE(finished_);
     size_t pairs = 0;
-    for (size_t at = all.find("\x05\x05"); at != std::string::npos; at = all.find("\x05\x05", at + 2))
+    for (size_t at = all.find("\x05\x05"); at != std::string::npos;
+         at = all.find("\x05\x05", at + 2))
         ++pairs;
-    EXPECT_EQ(pairs, 10u);
+    EXPECT_EQ(pairs, 10u) << testing::PrintToString(all);
     EXPECT_EQ(std::count(all.begin(), all.end(), '\x15'), 1);
     EXPECT_EQ(StatusCode(), kStatusZmodemNoHandshake);
 }
@@ -443,11 +447,10 @@ TEST_F(BPlusEngineTest, APacketTooLongIsRefusedAndTheNextGoodOneTaken) {
     StepAfter(0, HostPacket(1, "TDBbig.bin").substr(1));
     std::string big = HostPacket(2, "N" + std::string(TBPlus::kMaxData + 8, 'x'));
     EXPECT_EQ(StepAfter(0, big), "\x15");
-    EXPECT_EQ(StepAfter(0, HostPacket(2, "N" + std::string(TBPlus::kMaxData, 'y'))),
-              "\x10"
-              "2");
+    EXPECT_EQ(StepAfter(0, HostPacket(2, "N" + std::string(TBPlus::kMaxData, 'y'))), "\x10"
+                                                                                     "2");
     EXPECT_EQ(StepAfter(0, HostPacket(3, "TIB0" + std::string(40, '9'))), "\x10"
-                                                                           "3");
+                                                                          "3");
     EXPECT_EQ(b_.FileSize(), 0) << "a size past what a transfer can be is not taken";
     EXPECT_EQ(StepAfter(0, HostPacket(4, "TIB012345")), "\x10"
                                                         "4");
@@ -474,9 +477,9 @@ TEST_F(BPlusEngineTest, CancelTellsTheHostOnce) {
 }
 
 TEST(BPlus, BlockSizeOfferedFollowsTheLineSpeed) {
-    EXPECT_EQ(TBPlus::OfferedBlockCode(30), 1);   // 300 baud
-    EXPECT_EQ(TBPlus::OfferedBlockCode(120), 4);  // 1200 baud
-    EXPECT_EQ(TBPlus::OfferedBlockCode(240), 8);  // 2400 baud
+    EXPECT_EQ(TBPlus::OfferedBlockCode(30), 1);  // 300 baud
+    EXPECT_EQ(TBPlus::OfferedBlockCode(120), 4); // 1200 baud
+    EXPECT_EQ(TBPlus::OfferedBlockCode(240), 8); // 2400 baud
 }
 
 TEST(BPlus, HostNamesForUploadsBecomePathsHere) {
