@@ -970,8 +970,11 @@ int16_t TBPlus::StateResumeCheck() {
                 Fail(kStatusReadError, "AAborted by user", kErrorEnd);
                 return kStepByState;
             }
-            std::string tr = "r" + std::to_string(fileSize_) + " " +
-                             std::to_string(checkRegister_ & 0xFFFF) + " ";
+            std::string tr(1, 'r');
+            tr += std::to_string(fileSize_);
+            tr += ' ';
+            tr += std::to_string(checkRegister_ & 0xFFFF);
+            tr += ' ';
             FillNextSlot('T', tr);
             QueuePacket(NextSlot().length);
             filePosition_ = resumePosition_ = position_ = fileSize_;
