@@ -20,7 +20,6 @@ namespace {
 constexpr uint8_t kEtx = 0x03, kEnq = 0x05, kDle = 0x10, kNak = 0x15, kCr = 0x0D;
 // This side's quote set: ETX, ENQ, DLE, XON, XOFF and NAK.
 constexpr uint8_t kOurQuoteSet[8] = {0x14, 0x00, 0xD4, 0x00, 0x00, 0x00, 0x00, 0x00};
-constexpr uint8_t kAllControls[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr size_t kResumeChunk = 1024;
 // Chunks of the resume check read in one step, so that the line is served meanwhile.
 constexpr int kResumeChunksPerStep = 64;
@@ -154,8 +153,12 @@ void TBPlus::UpdateCheck(uint8_t byte) {
     checkRegister_ = sum;
 }
 
-void TBPlus::SendQuoted(uint8_t byte) {
-    if (quoteTable_[byte]) {
+void TBPlus::SendQuoted(uint8_t byte, bool allControls) {
+    bool control = byte < 0x20 || (byte >= 0x80 && byte < 0xA0);
+    if (allControls && control) {
+        Put(kDle);
+        Put(uint8_t(byte < 0x80 ? byte + 0x40 : byte - 0x80 + 0x60));
+    } else if (quoteTable_[byte]) {
         Put(kDle);
         Put(quoteTable_[byte]);
     } else {
@@ -165,26 +168,29 @@ void TBPlus::SendQuoted(uint8_t byte) {
 
 void TBPlus::SendPacketFromSlot(size_t slot) {
     const TSlot& s = slots_[slot];
+    const bool crc = crc_;
+    crc_ = s.crc;
     checkRegister_ = crc_ ? 0xFFFF : 0;
     Put(kDle);
     Put('B');
     uint8_t digit = uint8_t('0' + s.sequence);
     Put(digit);
     UpdateCheck(digit);
-    SendQuoted(s.type);
+    SendQuoted(s.type, s.allControls);
     UpdateCheck(s.type);
     for (uint16_t i = 0; i < s.length; ++i) {
-        SendQuoted(s.data[i]);
+        SendQuoted(s.data[i], s.allControls);
         UpdateCheck(s.data[i]);
     }
     Put(kEtx);
     UpdateCheck(kEtx);
     if (crc_) {
-        SendQuoted(uint8_t(checkRegister_ >> 8));
-        SendQuoted(uint8_t(checkRegister_ & 0xFF));
+        SendQuoted(uint8_t(checkRegister_ >> 8), s.allControls);
+        SendQuoted(uint8_t(checkRegister_ & 0xFF), s.allControls);
     } else {
-        SendQuoted(uint8_t(checkRegister_));
+        SendQuoted(uint8_t(checkRegister_), s.allControls);
     }
+    crc_ = crc;
 }
 
 void TBPlus::QueuePacket(uint16_t length) {
@@ -192,6 +198,8 @@ void TBPlus::QueuePacket(uint16_t length) {
     TSlot& s = slots_[nextSlot_];
     s.sequence = sequence_;
     s.length = length;
+    s.crc = crc_;
+    s.allControls = quoteAll_;
     SendPacketFromSlot(nextSlot_);
     nextSlot_ = (nextSlot_ + 1) % kSlotCount;
     ++outstanding_;
@@ -595,9 +603,10 @@ void TBPlus::TakeTransportParameters() {
     plus += char(1);
     plus += char(0);
     plus += char(1);
-    BuildQuoteTable(kAllControls);
     FillNextSlot('+', plus);
+    quoteAll_ = true;
     QueuePacket(NextSlot().length);
+    quoteAll_ = false;
     window_ = hostParams_[0] ? 2 : 1;
     uint8_t hostCode = hostParams_[2] ? hostParams_[2] : 4;
     blockCode_ = std::min(hostCode, OfferedBlockCode(lineCps_));

@@ -79,6 +79,9 @@ private:
         uint8_t sequence = 0;
         uint16_t length = 0; // data bytes after the type
         uint8_t type = 0;
+        // How it went out first, so that a resend is the same packet.
+        bool crc = false;
+        bool allControls = false;
         std::array<uint8_t, kMaxData> data{};
     };
 
@@ -91,7 +94,7 @@ private:
     bool ReadByte(uint8_t& byte);
     void Put(uint8_t byte);
     void Flush();
-    void SendQuoted(uint8_t byte);
+    void SendQuoted(uint8_t byte, bool allControls = false);
     void SendPacketFromSlot(size_t slot);
     void QueuePacket(uint16_t length);
     void SendAck();
@@ -181,6 +184,8 @@ private:
     bool tcSent_ = false;
     bool tcAcked_ = false;
     bool pictureMode_ = false;
+    // Packets queued now quote every control byte (our "+").
+    bool quoteAll_ = false;
     // The existing file's check while a resume is prepared.
     std::FILE* checkFile_ = nullptr;
     std::string out_; // bytes waiting for room in the transmit queue

@@ -295,9 +295,15 @@ void TBPlusHost::OnByte(uint8_t b) {
     case 0:
         if (b == DLE)
             rstate_ = 1;
-        else if (b == ENQ)
+        else if (b == ENQ) {
+            // The terminal asks for the last sequence: having sent a packet of its own, it
+            // has ours.
+            if (phase_ != kWaitAnswer && !outstanding_.empty()) {
+                seq_ = lastGood_ = outstanding_.back().seq;
+                outstanding_.clear();
+            }
             SendAckOf(lastGood_);
-        else if (b == NAK) {
+        } else if (b == NAK) {
             ++naksSeen_;
             if (!outstanding_.empty())
                 ResendAll();

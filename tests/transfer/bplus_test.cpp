@@ -84,6 +84,8 @@ protected:
     // Runs a transfer started from the menu against the host until both ends are done;
     // the status word at the end.
     uint16_t Run(TBPlusHostScript script, TLineFaults faults = {}, int seconds = 30) {
+        if (const char* seed = getenv("BPLUS_SEED"))
+            faults.seed = uint32_t(atoi(seed));
         TPtyLink link(dir_.Path(), faults);
         TPictureHost testHost(&link.Port());
         host_ = std::make_unique<TBPlusHost>(std::move(script));
@@ -113,6 +115,7 @@ protected:
             link.Wait(2);
         }
         EXPECT_TRUE(finished) << "the transfer did not end\n" << link.Trace().substr(0, 4000);
+        damaged_ = link.Damaged();
         uint16_t status = StatusCode();
         totalErrors_ = p->TotalErrors();
         fileSize_ = p->FileSize();
@@ -128,6 +131,7 @@ protected:
     TScratchDir dir_;
     std::unique_ptr<TBPlusHost> host_;
     uint16_t totalErrors_ = 0;
+    uint64_t damaged_ = 0;
     int64_t fileSize_ = 0;
 };
 
@@ -209,6 +213,7 @@ TEST_F(BPlusHostTest, DuplicatesLostAcksAndADamagedLineStillGiveTheFile) {
         s.loseAckOf = c.loseAck;
         EXPECT_EQ(Run(s, c.faults, 60), kStatusOk);
         EXPECT_TRUE(ReadFile(Down() + "/FILE.BIN") == s.data);
+        EXPECT_EQ(damaged_ > 0, c.faults.corruptPpm > 0);
         if (!c.loseAck.empty()) {
             EXPECT_GT(host_->Enquiries(), 0);
         }
@@ -311,11 +316,13 @@ TEST_F(BPlusHostTest, UploadsGoOnlyWhereTheUserConfirmed) {
         std::string replacement;
         std::set<int> nak;
         std::string expect;
+        TLineFaults faults;
     } cases[] = {
-        {"confirmed", true, "", {}, data},
-        {"confirmed, the host NAKs a packet", true, "", {2}, data},
-        {"another file picked", true, dir_.File("other.bin"), {}, other},
-        {"declined", false, "", {}, ""},
+        {"confirmed", true, "", {}, data, {}},
+        {"confirmed, the host NAKs a packet", true, "", {2}, data, {}},
+        {"confirmed, a damaged line", true, "", {}, data, {300, 200, 200, 9, 0}},
+        {"another file picked", true, dir_.File("other.bin"), {}, other, {}},
+        {"declined", false, "", {}, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,7 +333,7 @@ TEST_F(BPlusHostTest, UploadsGoOnlyWhereTheUserConfirmed) {
         s.name = "C:\\SUB\\Src.Bin";
         s.nakPacket = c.nak;
         gEvents.clear();
-        uint16_t status = Run(s);
+        uint16_t status = Run(s, c.faults, 90);
         EXPECT_EQ(TConfirm::asked, Up() + "/SUB/Src.Bin");
         EXPECT_TRUE(host_->Uploaded() == c.expect);
         if (c.answer) {
@@ -340,6 +347,7 @@ TEST_F(BPlusHostTest, UploadsGoOnlyWhereTheUserConfirmed) {
         if (!c.nak.empty()) {
             EXPECT_GT(totalErrors_, 0);
         }
+        EXPECT_EQ(damaged_ > 0, c.faults.corruptPpm > 0);
     }
 }
 
