@@ -857,7 +857,7 @@ int16_t TBPlus::StateStart() {
     checkType_ = kCheckSum;
     blockCode_ = 4;
     BuildQuoteTable(nullptr);
-    resuming_ = pictureMode_ = tcSent_ = tcAcked_ = endOfFile_ = false;
+    resuming_ = pictureMode_ = tcSent_ = endOfFile_ = false;
     if (TestOption(kOptionHostStarted)) {
         StartPacketRead(2);
         state_ = kFirstPacket;
@@ -1039,7 +1039,7 @@ int16_t TBPlus::StateUploadOpen() {
     }
     SetStatus(kStatusOk);
     filePosition_ = position_ = 0;
-    tcSent_ = tcAcked_ = endOfFile_ = false;
+    tcSent_ = endOfFile_ = false;
     state_ = kUploadRead;
     return kStepByState;
 }

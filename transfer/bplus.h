@@ -182,7 +182,6 @@ private:
     bool resumeAllowed_ = false;
     bool resuming_ = false;
     bool tcSent_ = false;
-    bool tcAcked_ = false;
     bool pictureMode_ = false;
     // Packets queued now quote every control byte (our "+").
     bool quoteAll_ = false;
