@@ -6,6 +6,8 @@
 // 115200 bit/s with 16550-style delivery (each byte arrives after its transmission time;
 // the receiving UART hands them on 14 at a time, or after four character times of
 // silence). Counters: ours_Bps, peer_Bps and ratio (ours / theirs; above 1 we are faster).
+// CIS B+ runs against the host simulator of the tests on the paced line, the host starting
+// it as a service would; its ratio is ours against the line rate.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,7 +28,9 @@
 #include "platform/sys/profile.h"
 #include "ports/abstract_port.h"
 #include "terminal/emulation_numbers.h"
+#include "terminal/emulation_settings.h"
 #include "terminal/session.h"
+#include "tests/support/bplus_host.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
 
@@ -312,7 +316,109 @@ void Compare(benchmark::State& state, const TKind& k, bool sending, uint32_t bps
     state.counters["ratio"] = theirs / ours;
 }
 
+bool ConfirmAny(TAbstractProtocol&, std::string&) {
+    return true;
+}
+
+// Seconds of a B+ transfer the host starts, download or upload, of size bytes.
+double BPlus(bool upload, size_t size, uint32_t bps) {
+    TScratchDir dir;
+    fs::create_directories(dir.File("down"));
+    fs::create_directories(dir.File("up"));
+    const std::string data = Data(size);
+    WriteFile(dir.File("up/f.bin"), data);
+    TPty ours, peer, peerOut;
+    ResetSettings();
+    SetStartDir(dir.Path());
+    SetDefaultConfig();
+    Settings().Devices[0].IgnoreCarrier = 1;
+    Settings().Devices[0].BaudIndex = 10;
+    std::snprintf(Settings().Config.DownloadDir, sizeof Settings().Config.DownloadDir, "%s",
+                  dir.File("down").c_str());
+    std::snprintf(Settings().Config.UploadDir, sizeof Settings().Config.UploadDir, "%s",
+                  dir.File("up").c_str());
+    SetCommProfilePath(dir.File("zvwin.ini"));
+    WritePrivateProfileString("Ports", "COM1", ours.path.c_str(), dir.File("zvwin.ini").c_str());
+    SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, false);
+    SetUploadConfirmHook(ConfirmAny);
+    TBPlusHostScript script;
+    script.action = upload ? TBPlusHostScript::kUpload : TBPlusHostScript::kDownload;
+    script.name = "f.bin";
+    script.data = upload ? std::string() : data;
+    script.ackTimeoutMs = 3000;
+    TBPlusHost bplusHost(script);
+    TBenchHost host;
+    double seconds = -1;
+    {
+        TSession session(&host);
+        session.PortChanged();
+        session.SetEmulation(kEmulationTty);
+        EmulationSettings().EnquiryMode = kEnquiryCisBPlus;
+        TRelay relay(ours.master, peer.master, peerOut.master, ours.master, bps);
+        TBPlusHostLine line(peer.slave, peerOut.slave);
+        auto start = std::chrono::steady_clock::now();
+        auto ms = [] {
+            return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count());
+        };
+        int handled = 0;
+        bool started = false;
+        auto nextTick = std::chrono::steady_clock::now();
+        while (!(started && !session.Transfer() && bplusHost.Done()) &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(600)) {
+            line.Pump(bplusHost, ms());
+            started = started || session.Transfer();
+            auto now = std::chrono::steady_clock::now();
+            int wait =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count());
+            PollIoWatches(std::clamp(wait, 0, 1));
+            if (host.requests > handled) {
+                handled = host.requests;
+                session.PumpOnLine();
+            }
+            if (std::chrono::steady_clock::now() >= nextTick) {
+                nextTick += std::chrono::milliseconds(TSession::kPumpInterval);
+                session.PumpOnTimer();
+            }
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (session.Transfer() || !bplusHost.Done())
+            seconds = -1;
+    }
+    SetUploadConfirmHook(nullptr);
+    CurrentPort().reset();
+    const std::string got = upload ? bplusHost.Uploaded() : ReadFile(dir.File("down/f.bin"));
+    if (got != data)
+        return -1;
+    return seconds;
+}
+
+void BPlusRate(benchmark::State& state, bool upload) {
+    constexpr size_t kSize = 256 * 1024;
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds = BPlus(upload, kSize, kPaced);
+        if (seconds <= 0) {
+            state.SkipWithError("the transfer did not complete");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ours_Bps"] = double(kSize) / seconds;
+    state.counters["ratio"] = double(kSize) / seconds / kPaced;
+}
+
 } // namespace
+
+BENCHMARK_CAPTURE(BPlusRate, BPlus_download_115200, false)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BPlusRate, BPlus_upload_115200, true)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 #define ZV_TRANSFER_BENCH(name, kind, sending, bps)                                                \
     BENCHMARK_CAPTURE(Compare, name, kind, sending, bps)                                           \

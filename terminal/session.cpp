@@ -225,8 +225,14 @@ void TSession::RunOneStep() {
 void TSession::StepBPlus() {
     TAbstractPort* port = Port();
     uint8_t b = 0;
-    if (!port->ByteReady() || !port->GetByte(&b))
+    if (!port || !port->ByteReady() || !port->GetByte(&b)) {
+        // The host never went on: the terminal gets the line back.
+        if (!bplusWait_ || bplusWait_->Expired()) {
+            bplusPending_ = false;
+            RestoreLineFormat();
+        }
         return;
+    }
     bplusPending_ = false;
     if (b == 0x10) {
         StartBPlusTransfer(true);
@@ -385,6 +391,7 @@ void TSession::ShowReceivedBlock(uint8_t* bytes, int count, bool scriptRuns) {
             port->WriteString("\x10++\x10"
                               "0");
         bplusPending_ = true;
+        bplusWait_ = std::make_unique<TTickTimer>(SecondsToTicks(10));
         emulation_->SendString("\b \b", false);
     }
 }

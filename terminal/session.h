@@ -263,6 +263,8 @@ private:
     TStringMatcher autoDownload_;
     TSessionScript* script_ = nullptr;
     bool bplusPending_ = false;
+    // A pending B+ start that hears nothing for this long gives the line back.
+    std::unique_ptr<TTickTimer> bplusWait_;
     std::vector<uint8_t> receiveBuffer_;
     bool heldValid_ = false; // heldByte_ came from the ring and waits for room at the port
     uint8_t heldByte_ = 0;

@@ -66,10 +66,6 @@ std::string FolderOfSetting(std::string dir) {
 
 } // namespace
 
-std::string UploadFolder() {
-    return FolderOfSetting(FieldString(Settings().Config.UploadDir));
-}
-
 // clang-format off
 DEFINE_RESPONSE_TABLE1(TFileSendDialog, TFileChooserDialog)
     EV_MESSAGE(WM_DROPFILES, EvDropFiles),
@@ -99,8 +95,8 @@ std::vector<std::string> TFileSendDialog::Places() const {
     if (const char* home = std::getenv("HOME"); home && *home)
         places.push_back(home);
     // The folders as the settings name them, when they exist (the upload makes none).
-    for (const std::string& dir :
-         {FolderOfSetting(FieldString(Settings().Config.DownloadDir)), UploadFolder()})
+    for (const std::string& dir : {FolderOfSetting(FieldString(Settings().Config.DownloadDir)),
+                                   FolderOfSetting(FieldString(Settings().Config.UploadDir))})
         if (!dir.empty() && std::find(places.begin(), places.end(), dir) == places.end())
             places.push_back(dir);
     places.push_back("/");

@@ -15,10 +15,6 @@ class TComboBox;
 class TEdit;
 class TListBox;
 
-// The upload folder of the settings, relative to the start directory when relative; empty
-// when it names no folder.
-std::string UploadFolder();
-
 class TFileSendDialog : public TFileChooserDialog {
 public:
     // sendList receives the full paths to send; protocol is read at the start (the preset)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/activity_log.h"
+#include "app/bor_common_dialogs.h"
 #include "app/main_frame.h"
 #include "app/res_strings.h"
 #include "app/transfer_status.h"
@@ -229,8 +230,21 @@ void TGetProtocolDialog::CmOk() {
     CloseWindow(IDOK);
 }
 
+bool ConfirmHostUpload(TAbstractProtocol& protocol, std::string& path) {
+    char name[64] = {};
+    GetProtocolDisplayName(name, sizeof name, protocol.ProtocolNumber());
+    TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
+    data.InitialDir = hostfs::DirectoryPart(path);
+    data.FileName = path;
+    if (ExecDialog(new TBorFileOpenDialog(gStatusParent, data, name)) != IDOK)
+        return false;
+    path = data.FileName;
+    return !path.empty();
+}
+
 void InstallProtocolStatusWindows(TWindow* parent) {
     DeleteKeptWindow();
     gStatusParent = parent;
     SetStatusWindowFactory(parent ? MakeStatusWindow : nullptr);
+    SetUploadConfirmHook(parent ? ConfirmHostUpload : nullptr);
 }

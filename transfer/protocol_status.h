@@ -2,6 +2,7 @@
 // with its Cancel button, and the chooser of the download protocol.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/dialog_base.h"
@@ -92,5 +93,9 @@ private:
     DECLARE_RESPONSE_TABLE(TGetProtocolDialog);
 };
 
-// Installs the status windows of the front end's transfers (parented on the window).
+// Installs the status windows of the front end's transfers (parented on the window), and
+// the question a B+ host's request to send a file asks.
 void InstallProtocolStatusWindows(TWindow* parent);
+// The file a B+ host asks for, in a file dialog captioned with the protocol's name: OK
+// sends the file chosen (the host's at first), Cancel declines.
+bool ConfirmHostUpload(TAbstractProtocol& protocol, std::string& path);

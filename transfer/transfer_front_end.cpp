@@ -12,6 +12,7 @@
 #include "app/utility.h"
 #include "platform/sys/host_files.h"
 #include "transfer/ascii.h"
+#include "transfer/bplus.h"
 #include "transfer/kermit.h"
 #include "transfer/xmodem.h"
 #include "transfer/ymodem.h"
@@ -23,6 +24,7 @@ namespace {
 
 TTransferHost* gHost = nullptr;
 TStatusWindowFactory gStatusFactory = nullptr;
+TConfirmUploadCallback gConfirmUpload = nullptr;
 
 constexpr const char* kShortNames[kProtocolCount] = {
     "Ascii",  "Xmodem",  "XmodemCRC", "Xmodem1K", "Xmodem1KG",
@@ -106,7 +108,7 @@ const char* ProtocolShortName(int16_t number) {
 }
 
 bool ProtocolAvailable(int protocol) {
-    return protocol >= kProtoAscii && protocol <= kProtoKermit;
+    return protocol >= kProtoAscii && protocol <= kProtoBPlus;
 }
 
 std::string DownloadFolder() {
@@ -118,6 +120,17 @@ std::string DownloadFolder() {
     if (!hostfs::DirectoryExists(dir))
         hostfs::MakeDirectory(dir); // made on first use, as the settings name it
     return dir;
+}
+
+std::string UploadFolder() {
+    std::string dir = Settings().Config.UploadDir;
+    if (dir.empty())
+        return StartDir();
+    return dir.front() == '/' ? dir : hostfs::JoinPath(StartDir(), dir);
+}
+
+void SetUploadConfirmHook(TConfirmUploadCallback confirm) {
+    gConfirmUpload = confirm;
 }
 
 void SetTransferHost(TTransferHost* host) {
@@ -174,8 +187,15 @@ TAbstractProtocol* CreateProtocol(TAbstractPort* port, int16_t number, bool send
     }
     case kProtoKermit:
         return MakeKermit(port, options);
+    case kProtoBPlus: {
+        auto* b = new TBPlus(port, options);
+        b->SetResumeAllowed(true);
+        b->SetUploadConfirm(gConfirmUpload);
+        b->SetUploadDirectory(UploadFolder());
+        return b;
+    }
     default:
-        return nullptr; // B+ has no engine in this build
+        return nullptr;
     }
     static_cast<TXmodem*>(p)->SetAnswerWait(182);
     return p;
@@ -226,8 +246,19 @@ TStartResult StartUpload(int16_t number, std::vector<std::string> sendList) {
     return Hand(p, kDirectionSend);
 }
 
-TStartResult StartBPlusTransfer(bool) {
-    return kStartNotBuilt;
+TStartResult StartBPlusTransfer(bool hostStarted) {
+    TAbstractProtocol* p = CreateProtocol(gHost ? gHost->Port() : nullptr, kProtoBPlus, false);
+    if (!p)
+        return kStartNotBuilt;
+    if (hostStarted)
+        p->SetOption(kOptionHostStarted);
+    p->SetDownloadDirectory(DownloadFolder());
+    p->SetAcceptFileCallback(AcceptIncomingFile);
+    p->SetEventCallback(OnTransferEvent);
+    if (gStatusFactory)
+        p->SetStatusWindow(gStatusFactory(*p, kStatusBPlus));
+    p->SetPictureParent(gHost ? gHost->PictureParent() : nullptr);
+    return Hand(p, kDirectionReceive);
 }
 
 std::string CleanIncomingName(std::string_view source) {

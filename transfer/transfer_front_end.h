@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "transfer/abstract_protocol.h"
+#include "transfer/bplus.h"
 
 // Protocol numbers, also stored in phonebook entries and used by scripts.
 enum : int16_t {
@@ -37,6 +38,8 @@ bool ProtocolAvailable(int protocol);
 // The download folder of the settings, relative to the start directory when relative;
 // made when it does not exist yet (the file choosers start in it).
 std::string DownloadFolder();
+// The upload folder of the settings, relative to the start directory when relative.
+std::string UploadFolder();
 
 // What the session gives the front end.
 class TTransferHost {
@@ -62,6 +65,9 @@ TTransferHost* TransferHost();
 using TStatusWindowFactory = TProtocolStatusView* (*)(TAbstractProtocol& protocol,
                                                       int16_t direction);
 void SetStatusWindowFactory(TStatusWindowFactory factory);
+// Asks the user to confirm, or change, the file a B+ host wants us to send; installed by
+// the window part. Without one such a request is declined.
+void SetUploadConfirmHook(TConfirmUploadCallback confirm);
 
 // Results of the start operations.
 enum TStartResult : int16_t {

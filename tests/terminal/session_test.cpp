@@ -18,15 +18,18 @@
 #include "app/device_binding.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
+#include "app/tick_timer.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/io_watch.h"
 #include "platform/sys/profile.h"
 #include "platform/sys/resources.h"
 #include "ports/abstract_port.h"
 #include "terminal/emulation_numbers.h"
+#include "terminal/emulation_settings.h"
 #include "terminal/script_session.h"
 #include "terminal/session.h"
 #include "tests/script/compiler_driver.h"
+#include "tests/support/bplus_host.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
@@ -206,6 +209,55 @@ TEST_F(SessionTest, AYmodemBatchFromTheStandardSenderLandsInTheDownloadFolder) {
     EXPECT_EQ(ReadFile(dir_.File("down/one.bin")), data);
     EXPECT_EQ(ReadFile(dir_.File("down/two.txt")), "a small text\n");
     EXPECT_TRUE(session_->IsIdle());
+}
+
+// The host's ENQ is answered by the session, and the host's first packet starts the
+// download by itself.
+TEST_F(SessionTest, ABPlusHostStartsADownloadByItself) {
+    EmulationSettings().EnquiryMode = kEnquiryCisBPlus;
+    TBPlusHostScript script;
+    script.data = std::string(30000, 'b') + "\x03\x10\x05 the end";
+    script.name = "Host.Dat";
+    static TBPlusHost* sHost;
+    static TBPlusHostLine* sLine;
+    TBPlusHost host(script);
+    TBPlusHostLine line(master_, master_);
+    sHost = &host;
+    sLine = &line;
+    auto pump = [](SessionTest&) {
+        sLine->Pump(*sHost, uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count()));
+    };
+    Run(
+        20000, [](TSession&) { return sHost->Done(); }, pump);
+    Run(
+        2000, [](TSession& s) { return s.Transfer() == nullptr; }, pump);
+    EXPECT_TRUE(host.Done());
+    EXPECT_EQ(session_->Transfer(), nullptr);
+    EXPECT_FALSE(session_->BPlusPending());
+    EXPECT_TRUE(ReadFile(dir_.File("down/Host.Dat")) == script.data);
+}
+
+// A host that answers nothing after the session's answer gets the line back to the
+// terminal after 10 seconds.
+TEST_F(SessionTest, ASilentBPlusStartGivesTheLineBack) {
+    EmulationSettings().EnquiryMode = kEnquiryCisBPlus;
+    TManualClock clock(1000);
+    ASSERT_EQ(write(master_, "ready\x05", 6), 6);
+    Run(300);
+    EXPECT_TRUE(session_->BPlusPending());
+    EXPECT_EQ(ReadMaster().substr(0, 5), "\x10++\x10"
+                                         "0");
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(9)));
+    Run(100);
+    EXPECT_TRUE(session_->BPlusPending());
+    clock.AdvanceTicks(uint32_t(SecondsToTicks(2)));
+    Run(100);
+    EXPECT_FALSE(session_->BPlusPending());
+    ASSERT_EQ(write(master_, " go", 3), 3);
+    Run(300);
+    EXPECT_NE(Row(0).find(" go"), std::string::npos) << testing::PrintToString(Row(0));
 }
 
 TEST_F(SessionTest, ALineThatGoesAwayIsReportedOnceAndOpenedAgain) {

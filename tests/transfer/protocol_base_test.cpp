@@ -295,18 +295,17 @@ TEST_F(ReceivePolicy, RenameModePutsADollarFirst) {
 
 // --- Front end ----------------------------------------------------------------------------
 
-TEST(FrontEnd, ProtocolsWithoutEnginesAreRefusedClearly) {
+TEST(FrontEnd, EveryProtocolHasAnEngineAndOthersAreRefused) {
     TFakePort port;
     TTestHost host(&port);
-    for (int16_t n : {kProtoBPlus}) {
-        EXPECT_EQ(CreateProtocol(&port, n, false), nullptr);
-        EXPECT_EQ(StartDownload(n, "/tmp"), kStartNotBuilt);
+    for (int16_t n = 0; n < kProtocolCount; ++n) {
+        TAbstractProtocol* p = CreateProtocol(&port, n, false);
+        ASSERT_NE(p, nullptr) << n;
+        EXPECT_EQ(p->ProtocolNumber(), n);
+        delete p;
     }
+    EXPECT_EQ(CreateProtocol(&port, kProtocolCount, false), nullptr);
     EXPECT_EQ(StartDownload(10, "/tmp"), kStartBadNumber);
-    TAbstractProtocol* x = CreateProtocol(&port, kProtoXmodem, false);
-    ASSERT_NE(x, nullptr);
-    EXPECT_EQ(x->ProtocolNumber(), kProtoXmodem);
-    delete x;
 }
 
 // Bare and relative names, and no folder at all, land in the download folder of the

@@ -81,10 +81,11 @@ void PressOk(void*) {
     SendMessage(box, WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
 }
 
-// Only protocols that can run are offered; without an entry or with one that cannot run,
-// Zmodem is preselected (Ymodem when the one given cannot run).
+// Only protocols that can run are offered; without an entry, or with a number that is no
+// protocol, Zmodem is preselected.
 TEST(ProtocolChooser, OffersWhatCanRunAndPreselectsIt) {
-    for (TChoice c : {TChoice{-1, 7}, TChoice{7, 7}, TChoice{9, 5}, TChoice{1, 1}}) {
+    for (TChoice c : {TChoice{-1, 7}, TChoice{7, 7}, TChoice{8, 8}, TChoice{9, 9}, TChoice{1, 1},
+                      TChoice{42, 7}}) {
         int16_t chosen = -1;
         WhenModal(PressOk, nullptr);
         EXPECT_EQ(ExecDialog(new TGetProtocolDialog(nullptr, &chosen, c.defaultProtocol)), IDOK);
@@ -112,11 +113,11 @@ TEST(ProtocolChooser, ListsOnlyAvailableProtocols) {
         &read);
     int16_t chosen = -1;
     ExecDialog(new TGetProtocolDialog(nullptr, &chosen));
-    EXPECT_EQ(read.rows, (std::vector<std::string>{"Ascii", "Xmodem", "Xmodem/Crc", "1K Xmodem",
-                                                   "1K Xmodem/G", "Ymodem", "Ymodem/G", "Zmodem",
-                                                   "Kermit"}));
+    EXPECT_EQ(read.rows,
+              (std::vector<std::string>{"Ascii", "Xmodem", "Xmodem/Crc", "1K Xmodem", "1K Xmodem/G",
+                                        "Ymodem", "Ymodem/G", "Zmodem", "Kermit", "CIS B+"}));
     for (int n = 0; n < kProtocolCount; ++n)
-        EXPECT_EQ(ProtocolAvailable(n), n <= kProtoKermit) << n;
+        EXPECT_TRUE(ProtocolAvailable(n)) << n;
 }
 
 // A failed transfer leaves its window with the reason until Cancel (now Close) or the
@@ -197,3 +198,42 @@ TEST(StatusCodes, FileErrorsShowTheirOwnTexts) {
 }
 
 } // namespace
+
+// A B+ host's request to send a file: the dialog shows the host's file; OK sends it, Cancel
+// declines.
+TEST(StatusWindow, AHostsUploadRequestIsConfirmedInAFileDialog) {
+    TFakePort port;
+    TTestHost host(&port);
+    TFrameWindow parent(nullptr, "parent");
+    ASSERT_TRUE(parent.Create());
+    InstallProtocolStatusWindows(&parent);
+    TScratchDir dir;
+    std::FILE* f = std::fopen(dir.File("asked.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    std::unique_ptr<TAbstractProtocol> p(CreateProtocol(&port, kProtoBPlus, false));
+    ASSERT_NE(p, nullptr);
+    struct TSeen {
+        std::string caption;
+    } seen;
+    for (int button : {IDOK, IDCANCEL}) {
+        std::string path = dir.File("asked.bin");
+        static int sButton;
+        static TSeen* sSeen;
+        sButton = button;
+        sSeen = &seen;
+        WhenModal(
+            [](void*) {
+                HWND box = ActiveModalDialog();
+                sSeen->caption = GetWindowText(box);
+                PostMessage(box, WM_COMMAND, WPARAM(sButton), MakeCommandLParam(nullptr, 0));
+            },
+            nullptr);
+        EXPECT_EQ(ConfirmHostUpload(*p, path), button == IDOK);
+        EXPECT_EQ(seen.caption, "CIS B+");
+        if (button == IDOK) {
+            EXPECT_EQ(path, dir.File("asked.bin"));
+        }
+    }
+    InstallProtocolStatusWindows(nullptr);
+}
