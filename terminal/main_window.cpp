@@ -14,6 +14,8 @@
 #include "app/sound_events.h"
 #include "app/tick_timer.h"
 #include "app/zevlin_app.h"
+#include "phonebook/dialer.h"
+#include "phonebook/phone_book.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/host_files.h"
@@ -249,6 +251,7 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
                                       f->PostMessage(WM_CLOSE, 0, 0);
                               },
                               [this] { Hangup(); }, [this] { DeviceChanged(true); }});
+    CreateDialer();
     SetModemStringSender(
         [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
     SetDeviceRecordHook([](const std::string& name) {
@@ -276,6 +279,7 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
 }
 
 TMainWindow::~TMainWindow() {
+    DestroyDialer();
     // A recording still running ends with the statement that leaves the program.
     if (auto& q = QuicklearnRecorder()) {
         q->WriteLine("SYSTEM");

@@ -1,0 +1,151 @@
+// The program dials: @DIAL ENTRY n from the macro path goes through the terminal window's
+// own pump and its Dialer window to a Hayes modem double on a pty standing in for COM1;
+// on CONNECT the entry is applied; a second request while it dials starts nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "app/window_position.h"
+#include "app/zvwin_program.h"
+#include "phonebook/dialer.h"
+#include "phonebook/dialer_window.h"
+#include "phonebook/phone_book.h"
+#include "platform/sys/host_files.h"
+#include "platform/sys/profile.h"
+#include "terminal/emulation_numbers.h"
+#include "terminal/main_window.h"
+#include "tests/support/hayes_modem.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/ui_test_support.h"
+
+namespace {
+
+class DialTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = hostfs::CurrentDirectory();
+        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
+        ResetSettings();
+        SetStartDir(dir_.Path());
+        SetDefaultConfig();
+        Settings().Devices[0].IgnoreCarrier = 1;
+        Settings().Devices[0].DelayAfter = 0;
+        ASSERT_TRUE(SaveConfig());
+        WritePrivateProfileString("Ports", "COM1", modem_.DevicePath().c_str(),
+                                  ProgramIniPath().c_str());
+        TPhoneBook book;
+        ASSERT_EQ(book.OpenPhoneBook(dir_.File("zvwin.phn")), 1) << book.ErrorText();
+        for (int i = 0; i < 2; ++i) {
+            TPhoneEntry e = DefaultPhoneEntry();
+            std::snprintf(e.SYSTEMNAME, sizeof e.SYSTEMNAME, "Board %d", i + 1);
+            std::snprintf(e.NUMBER[0], sizeof e.NUMBER[0], "555000%d", i + 1);
+            e.EMULATION = kEmulationAvatar;
+            ASSERT_GE(book.InsertEntry(e, i), 0);
+        }
+        book.Close();
+        app_ = std::make_unique<TZevlinProgram>(0, nullptr);
+        app_->InitApplication();
+        app_->InitInstance();
+        terminal_ = MainWindow();
+        ASSERT_NE(terminal_, nullptr);
+    }
+    void TearDown() override {
+        if (app_) {
+            TFrameWindow* frame = app_->GetMainWindow();
+            frame->Destroy();
+            app_->TermInstance(0);
+            delete frame;
+            app_.reset();
+        }
+        hostfs::ChangeDirectory(saved_);
+    }
+    // Runs the program's loop while it dials; look runs after every round.
+    template <class F> void RunWhileDialing(F look) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (DialingActive() && std::chrono::steady_clock::now() < end) {
+            modem_.Service();
+            TestApp().PumpWaitingMessages();
+            look();
+        }
+    }
+
+    THayesModem modem_;
+    TScratchDir dir_;
+    std::string saved_;
+    std::unique_ptr<TZevlinProgram> app_;
+    TMainWindow* terminal_ = nullptr;
+};
+
+TEST_F(DialTest, DialEntryDialsThroughTheProgramAndAppliesTheEntry) {
+    modem_.Script({THayesModem::Connect(14400, {}, 400)});
+    ASSERT_NE(terminal_->GetEmulationNumber(), kEmulationAvatar);
+    terminal_->RunMacro("@DIAL ENTRY 1");
+    ASSERT_EQ(DialingActive(), 1);
+    EXPECT_FALSE(terminal_->IsIdle()) << "the commands that need a quiet line are greyed";
+
+    bool windowSeen = false, asked = false, refused = false, busyMeanwhile = false;
+    std::vector<std::string> lines;
+    RunWhileDialing([&] {
+        if (auto* window = dynamic_cast<TDialerDialog*>(terminal_->Dialer().View())) {
+            windowSeen = true;
+            lines = window->Status()->Lines();
+        }
+        if (modem_.Dialing() && !asked) {
+            // Requests while it dials: the macro commands and the phonebook's start.
+            asked = true;
+            terminal_->RunMacro("@DIAL ENTRY 2");
+            terminal_->RunMacro("@MANUALDIAL 5559999");
+            terminal_->RunMacro("@DIAL MANUAL 5559998");
+            refused = !terminal_->StartDialing(*ProgramPhoneBook());
+            busyMeanwhile = !terminal_->IsIdle();
+        }
+    });
+    EXPECT_EQ(DialingActive(), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550001"}));
+    EXPECT_EQ(modem_.Aborts(), 0) << "nothing was sent into the dial";
+    EXPECT_TRUE(windowSeen);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Device  : CONNECT 14400"), lines.end());
+    EXPECT_EQ(terminal_->Dialer().View(), nullptr) << "the window goes with the run";
+    // The entry applied: current, counted, its emulation running.
+    EXPECT_EQ(CurrentEntry(), 0);
+    ASSERT_NE(ProgramPhoneBook(), nullptr);
+    const int32_t first = ProgramPhoneBook()->EntryAt(0)->CONNECTS; // packed record
+    const int32_t second = ProgramPhoneBook()->EntryAt(1)->CONNECTS;
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(terminal_->GetEmulationNumber(), kEmulationAvatar);
+    EXPECT_EQ(terminal_->Session().ConnectSpeed(), 14400);
+    EXPECT_TRUE(terminal_->IsIdle());
+}
+
+TEST_F(DialTest, ManualDialDialsTheTypedNumberInTheManualDialer) {
+    modem_.Script({THayesModem::Connect(2400)});
+    terminal_->RunMacro("@MANUALDIAL 555-7777");
+    ASSERT_EQ(DialingActive(), 1);
+    bool manualWindow = false;
+    RunWhileDialing([&] {
+        if (auto* window = dynamic_cast<TDialerDialog*>(terminal_->Dialer().View()))
+            manualWindow = manualWindow || window->GetCaption() == std::string("Manual Dialer");
+    });
+    EXPECT_EQ(DialingActive(), 0);
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"555-7777"}));
+    EXPECT_TRUE(manualWindow);
+    EXPECT_EQ(CurrentEntry(), -1) << "a typed number is no entry of the book";
+    // An entry past the end of the book dials nothing.
+    TPhoneBook* book = terminal_->OpenPhoneBook();
+    ASSERT_NE(book, nullptr);
+    terminal_->RunMacro("@DIAL ENTRY " + std::to_string(book->Count() + 1));
+    EXPECT_EQ(DialingActive(), 0);
+}
+
+} // namespace
