@@ -49,6 +49,10 @@ protected:
             e.EMULATION = kEmulationAvatar;
             ASSERT_GE(book.InsertEntry(e, i), 0);
         }
+        TPhoneGroup night;
+        std::snprintf(night.name, sizeof night.name, "Night");
+        night.AddMember(1);
+        ASSERT_EQ(book.Groups().AddGroup(night), 1);
         book.Close();
         app_ = std::make_unique<TZevlinProgram>(0, nullptr);
         app_->InitApplication();
@@ -146,6 +150,52 @@ TEST_F(DialTest, ManualDialDialsTheTypedNumberInTheManualDialer) {
     ASSERT_NE(book, nullptr);
     terminal_->RunMacro("@DIAL ENTRY " + std::to_string(book->Count() + 1));
     EXPECT_EQ(DialingActive(), 0);
+}
+
+// A group and a search tag what they name, and only that is dialed.
+TEST_F(DialTest, GroupAndSearchDialWhatTheyTag) {
+    modem_.Script({THayesModem::Connect(9600), THayesModem::Connect(9600)});
+    for (const char* macro : {"@DIAL GROUP night", "@DIAL SEARCH board 1"}) {
+        SCOPED_TRACE(macro);
+        terminal_->RunMacro(macro);
+        EXPECT_EQ(DialingActive(), 1);
+        RunWhileDialing([] {});
+        EXPECT_EQ(DialingActive(), 0);
+        modem_.HangUp(); // back to commands for the next dial
+    }
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550002", "5550001"}));
+    // A group that does not exist starts nothing.
+    terminal_->RunMacro("@DIAL GROUP Day");
+    EXPECT_EQ(DialingActive(), 0);
+}
+
+// Continuous dialing: when the line drops after a connection, the session's carrier loss
+// sets the dialer going again over the entries still tagged.
+TEST_F(DialTest, CarrierLossResumesAContinuousRun) {
+    TPhoneBook* book = terminal_->OpenPhoneBook();
+    ASSERT_NE(book, nullptr);
+    TPhoneGroup night;
+    ASSERT_EQ(book->Groups().GetGroup("Night", night), 1);
+    night.AddMember(0);
+    night.continuous = 1;
+    ASSERT_EQ(book->Groups().WriteGroup(book->Groups().FindGroup("Night"), night), 1);
+    modem_.Script({THayesModem::Connect(9600), THayesModem::Connect(4800)});
+    terminal_->RunMacro("@DIAL GROUP Night");
+    RunWhileDialing([] {});
+    ASSERT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550001"}));
+    // The far end hangs up; the device stops ignoring carrier, so the pty shows none.
+    modem_.HangUp();
+    Settings().CurrentDevice.IgnoreCarrier = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!DialingActive() && std::chrono::steady_clock::now() < end)
+        TestApp().PumpWaitingMessages();
+    ASSERT_EQ(DialingActive(), 1) << "the carrier loss resumed dialing";
+    RunWhileDialing([] {});
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550001", "5550002"}));
+    const int32_t connects = book->EntryAt(1)->CONNECTS; // packed record
+    EXPECT_EQ(connects, 1);
+    EXPECT_FALSE(book->TagSet().IsMember(0));
+    EXPECT_FALSE(book->TagSet().IsMember(1));
 }
 
 } // namespace
