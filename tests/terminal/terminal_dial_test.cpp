@@ -27,6 +27,9 @@
 
 namespace {
 
+// Menu commands that wait for a quiet line: Upload, Download, Reset Modem, Auto Answer.
+constexpr UINT kIdleCommands[] = {101, 103, 407, 408, 409};
+
 class DialTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,6 +98,7 @@ TEST_F(DialTest, DialEntryDialsThroughTheProgramAndAppliesTheEntry) {
     EXPECT_FALSE(terminal_->IsIdle()) << "the commands that need a quiet line are greyed";
 
     bool windowSeen = false, asked = false, refused = false, busyMeanwhile = false;
+    bool greyMeanwhile = true;
     std::vector<std::string> lines;
     RunWhileDialing([&] {
         if (auto* window = dynamic_cast<TDialerDialog*>(terminal_->Dialer().View())) {
@@ -108,13 +112,17 @@ TEST_F(DialTest, DialEntryDialsThroughTheProgramAndAppliesTheEntry) {
             terminal_->RunMacro("@MANUALDIAL 5559999");
             terminal_->RunMacro("@DIAL MANUAL 5559998");
             refused = !terminal_->StartDialing(*ProgramPhoneBook());
+            MainFrame()->UpdateMenuItems();
             busyMeanwhile = !terminal_->IsIdle();
+            for (UINT id : kIdleCommands)
+                greyMeanwhile = greyMeanwhile && !MenuItemEnabled(*MainFrame(), id);
         }
     });
     EXPECT_EQ(DialingActive(), 0);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(refused);
     EXPECT_TRUE(busyMeanwhile);
+    EXPECT_TRUE(greyMeanwhile) << "Upload, Download, Reset Modem and Auto Answer wait";
     EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550001"}));
     EXPECT_EQ(modem_.Aborts(), 0) << "nothing was sent into the dial";
     EXPECT_TRUE(windowSeen);
@@ -130,6 +138,9 @@ TEST_F(DialTest, DialEntryDialsThroughTheProgramAndAppliesTheEntry) {
     EXPECT_EQ(terminal_->GetEmulationNumber(), kEmulationAvatar);
     EXPECT_EQ(terminal_->Session().ConnectSpeed(), 14400);
     EXPECT_TRUE(terminal_->IsIdle());
+    MainFrame()->UpdateMenuItems();
+    for (UINT id : kIdleCommands)
+        EXPECT_TRUE(MenuItemEnabled(*MainFrame(), id)) << id;
 }
 
 TEST_F(DialTest, ManualDialDialsTheTypedNumberInTheManualDialer) {
@@ -196,6 +207,23 @@ TEST_F(DialTest, CarrierLossResumesAContinuousRun) {
     EXPECT_EQ(connects, 1);
     EXPECT_FALSE(book->TagSet().IsMember(0));
     EXPECT_FALSE(book->TagSet().IsMember(1));
+}
+
+// The program ends while a dial waits for its answer: the run and its window go with the
+// terminal window.
+TEST_F(DialTest, ClosingWhileDialingEndsTheRun) {
+    modem_.Script({THayesModem::Silence()});
+    terminal_->RunMacro("@DIAL ENTRY 1");
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!modem_.Dialing() && std::chrono::steady_clock::now() < end) {
+        modem_.Service();
+        TestApp().PumpWaitingMessages();
+    }
+    ASSERT_TRUE(modem_.Dialing());
+    ASSERT_NE(terminal_->Dialer().View(), nullptr);
+    TearDown();
+    EXPECT_EQ(DialingActive(), 0);
+    EXPECT_EQ(ProgramPhoneBook(), nullptr) << "the window's phonebook went with it";
 }
 
 } // namespace
