@@ -106,9 +106,14 @@ void OnOffOrMenu(TMacroHost& host, TMacroToggle which, int menu, TArg arg) {
         host.SetToggle(which, on == 1);
 }
 
+void Dial(TMacroHost& host, TCmd cmd, TMacroDial how, std::string_view what) {
+    if (!host.Dial(how, std::string(what)))
+        host.Unavailable(cmd);
+}
+
 void ManualDial(TMacroHost& host, TCmd cmd, std::string_view number) {
     if (!number.empty())
-        host.Unavailable(cmd);
+        Dial(host, cmd, TMacroDial::Manual, number);
 }
 
 void CmdAutoAnswer(TMacroHost& host, TCmd, TArg arg) {
@@ -157,12 +162,15 @@ void CmdDial(TMacroHost& host, TCmd cmd, TArg arg) {
     if (SameIgnoringCase(word, "ENTRY")) {
         long n;
         if (ReadNumber(rest, n) && n >= 1)
-            host.Unavailable(cmd);
+            Dial(host, cmd, TMacroDial::Entry, std::to_string(n));
     } else if (SameIgnoringCase(word, "MANUAL")) {
         ManualDial(host, cmd, rest);
-    } else if (SameIgnoringCase(word, "GROUP") || SameIgnoringCase(word, "SEARCH")) {
+    } else if (SameIgnoringCase(word, "GROUP")) {
         if (!rest.empty())
-            host.Unavailable(cmd);
+            Dial(host, cmd, TMacroDial::Group, rest);
+    } else if (SameIgnoringCase(word, "SEARCH")) {
+        if (!rest.empty())
+            Dial(host, cmd, TMacroDial::Search, rest);
     }
 }
 
@@ -384,7 +392,7 @@ const TMacroCommand kCommands[] = {
     {"HELP", CmdHelp, false, nullptr},
     {"HOST", CmdHostScript, false, nullptr},
     {"LOGFILE", CmdLogFile, false, nullptr},
-    {"MANUALDIAL", CmdManualDial, true, kNoDialer},
+    {"MANUALDIAL", CmdManualDial, false, kNoDialer}, // the dialer refuses while it dials
     {"PHONEBOOK", CmdUnavailable, false, kNoDialer},
     {"PRINTER", CmdPrinter, false, nullptr},
     {"QUICKLEARN", CmdQuicklearn, false, nullptr},

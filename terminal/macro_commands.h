@@ -69,6 +69,8 @@ struct TMacroEntry {
     int protocol = 7; // protocol number of the entry's transfers
 };
 
+enum class TMacroDial { Entry, Group, Search, Manual };
+
 // The line settings of the working device that @DEVICEFINETUNE changes (device record codes).
 struct TMacroLine {
     uint16_t baudIndex = 0; // 0 110 ... 9 115200
@@ -144,7 +146,12 @@ public:
     virtual void EditFile(const std::string& name) = 0;
     // The pictures the text names (a file, a pattern, or a folder and names) in the viewer.
     virtual void ViewPictures(const std::string& text) = 0;
-    // The command belongs to a part of the program this build does not have.
+    // Dialing: the open phonebook's entry n (from 1), the members of a group, the entries
+    // that match a text, or a typed number. False when this host has no phonebook and
+    // dialer (the command is then reported unavailable); true when it had them, whether or
+    // not dialing started.
+    virtual bool Dial(TMacroDial /*how*/, const std::string& /*what*/) { return false; }
+    // The command belongs to a part of the program this host does not have.
     virtual void Unavailable(const TMacroCommand& command) = 0;
 
     // Folders and names of the settings record (the defaults read the settings).
@@ -155,13 +162,13 @@ public:
     virtual bool FileExists(const std::string& path);
 };
 
-// One "@" command. Commands whose part of the program is not built have missing set (what
-// is missing); they are recognised and only reported.
+// One "@" command. Commands whose part of the program may be missing have missing set (what
+// they need): they are only reported when the host lacks it.
 struct TMacroCommand {
     const char* word;
     void (*run)(TMacroHost& host, const TMacroCommand& command, const std::string& argument);
     bool needsIdle;
-    const char* missing; // null when the command works in this build
+    const char* missing; // null when every host has what the command needs
 };
 
 // The command table in the order searched.

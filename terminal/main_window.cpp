@@ -1,4 +1,5 @@
 #include "terminal/main_window.h"
+#include "phonebook/phone_window_dial.h"
 #include "terminal/script_session.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "app/sound_events.h"
 #include "app/tick_timer.h"
 #include "app/zevlin_app.h"
+#include "phonebook/dialer.h"
+#include "phonebook/phone_book.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/host_files.h"
@@ -251,6 +254,7 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
                                       f->PostMessage(WM_CLOSE, 0, 0);
                               },
                               [this] { Hangup(); }, [this] { DeviceChanged(true); }});
+    CreateDialer();
     SetModemStringSender(
         [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
     SetDeviceRecordHook([](const std::string& name) {
@@ -278,6 +282,7 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
 }
 
 TMainWindow::~TMainWindow() {
+    DestroyDialer();
     // A recording still running ends with the statement that leaves the program.
     if (auto& q = QuicklearnRecorder()) {
         q->WriteLine("SYSTEM");

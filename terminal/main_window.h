@@ -22,6 +22,11 @@
 #include "terminal/session.h"
 
 class TAbstractPort;
+class TDialer;
+class TDialerHooks;
+class TDialRequest;
+class TPhoneBook;
+struct TPhoneEntry;
 class TScriptSession;
 class TAnsiEmulation;
 class TTextWindow;
@@ -139,6 +144,20 @@ public:
     void CeNotCompiling(TCommandEnabler& ce);
     void RunScriptFile(const std::string& name) override { RunScript(name, nullptr, 1); }
     void CeQuicklearn(TCommandEnabler& ce);
+
+    // --- Phonebook and dialer (main_window_dialer.cpp) ----------------------------------
+    // The one dialer, a step of the session; its windows open over this one.
+    TDialer& Dialer() { return *dialer_; }
+    // The program's phonebook, opened on first use (the configured one, else "zvwin.phn"
+    // in the start folder); null when neither opens.
+    TPhoneBook* OpenPhoneBook();
+    // Start dialing the book's tagged entries, or one entry's first number; false (nothing
+    // started) while a run is going.
+    bool StartDialing(TPhoneBook& book);
+    bool StartManualDial(const TPhoneEntry& entry);
+    // @DIAL and @MANUALDIAL: the open phonebook's entry n (from 1), a group, the entries
+    // matching a text, a typed number.
+    void DialFromMacro(TMacroDial how, const std::string& what);
 
     // --- Layout -------------------------------------------------------------------------
     void Relayout();
@@ -281,6 +300,8 @@ public:
     LRESULT EvSessionNoticesMsg(WPARAM, LPARAM);
 
 private:
+    void CreateDialer();
+    void DestroyDialer();
     void MacroKeyRun(uint16_t vk);
     void SetPane(int pane, const std::string& text);
     void ReplaceHangupButton(uint16_t bitmap);
@@ -296,6 +317,10 @@ private:
 
     TSession session_;
     std::unique_ptr<TScriptSession> scripts_; // after the session: goes first
+    std::unique_ptr<TPhoneBook> phoneBook_;   // when this window made the program's
+    std::unique_ptr<TDialerHooks> dialerHooks_;
+    std::unique_ptr<TDialRequest> dialRequest_; // the phonebook window's Dial
+    std::unique_ptr<TDialer> dialer_;           // goes before the scripts it may have started
     bool scrollbackRecord_ = true;
     TBitmap wallpaper_; // the desktop picture, empty when none is shown
     TWindowScrollBar* hBar_ = nullptr;

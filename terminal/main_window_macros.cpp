@@ -171,6 +171,10 @@ public:
     void ViewFile(const std::string& name) override { OpenViewer(MainFrame(), name, false); }
     void EditFile(const std::string& name) override { OpenEditor(MainFrame(), name, false); }
     void ViewPictures(const std::string& text) override { OpenPictureViewer(MainFrame(), text); }
+    bool Dial(TMacroDial how, const std::string& what) override {
+        w_.DialFromMacro(how, what);
+        return true;
+    }
     void Unavailable(const TMacroCommand& command) override {
         std::string text = std::string("@")
                                .append(command.word)

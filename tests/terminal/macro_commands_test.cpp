@@ -82,6 +82,12 @@ public:
     void RunShell(const std::string& command, const std::string& folder) override {
         Log("shell [" + command + "] in [" + folder + "]");
     }
+    bool Dial(TMacroDial how, const std::string& what) override {
+        static const char* const kHow[] = {"entry", "group", "search", "manual"};
+        if (dialer)
+            Log(std::string("dial ") + kHow[int(how)] + " [" + what + "]");
+        return dialer;
+    }
     void Unavailable(const TMacroCommand& c) override { Log(std::string("unavailable ") + c.word); }
     std::string DownloadFolder() override { return "/dl"; }
     std::string UploadFolder() override { return "/up"; }
@@ -102,6 +108,7 @@ public:
     TRecordingView view;
     TTTYEmulation emu{&view};
     bool idle = true;
+    bool dialer = false;
     bool hasEntry = false;
     TMacroEntry entry;
     bool toggles[9] = {};
@@ -279,8 +286,8 @@ TEST(MacroText, IdleCommandsDoNothingWhileBusy) {
                        {"@DEVICEFINETUNE 9600", ""},
                        {"@AUTOANSWER ON", ""},
                        {"@RESETMODEM", ""},
-                       {"@MANUALDIAL 5551234", ""},
                        {"@DIAL MANUAL 5551234", ""},
+                       {"@DIAL ENTRY 1", ""},
                        {"@FAXSEND", ""},
                        {"@CLS", "menu 505"}, // not an idle command
                    });
@@ -296,6 +303,29 @@ TEST(MacroText, ViewAndEditOpenTheFileOrRunTheMenu) {
                        {"@SCRIPTEDIT", "menu 606"},
                        {"@VIEWGIF /tmp/pics/*.GIF", "pictures /tmp/pics/*.GIF"},
                        {"@VIEWGIF", "menu 112"},
+                   });
+}
+
+TEST(MacroText, DialCommandsReachTheDialer) {
+    TRecordingMacroHost host;
+    host.dialer = true;
+    RunCases(host, {
+                       {"@DIAL ENTRY 3", "dial entry [3]"},
+                       {"@dial entry   12", "dial entry [12]"},
+                       {"@DIAL ENTRY 0", ""},
+                       {"@DIAL ENTRY x", ""},
+                       {"@DIAL GROUP  Night boards", "dial group [Night boards]"},
+                       {"@DIAL GROUP", ""},
+                       {"@DIAL SEARCH bbs", "dial search [bbs]"},
+                       {"@DIAL MANUAL 555 1234", "dial manual [555 1234]"},
+                       {"@MANUALDIAL 5551234", "dial manual [5551234]"},
+                       {"@MANUALDIAL", ""},
+                   });
+    // The manual dial has no idle test: the dialer itself refuses a second run.
+    host.idle = false;
+    RunCases(host, {
+                       {"@MANUALDIAL 5551234", "dial manual [5551234]"},
+                       {"@DIAL ENTRY 1", ""},
                    });
 }
 

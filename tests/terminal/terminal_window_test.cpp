@@ -479,7 +479,7 @@ TEST_F(TerminalWindowTest, MacroKeysRunTextAndCommands) {
     };
     set(1, "hello^M");
     set(2, "@SPLITSCREEN ON");
-    set(3, "@DIAL ENTRY 5");
+    set(3, "@FAXSEND");
     EXPECT_TRUE(window_->SysKeyDown('1', 0));
     Tick();
     EXPECT_EQ(port_->TakeSent(), "hello\r");
@@ -489,7 +489,7 @@ TEST_F(TerminalWindowTest, MacroKeysRunTextAndCommands) {
     EXPECT_TRUE(window_->SysKeyDown('3', 0));
     Tick();
     EXPECT_EQ(port_->TakeSent(), "");
-    EXPECT_NE(frame_->StatusBar()->GetText().find("DIAL"), std::string::npos)
+    EXPECT_NE(frame_->StatusBar()->GetText().find("FAXSEND"), std::string::npos)
         << frame_->StatusBar()->GetText();
 }
 

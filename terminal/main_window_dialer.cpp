@@ -1,0 +1,157 @@
+// The terminal window's dialer: the one TDialer on the session's step list, its windows
+// over this one, the script and Quicklearn services it asks for, the program's phonebook
+// and the dial requests of the macro commands.
+#include <algorithm>
+#include <cstring>
+
+#include "app/device_binding.h"
+#include "app/settings.h"
+#include "phonebook/dialer.h"
+#include "phonebook/dialer_window.h"
+#include "phonebook/phone_book.h"
+#include "phonebook/phone_window_dial.h"
+#include "terminal/main_window.h"
+#include "terminal/quicklearn.h"
+#include "terminal/script_session.h"
+
+namespace {
+
+// The Dialer windows, with the terminal window's scripts and Quicklearn behind the logon.
+class TMainDialerHooks : public TDialerWindowHooks {
+public:
+    explicit TMainDialerHooks(TMainWindow& w) : TDialerWindowHooks(&w), w_(w) {}
+
+    void StopQuicklearn() override {
+        if (QuicklearnRecorder())
+            w_.ToggleQuicklearn("", true);
+    }
+    void StartQuicklearn(const std::string& scrPath) override {
+        if (!QuicklearnRecorder())
+            w_.ToggleQuicklearn(scrPath, true);
+    }
+    bool ScriptNeedsCompile(const std::string& name) override {
+        return TMainWindow::ScriptNeedsCompile(name);
+    }
+    bool CompileScript(const std::string& name, bool showErrors) override {
+        return w_.CompileScript(name, false, showErrors);
+    }
+    bool ScriptRunning() override { return w_.ScriptRunning(); }
+    const void* StartLogonScript(const std::string& sccPath) override {
+        TScriptSession& s = w_.Scripts();
+        return s.Start(sccPath, false) ? s.Script() : nullptr;
+    }
+    void DeleteRunningScriptIf(const void* script) override {
+        TScriptSession& s = w_.Scripts();
+        if (script && s.Script() == script)
+            s.Terminate();
+    }
+
+private:
+    TMainWindow& w_;
+};
+
+// The phonebook window's Dial: the tagged entries go to this window's dialer. The manual
+// dial dialog is not built, so its request keeps the default answer.
+class TMainDialRequest : public TDialRequest {
+public:
+    explicit TMainDialRequest(TMainWindow& w) : w_(w) {}
+    bool DialTagged(TWindow*, TPhoneBook& book) override { return w_.StartDialing(book); }
+
+private:
+    TMainWindow& w_;
+};
+
+} // namespace
+
+void TMainWindow::CreateDialer() {
+    dialerHooks_ = std::make_unique<TMainDialerHooks>(*this);
+    dialer_ = std::make_unique<TDialer>(&CurrentPort(), dialerHooks_.get());
+    dialer_->SetSession(&session_);
+    session_.AddStep(dialer_.get(), kStepOrderDialer);
+    dialRequest_ = std::make_unique<TMainDialRequest>(*this);
+    SetDialRequest(dialRequest_.get());
+}
+
+void TMainWindow::DestroyDialer() {
+    // A run still going ends with its window, while this one is still there.
+    if (dialRequest_ && &DialRequest() == dialRequest_.get())
+        SetDialRequest(nullptr);
+    dialRequest_.reset();
+    session_.RemoveStep(dialer_.get());
+    dialer_.reset();
+    DialingActive() = 0;
+    if (phoneBook_ && ProgramPhoneBook() == phoneBook_.get())
+        SetProgramPhoneBook(nullptr);
+    phoneBook_.reset();
+}
+
+TPhoneBook* TMainWindow::OpenPhoneBook() {
+    if (!ProgramPhoneBook()) {
+        phoneBook_ = std::make_unique<TPhoneBook>();
+        SetProgramPhoneBook(phoneBook_.get());
+    }
+    TPhoneBook* book = ProgramPhoneBook();
+    if (!book->IsOpen()) {
+        const std::string configured = FieldString(Settings().Config.DefaultPhonebook);
+        if (configured.empty() || !book->OpenPhoneBook(configured))
+            if (char path[4096]; JoinStartDir(path, "zvwin.phn"))
+                book->OpenPhoneBook(path);
+    }
+    return book->IsOpen() ? book : nullptr;
+}
+
+bool TMainWindow::StartDialing(TPhoneBook& book) {
+    TPhoneGroup& tags = book.TagSet();
+    if (!dialer_->StartDialing(&book, &tags, &tags.continuous))
+        return false;
+    DialingActive() = 1;
+    return true;
+}
+
+bool TMainWindow::StartManualDial(const TPhoneEntry& entry) {
+    if (!dialer_->StartManualDial(entry))
+        return false;
+    DialingActive() = 1;
+    return true;
+}
+
+void TMainWindow::DialFromMacro(TMacroDial how, const std::string& what) {
+    if (dialer_->Dialing())
+        return;
+    if (how == TMacroDial::Manual) {
+        // A passing entry: the number, the emulation running now, the device in use.
+        TPhoneEntry entry{};
+        const std::string number = what.substr(0, sizeof entry.SYSTEMNAME - 1);
+        std::memcpy(entry.SYSTEMNAME, number.data(), number.size());
+        const size_t dialed = std::min(number.size(), sizeof entry.NUMBER[0] - 1);
+        std::memcpy(entry.NUMBER[0], number.data(), dialed);
+        entry.EMULATION = int16_t(GetEmulationNumber());
+        std::strcpy(entry.DEVICE, "-Current-");
+        StartManualDial(entry);
+        return;
+    }
+    TPhoneBook* book = OpenPhoneBook();
+    if (!book)
+        return;
+    TPhoneGroup& tags = book->TagSet();
+    switch (how) {
+    case TMacroDial::Entry: {
+        const long n = std::strtol(what.c_str(), nullptr, 10);
+        if (n < 1 || n > book->Count())
+            return;
+        tags.ClearMembers();
+        tags.AddMember(int(n - 1));
+        break;
+    }
+    case TMacroDial::Group:
+        if (!book->Groups().GetGroup(what, tags))
+            return;
+        break;
+    case TMacroDial::Search:
+        book->TagMatching(tags, what.c_str());
+        break;
+    case TMacroDial::Manual:
+        return;
+    }
+    StartDialing(*book);
+}

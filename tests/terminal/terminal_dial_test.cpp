@@ -1,0 +1,241 @@
+// The program dials: @DIAL ENTRY n from the macro path goes through the terminal window's
+// own pump and its Dialer window to a Hayes modem double on a pty standing in for COM1;
+// on CONNECT the entry is applied; a second request while it dials starts nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "app/window_position.h"
+#include "app/zvwin_program.h"
+#include "phonebook/dialer.h"
+#include "phonebook/dialer_window.h"
+#include "phonebook/phone_book.h"
+#include "phonebook/phone_window_dial.h"
+#include "platform/sys/host_files.h"
+#include "platform/sys/profile.h"
+#include "terminal/emulation_numbers.h"
+#include "terminal/main_window.h"
+#include "tests/support/hayes_modem.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/ui_test_support.h"
+
+namespace {
+
+// Menu commands that wait for a quiet line: Upload, Download, Reset Modem, Auto Answer.
+constexpr UINT kIdleCommands[] = {101, 103, 407, 408, 409};
+
+class DialTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = hostfs::CurrentDirectory();
+        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
+        ResetSettings();
+        SetStartDir(dir_.Path());
+        SetDefaultConfig();
+        Settings().Devices[0].IgnoreCarrier = 1;
+        Settings().Devices[0].DelayAfter = 0;
+        ASSERT_TRUE(SaveConfig());
+        WritePrivateProfileString("Ports", "COM1", modem_.DevicePath().c_str(),
+                                  ProgramIniPath().c_str());
+        TPhoneBook book;
+        ASSERT_EQ(book.OpenPhoneBook(dir_.File("zvwin.phn")), 1) << book.ErrorText();
+        for (int i = 0; i < 2; ++i) {
+            TPhoneEntry e = DefaultPhoneEntry();
+            std::snprintf(e.SYSTEMNAME, sizeof e.SYSTEMNAME, "Board %d", i + 1);
+            std::snprintf(e.NUMBER[0], sizeof e.NUMBER[0], "555000%d", i + 1);
+            e.EMULATION = kEmulationAvatar;
+            ASSERT_GE(book.InsertEntry(e, i), 0);
+        }
+        TPhoneGroup night;
+        std::snprintf(night.name, sizeof night.name, "Night");
+        night.AddMember(1);
+        ASSERT_EQ(book.Groups().AddGroup(night), 1);
+        book.Close();
+        app_ = std::make_unique<TZevlinProgram>(0, nullptr);
+        app_->InitApplication();
+        app_->InitInstance();
+        terminal_ = MainWindow();
+        ASSERT_NE(terminal_, nullptr);
+    }
+    void TearDown() override {
+        if (app_) {
+            TFrameWindow* frame = app_->GetMainWindow();
+            frame->Destroy();
+            app_->TermInstance(0);
+            delete frame;
+            app_.reset();
+        }
+        hostfs::ChangeDirectory(saved_);
+    }
+    // Runs the program's loop while it dials; look runs after every round.
+    template <class F> void RunWhileDialing(F look) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (DialingActive() && std::chrono::steady_clock::now() < end) {
+            modem_.Service();
+            TestApp().PumpWaitingMessages();
+            look();
+        }
+    }
+
+    THayesModem modem_;
+    TScratchDir dir_;
+    std::string saved_;
+    std::unique_ptr<TZevlinProgram> app_;
+    TMainWindow* terminal_ = nullptr;
+};
+
+TEST_F(DialTest, DialEntryDialsThroughTheProgramAndAppliesTheEntry) {
+    modem_.Script({THayesModem::Connect(14400, {}, 400)});
+    ASSERT_NE(terminal_->GetEmulationNumber(), kEmulationAvatar);
+    terminal_->RunMacro("@DIAL ENTRY 1");
+    ASSERT_EQ(DialingActive(), 1);
+    EXPECT_FALSE(terminal_->IsIdle()) << "the commands that need a quiet line are greyed";
+
+    bool windowSeen = false, asked = false, refused = false, busyMeanwhile = false;
+    bool greyMeanwhile = true;
+    std::vector<std::string> lines;
+    RunWhileDialing([&] {
+        if (auto* window = dynamic_cast<TDialerDialog*>(terminal_->Dialer().View())) {
+            windowSeen = true;
+            lines = window->Status()->Lines();
+        }
+        if (modem_.Dialing() && !asked) {
+            // Requests while it dials: the macro commands and the phonebook's start.
+            asked = true;
+            terminal_->RunMacro("@DIAL ENTRY 2");
+            terminal_->RunMacro("@MANUALDIAL 5559999");
+            terminal_->RunMacro("@DIAL MANUAL 5559998");
+            refused = !terminal_->StartDialing(*ProgramPhoneBook());
+            MainFrame()->UpdateMenuItems();
+            busyMeanwhile = !terminal_->IsIdle();
+            for (UINT id : kIdleCommands)
+                greyMeanwhile = greyMeanwhile && !MenuItemEnabled(*MainFrame(), id);
+        }
+    });
+    EXPECT_EQ(DialingActive(), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_TRUE(greyMeanwhile) << "Upload, Download, Reset Modem and Auto Answer wait";
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550001"}));
+    EXPECT_EQ(modem_.Aborts(), 0) << "nothing was sent into the dial";
+    EXPECT_TRUE(windowSeen);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Device  : CONNECT 14400"), lines.end());
+    EXPECT_EQ(terminal_->Dialer().View(), nullptr) << "the window goes with the run";
+    // The entry applied: current, counted, its emulation running.
+    EXPECT_EQ(CurrentEntry(), 0);
+    ASSERT_NE(ProgramPhoneBook(), nullptr);
+    const int32_t first = ProgramPhoneBook()->EntryAt(0)->CONNECTS; // packed record
+    const int32_t second = ProgramPhoneBook()->EntryAt(1)->CONNECTS;
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(terminal_->GetEmulationNumber(), kEmulationAvatar);
+    EXPECT_EQ(terminal_->Session().ConnectSpeed(), 14400);
+    EXPECT_TRUE(terminal_->IsIdle());
+    MainFrame()->UpdateMenuItems();
+    for (UINT id : kIdleCommands)
+        EXPECT_TRUE(MenuItemEnabled(*MainFrame(), id)) << id;
+}
+
+TEST_F(DialTest, ManualDialDialsTheTypedNumberInTheManualDialer) {
+    modem_.Script({THayesModem::Connect(2400)});
+    terminal_->RunMacro("@MANUALDIAL 555-7777");
+    ASSERT_EQ(DialingActive(), 1);
+    bool manualWindow = false;
+    RunWhileDialing([&] {
+        if (auto* window = dynamic_cast<TDialerDialog*>(terminal_->Dialer().View()))
+            manualWindow = manualWindow || window->GetCaption() == std::string("Manual Dialer");
+    });
+    EXPECT_EQ(DialingActive(), 0);
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"555-7777"}));
+    EXPECT_TRUE(manualWindow);
+    EXPECT_EQ(CurrentEntry(), -1) << "a typed number is no entry of the book";
+    // An entry past the end of the book dials nothing.
+    TPhoneBook* book = terminal_->OpenPhoneBook();
+    ASSERT_NE(book, nullptr);
+    terminal_->RunMacro("@DIAL ENTRY " + std::to_string(book->Count() + 1));
+    EXPECT_EQ(DialingActive(), 0);
+}
+
+// A group and a search tag what they name, and only that is dialed.
+TEST_F(DialTest, GroupAndSearchDialWhatTheyTag) {
+    modem_.Script({THayesModem::Connect(9600), THayesModem::Connect(9600)});
+    for (const char* macro : {"@DIAL GROUP night", "@DIAL SEARCH board 1"}) {
+        SCOPED_TRACE(macro);
+        terminal_->RunMacro(macro);
+        EXPECT_EQ(DialingActive(), 1);
+        RunWhileDialing([] {});
+        EXPECT_EQ(DialingActive(), 0);
+        modem_.HangUp(); // back to commands for the next dial
+    }
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550002", "5550001"}));
+    // A group that does not exist starts nothing.
+    terminal_->RunMacro("@DIAL GROUP Day");
+    EXPECT_EQ(DialingActive(), 0);
+}
+
+// Continuous dialing: when the line drops after a connection, the session's carrier loss
+// sets the dialer going again over the entries still tagged.
+TEST_F(DialTest, CarrierLossResumesAContinuousRun) {
+    TPhoneBook* book = terminal_->OpenPhoneBook();
+    ASSERT_NE(book, nullptr);
+    TPhoneGroup night;
+    ASSERT_EQ(book->Groups().GetGroup("Night", night), 1);
+    night.AddMember(0);
+    night.continuous = 1;
+    ASSERT_EQ(book->Groups().WriteGroup(book->Groups().FindGroup("Night"), night), 1);
+    modem_.Script({THayesModem::Connect(9600), THayesModem::Connect(4800)});
+    terminal_->RunMacro("@DIAL GROUP Night");
+    RunWhileDialing([] {});
+    ASSERT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550001"}));
+    // The far end hangs up; the device stops ignoring carrier, so the pty shows none.
+    modem_.HangUp();
+    Settings().CurrentDevice.IgnoreCarrier = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!DialingActive() && std::chrono::steady_clock::now() < end)
+        TestApp().PumpWaitingMessages();
+    ASSERT_EQ(DialingActive(), 1) << "the carrier loss resumed dialing";
+    RunWhileDialing([] {});
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550001", "5550002"}));
+    const int32_t connects = book->EntryAt(1)->CONNECTS; // packed record
+    EXPECT_EQ(connects, 1);
+    EXPECT_FALSE(book->TagSet().IsMember(0));
+    EXPECT_FALSE(book->TagSet().IsMember(1));
+}
+
+// The phonebook window's Dial reaches this dialer: the tagged entry is dialed.
+TEST_F(DialTest, ThePhonebookWindowsDialReachesTheDialer) {
+    TPhoneBook* book = terminal_->OpenPhoneBook();
+    ASSERT_NE(book, nullptr);
+    book->TagSet().AddMember(1);
+    modem_.Script({THayesModem::Connect(9600)});
+    EXPECT_TRUE(DialRequest().DialTagged(terminal_, *book));
+    RunWhileDialing([] {});
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550002"}));
+}
+
+// The program ends while a dial waits for its answer: the run and its window go with the
+// terminal window.
+TEST_F(DialTest, ClosingWhileDialingEndsTheRun) {
+    modem_.Script({THayesModem::Silence()});
+    terminal_->RunMacro("@DIAL ENTRY 1");
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!modem_.Dialing() && std::chrono::steady_clock::now() < end) {
+        modem_.Service();
+        TestApp().PumpWaitingMessages();
+    }
+    ASSERT_TRUE(modem_.Dialing());
+    ASSERT_NE(terminal_->Dialer().View(), nullptr);
+    TearDown();
+    EXPECT_EQ(DialingActive(), 0);
+    EXPECT_EQ(ProgramPhoneBook(), nullptr) << "the window's phonebook went with it";
+}
+
+} // namespace
