@@ -7,7 +7,9 @@ namespace {
 
 const TResourceModule* gModule = nullptr;
 
-const TResourceModule* Pick(const TResourceModule* module) { return module ? module : gModule; }
+const TResourceModule* Pick(const TResourceModule* module) {
+    return module ? module : gModule;
+}
 
 // Every kind is sorted by id: a binary search finds the entry.
 template <typename T> const T* FindById(const T* items, size_t count, uint16_t id) {
@@ -20,8 +22,12 @@ template <typename T> const T* FindById(const T* items, size_t count, uint16_t i
 
 } // namespace
 
-void SetResourceModule(const TResourceModule* module) { gModule = module; }
-const TResourceModule* CurrentResourceModule() { return gModule; }
+void SetResourceModule(const TResourceModule* module) {
+    gModule = module;
+}
+const TResourceModule* CurrentResourceModule() {
+    return gModule;
+}
 
 const char* FindResString(uint16_t id, const TResourceModule* module) {
     const TResourceModule* m = Pick(module);

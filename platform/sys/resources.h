@@ -29,9 +29,10 @@ struct TResMenu {
 };
 
 struct TResControl {
-    const char* className; // "BUTTON", "STATIC", "EDIT", "LISTBOX", "COMBOBOX", "SCROLLBAR" or a custom class
+    const char* className; // "BUTTON", "STATIC", "EDIT", "LISTBOX", "COMBOBOX", "SCROLLBAR" or a
+                           // custom class
     const char* text;      // "#n" names resource n (the icon of an ICON control)
-    int32_t id; // -1 for controls the code never addresses
+    int32_t id;            // -1 for controls the code never addresses
     uint32_t style;
     uint32_t exStyle;
     int16_t x, y, cx, cy; // dialog units
