@@ -52,6 +52,9 @@ public:
     void RunScript(const std::string&) override { ++calls; }
     void TrapScreen(const std::string&) override { ++calls; }
     void RunShell(const std::string&, const std::string&) override { ++calls; }
+    void ViewFile(const std::string&) override { ++calls; }
+    void EditFile(const std::string&) override { ++calls; }
+    void ViewPictures(const std::string&) override { ++calls; }
     void Unavailable(const TMacroCommand&) override { ++calls; }
     std::string DownloadFolder() override { return "/dl"; }
     std::string UploadFolder() override { return "/up"; }
