@@ -740,8 +740,7 @@ int16_t TZmodem::RunSendState() {
 int16_t TZmodem::SendStart() {
     canCount_ = 0;
     PutLine("rz\r");
-    uint8_t zero[4] = {};
-    SendHexHeader(kZRQINIT, zero);
+    SendHexHeader(kZRQINIT, int64_t(0));
     timer_.Start(kHeaderWait);
     retryCount_ = 0;
     state_ = kSHandshake;
@@ -757,8 +756,7 @@ int16_t TZmodem::SendHandshake() {
             SetStatusCode(kStatusZmodemNoHandshake);
             state_ = kSError;
         } else {
-            uint8_t zero[4] = {};
-            SendHexHeader(kZRQINIT, zero);
+            SendHexHeader(kZRQINIT, int64_t(0));
             timer_.Start(kHeaderWait);
         }
         return kStepByState;
@@ -777,11 +775,9 @@ int16_t TZmodem::SendHandshake() {
     case kZCHALLENGE:
         SendHexHeader(kZACK, rxData_);
         break;
-    default: {
-        uint8_t zero[4] = {};
-        SendHexHeader(kZNAK, zero);
+    default:
+        SendHexHeader(kZNAK, int64_t(0));
         break;
-    }
     }
     return kStepByState;
 }
@@ -995,8 +991,7 @@ int16_t TZmodem::SendSubpacket() {
         return kStepByState;
     }
     if (status == kStatusBadCrc) {
-        uint8_t zero[4] = {};
-        SendBinaryHeader(kZNAK, zero);
+        SendBinaryHeader(kZNAK, int64_t(0));
         return kStepByState;
     }
     switch (rxType_) {
@@ -1013,11 +1008,9 @@ int16_t TZmodem::SendSubpacket() {
     case kZRPOS:
         Reposition(true);
         break;
-    default: {
-        uint8_t zero[4] = {};
-        SendBinaryHeader(kZNAK, zero);
+    default:
+        SendBinaryHeader(kZNAK, int64_t(0));
         break;
-    }
     }
     return kStepByState;
 }
@@ -1051,11 +1044,9 @@ int16_t TZmodem::SendAckWait() {
     case kZRPOS:
         Reposition(true);
         break;
-    default: {
-        uint8_t zero[4] = {};
-        SendBinaryHeader(kZNAK, zero);
+    default:
+        SendBinaryHeader(kZNAK, int64_t(0));
         break;
-    }
     }
     return kStepByState;
 }
@@ -1106,11 +1097,9 @@ int16_t TZmodem::SendEofAnswer() {
     case kZRPOS:
         Reposition(false);
         break;
-    default: {
-        uint8_t zero[4] = {};
-        SendBinaryHeader(kZNAK, zero);
+    default:
+        SendBinaryHeader(kZNAK, int64_t(0));
         break;
-    }
     }
     return kStepByState;
 }
@@ -1283,8 +1272,7 @@ int16_t TZmodem::ReceiveSendInit() {
     if (!timer_.Expired())
         return kStepByState;
     if (replyType_ == kZSKIP) {
-        uint8_t zero[4] = {};
-        SendHexHeader(kZSKIP, zero);
+        SendHexHeader(kZSKIP, int64_t(0));
         replyType_ = kZRINIT;
     } else {
         SendHexHeader(kZRINIT, txData_);
@@ -1342,8 +1330,7 @@ int16_t TZmodem::ReceiveHeader() {
     }
     case kZCOMMAND: {
         // Commands from the remote never run.
-        uint8_t zero[4] = {};
-        SendHexHeader(kZNAK, zero);
+        SendHexHeader(kZNAK, int64_t(0));
         break;
     }
     default:
@@ -1372,8 +1359,7 @@ int16_t TZmodem::ReceiveFileData() {
     }
     if (!port_->ByteReady() && timer_.Expired()) {
         if (++retryCount_ < retryLimit_) {
-            uint8_t zero[4] = {};
-            SendHexHeader(kZNAK, zero);
+            SendHexHeader(kZNAK, int64_t(0));
             timer_.Start(kHeaderWait);
             if (!isFile) {
                 ResetHeaderReader();
