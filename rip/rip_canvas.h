@@ -1,0 +1,117 @@
+// The RIPscrip picture and the raster operations the commands draw with. The picture is
+// 640 x 350 palette indices and the only copy of the screen: the window shows it through
+// its colour table (indices 0-15 the RIP palette, 16-31 the text layer's fixed colours)
+// and repaints what the canvas marks dirty. No window system here: engines and tests draw
+// into it headless.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace rip {
+
+inline constexpr int kPictureWidth = 640;
+inline constexpr int kPictureHeight = 350;
+// The first index of the text layer's 16 fixed colours.
+inline constexpr uint8_t kTextColourBase = 16;
+
+// RGB (0xRRGGBB) of each of the 64 EGA colour numbers.
+extern const std::array<uint32_t, 64> kEgaColours;
+// The RIP palette at reset: EGA numbers of indices 0-15.
+extern const std::array<uint8_t, 16> kDefaultPalette;
+
+struct TRipPoint {
+    int16_t x = 0, y = 0;
+};
+
+// Inclusive pixel rectangle; empty when right < left or bottom < top.
+struct TRipRect {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool Empty() const { return right < left || bottom < top; }
+};
+
+enum class TRipRop : uint8_t { Copy, Xor, Or, And, Not };
+
+// The pen: colour index, line style 0-4 (solid, dotted, dash-dot, dashed, user=dashed),
+// width 1 or 2.
+struct TRipPen {
+    uint8_t colour = 15;
+    uint8_t style = 0;
+    uint8_t width = 1;
+};
+
+// The brush: fill style 0-12 (0 solid index 0, 1 solid colour, 2-11 the fixed patterns, 12
+// the user pattern), the fill colour and the user pattern's 8 rows (bit 7 leftmost). A
+// pattern bit 1 paints the colour, 0 paints index 0.
+struct TRipBrush {
+    uint8_t style = 1;
+    uint8_t colour = 15;
+    std::array<uint8_t, 8> user{};
+};
+
+class TRipCanvas {
+public:
+    TRipCanvas();
+
+    // --- Pixels ----------------------------------------------------------------------
+    // 0 outside the picture.
+    uint8_t Pixel(int x, int y) const;
+    // Clipped to the picture; the raster operation applies.
+    void SetPixel(int x, int y, uint8_t index, TRipRop rop = TRipRop::Copy);
+    const uint8_t* Row(int y) const { return &pixels_[size_t(y) * kPictureWidth]; }
+    uint8_t* Row(int y) { return &pixels_[size_t(y) * kPictureWidth]; }
+    std::span<const uint8_t> Pixels() const { return pixels_; }
+    void Clear(uint8_t index = 0);
+
+    // --- What the window must repaint ------------------------------------------------
+    void MarkDirty(const TRipRect& rect);
+    void MarkAllDirty() { MarkDirty({0, 0, kPictureWidth - 1, kPictureHeight - 1}); }
+    // The union of everything marked since the last call, clipped; then empty.
+    TRipRect TakeDirty();
+
+    // --- Drawing state ---------------------------------------------------------------
+    void SetPen(const TRipPen& pen) { pen_ = pen; }
+    const TRipPen& Pen() const { return pen_; }
+    void SetBrush(const TRipBrush& brush) { brush_ = brush; }
+    const TRipBrush& Brush() const { return brush_; }
+    // Copy or XOR for the lines and shapes that follow.
+    void SetRop(TRipRop rop) { rop_ = rop; }
+    TRipRop Rop() const { return rop_; }
+
+    // --- Primitives (clipped to the picture) -------------------------------------------
+    void MoveTo(int x, int y) { position_ = {int16_t(x), int16_t(y)}; }
+    TRipPoint Position() const { return position_; }
+    // From the position to x, y in the pen, the end pixel excluded; the position moves.
+    void LineTo(int x, int y);
+    // Elliptical arc inside the box (right and bottom exclusive) from the ray through
+    // start to the ray through end, counter-clockwise, in the pen.
+    void Arc(const TRipRect& box, TRipPoint start, TRipPoint end);
+    // Outline in the pen, inside in the brush.
+    void Pie(const TRipRect& box, TRipPoint start, TRipPoint end);
+    void Ellipse(const TRipRect& box);
+    // Alternate filling.
+    void Polygon(std::span<const TRipPoint> points);
+    void Rectangle(const TRipRect& box);
+    // Inclusive rectangle in the brush, or in a given brush.
+    void FillRect(const TRipRect& rect);
+    void FillRect(const TRipRect& rect, const TRipBrush& brush);
+    void FrameRect(const TRipRect& rect, uint8_t colour);
+    // Copies the source rectangle so that its top left lands on x, y.
+    void CopyBlock(const TRipRect& source, int x, int y);
+    // The border fill in the brush from x, y up to the border colour; the rows it filled
+    // (empty when the seed is a border pixel).
+    TRipRect FloodFill(int x, int y, uint8_t border);
+    // Each index i becomes i XOR 15.
+    void InvertRect(const TRipRect& rect);
+
+private:
+    std::vector<uint8_t> pixels_;
+    TRipRect dirty_;
+    TRipPen pen_;
+    TRipBrush brush_;
+    TRipRop rop_ = TRipRop::Copy;
+    TRipPoint position_;
+};
+
+} // namespace rip
