@@ -9,6 +9,7 @@
 #include "app/file_icon_dialog.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
+#include "phonebook/device_combo_box.h"
 #include "platform/ui/controls.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr uint16_t kStrNotesTitle = 551, kStrNotesFilter = 414;
 constexpr uint16_t kStrScriptTitle = 507, kStrScriptFilter = 403;
 constexpr uint16_t kStrMacroTitle = 550, kStrMacroFilter = 412;
 constexpr uint16_t kStrIconPathTitle = 549, kStrIconFilter = 413;
-constexpr uint16_t kStrCurrent = 3056, kStrDefault = 3057;
 constexpr int kPrintLastDate = 14, kPrintLastTime = 15;
 // A field of the packed record, as bytes.
 void* FieldAt(TPhoneEntry& entry, size_t offset) {
@@ -53,7 +53,7 @@ TPhoneEntryDialog::TPhoneEntryDialog(TWindow* parent, TPhoneBook& book, TPhoneEn
     add(new TEdit(this, 110, sizeof entry.SCRIPTFILE), entry.SCRIPTFILE);
     add(new TEdit(this, 109, sizeof entry.MACROFILE), entry.MACROFILE);
     add(new TEdit(this, 123, sizeof entry.RIPICONDIR), entry.RIPICONDIR);
-    device_ = new TComboBox(this, 111);
+    device_ = new TDeviceComboBox(this, 111, false);
     add(new TEmulComboBox(this, 112), FieldAt(entry, offsetof(TPhoneEntry, EMULATION)));
     add(new TProtoComboBox(this, 113), FieldAt(entry, offsetof(TPhoneEntry, PROTOCOL)));
     add(new TCheckBox(this, 114), FieldAt(entry, offsetof(TPhoneEntry, FAXONLY)));
@@ -80,35 +80,9 @@ void TPhoneEntryDialog::SetupWindow() {
     THelpDialog::SetupWindow();
     if (caption_)
         SetCaption(caption_);
-    device_->AddString(LoadResString(kStrDefault));
-    device_->AddString(LoadResString(kStrCurrent));
-    for (const TDevice& d : Settings().Devices)
-        if (d.Name[0])
-            device_->AddString(FieldString(d.Name).c_str());
     TransferFields(tdSetData);
-    SelectDevice(FieldString(entry_.DEVICE).c_str());
+    device_->SelectDevice(FieldString(entry_.DEVICE).c_str());
     ShowStatistics();
-}
-
-void TPhoneEntryDialog::SelectDevice(const char* name) {
-    char display[64];
-    DeviceDisplayName(display, sizeof display, name);
-    for (int i = 0; i < device_->GetCount(); ++i)
-        if (device_->GetString(i) == display) {
-            device_->SetSelIndex(i);
-            return;
-        }
-    device_->SetSelIndex(0);
-}
-
-std::string TPhoneEntryDialog::SelectedDevice() const {
-    const int sel = device_->GetSelIndex();
-    const std::string text = sel >= 0 ? device_->GetString(sel) : std::string();
-    if (text == LoadResString(kStrDefault))
-        return "-Default-";
-    if (text == LoadResString(kStrCurrent))
-        return "-Current-";
-    return text;
 }
 
 void TPhoneEntryDialog::ShowStatistics() {
@@ -126,7 +100,7 @@ void TPhoneEntryDialog::CmOk() {
     for (int i = 0; i < fieldCount_; ++i)
         if (!fields_[i].control->CanClose())
             return;
-    const std::string device = SelectedDevice();
+    const std::string device = device_->GetDevice();
     std::memset(entry_.DEVICE, 0, sizeof entry_.DEVICE);
     std::strncpy(entry_.DEVICE, device.c_str(), sizeof entry_.DEVICE - 1);
     TransferFields(tdGetData);

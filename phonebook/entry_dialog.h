@@ -8,7 +8,7 @@
 #include "app/dialog_base.h"
 #include "phonebook/phone_book.h"
 
-class TComboBox;
+class TDeviceComboBox;
 class TControl;
 class TStatic;
 
@@ -30,13 +30,11 @@ private:
     // Moves each control's value to or from its field of the entry.
     void TransferFields(TTransferDirection direction);
     void ShowStatistics();
-    void SelectDevice(const char* name);
-    std::string SelectedDevice() const;
 
     TPhoneBook& book_;
     TPhoneEntry& entry_;
     const char* caption_;
-    TComboBox* device_;
+    TDeviceComboBox* device_;
     struct TField {
         TControl* control;
         void* field;

@@ -188,7 +188,8 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(301, CeGreyed),
     EV_COMMAND_ENABLE(302, CeGreyed),
     EV_COMMAND_ENABLE(303, CeGreyed),
-    EV_COMMAND_ENABLE(304, CeGreyed),
+    EV_COMMAND(304, CmFaxSend),
+    EV_COMMAND_ENABLE(304, CeIdle),
     // Device
     EV_COMMAND(402, CmDeviceFineTune),
     EV_COMMAND_ENABLE(402, CeIdle),

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "phonebook/entry_icons.h"
 #include "platform/ui/window.h"
 #include "terminal/ansi_music.h"
 #include "terminal/emulation.h"
@@ -155,6 +156,9 @@ public:
     // started) while a run is going.
     bool StartDialing(TPhoneBook& book);
     bool StartManualDial(const TPhoneEntry& entry);
+    // A manual fax: the entry dials, the job is what it sends.
+    bool StartManualFax(const TPhoneEntry& entry, const TFaxSendRecord& job);
+    const TFaxSendRecord& ManualFaxJob() const { return faxJob_; }
     // @DIAL and @MANUALDIAL: the open phonebook's entry n (from 1), a group, the entries
     // matching a text, a typed number.
     void DialFromMacro(TMacroDial how, const std::string& what);
@@ -246,6 +250,7 @@ public:
     void CmPhonebook();
     void CePhonebook(TCommandEnabler& ce);
     void CmManualDial();
+    void CmFaxSend();
     void CmMacroKeys();
     void CmHangup();
     void CmBreak();
@@ -321,6 +326,7 @@ private:
     std::unique_ptr<TDialerHooks> dialerHooks_;
     std::unique_ptr<TDialRequest> dialRequest_; // the phonebook window's Dial
     std::unique_ptr<TDialer> dialer_;           // goes before the scripts it may have started
+    TFaxSendRecord faxJob_;                     // what the manual fax sends
     bool scrollbackRecord_ = true;
     TBitmap wallpaper_; // the desktop picture, empty when none is shown
     TWindowScrollBar* hBar_ = nullptr;

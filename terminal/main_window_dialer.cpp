@@ -5,9 +5,13 @@
 #include <cstring>
 
 #include "app/device_binding.h"
+#include "app/dialog_base.h"
+#include "app/main_frame.h"
+#include "app/res_strings.h"
 #include "app/settings.h"
 #include "phonebook/dialer.h"
 #include "phonebook/dialer_window.h"
+#include "phonebook/manual_dial_dialogs.h"
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_window_dial.h"
 #include "terminal/main_window.h"
@@ -15,6 +19,8 @@
 #include "terminal/script_session.h"
 
 namespace {
+
+constexpr uint16_t kStrError = 502, kStrNoFaxDeviceDefined = 822;
 
 // The Dialer windows, with the terminal window's scripts and Quicklearn behind the logon.
 class TMainDialerHooks : public TDialerWindowHooks {
@@ -50,12 +56,17 @@ private:
     TMainWindow& w_;
 };
 
-// The phonebook window's Dial: the tagged entries go to this window's dialer. The manual
-// dial dialog is not built, so its request keeps the default answer.
+// The phonebook window's Dial and the Manual Dial command: both dial through this window's
+// dialer.
 class TMainDialRequest : public TDialRequest {
 public:
     explicit TMainDialRequest(TMainWindow& w) : w_(w) {}
     bool DialTagged(TWindow*, TPhoneBook& book) override { return w_.StartDialing(book); }
+    bool ManualDial(TWindow* parent) override {
+        TManualDialDialog dialog(parent,
+                                 [this](const TPhoneEntry& e) { return w_.StartManualDial(e); });
+        return dialog.Execute() == IDOK;
+    }
 
 private:
     TMainWindow& w_;
@@ -106,6 +117,27 @@ bool TMainWindow::StartDialing(TPhoneBook& book) {
         return false;
     DialingActive() = 1;
     return true;
+}
+
+bool TMainWindow::StartManualFax(const TPhoneEntry& entry, const TFaxSendRecord& job) {
+    faxJob_ = job;
+    if (!dialer_->StartManualFax(entry))
+        return false;
+    DialingActive() = 1;
+    return true;
+}
+
+void TMainWindow::CmFaxSend() {
+    TWindow* parent = MainFrame() ? static_cast<TWindow*>(MainFrame()) : this;
+    const bool faxDevice = std::any_of(std::begin(Settings().Devices), std::end(Settings().Devices),
+                                       [](const TDevice& d) { return d.FaxCapable != 0; });
+    if (!faxDevice) {
+        ShowMessageBox(parent, LoadResString(kStrNoFaxDeviceDefined), LoadResString(kStrError), 0);
+        return;
+    }
+    TManualSendFaxDialog(parent, [this](const TPhoneEntry& e, const TFaxSendRecord& job) {
+        return StartManualFax(e, job);
+    }).Execute();
 }
 
 bool TMainWindow::StartManualDial(const TPhoneEntry& entry) {
