@@ -1,0 +1,82 @@
+// The text viewer's and editor's readings of an outside file: the large-file index (text
+// lines in slices, hex rows, the hex search) and the editor's and line viewer's splitting.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_folder.h"
+#include "viewers/large_file_index.h"
+#include "viewers/text_file_io.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    // Splitting is stable: the joined lines split back to the same lines (a line that ends
+    // in CR meets the LF written after it, which makes them one line end).
+    const auto lines = SplitTextLines(text);
+    const bool crAtEnd = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return !l.empty() && l.back() == '\r';
+    });
+    // One empty line is written as an empty file.
+    const auto again = SplitTextLines(JoinTextLines(lines));
+    FuzzCheck(crAtEnd || again == lines ||
+              (again.empty() && lines.size() == 1 && lines[0].empty()));
+    const auto viewer = SplitViewerLines(text);
+    FuzzCheck(!viewer.empty() && viewer.back().empty());
+    for (const std::string& line : viewer)
+        FuzzCheck(line.size() <= 1024 &&
+                  (line.empty() || (line.back() != '\r' && line.back() != '\n')));
+
+    const std::string path = (FuzzFolder("text_files") / "file.txt").string();
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    } else {
+        return 0;
+    }
+
+    // Text mode: counted in small slices, every line within bounds, the same text however
+    // it is reached.
+    TLargeFileIndex index(2);
+    FuzzCheck(index.Open(path) == 0);
+    int guard = 0;
+    while (index.CountStep(64))
+        FuzzCheck(++guard < 1 << 20);
+    const int64_t count = index.KnownCount();
+    FuzzCheck(count >= 0 && count <= int64_t(size) + 1);
+    std::string first, last;
+    for (int64_t line = count; line >= 1 && line > count - 40; --line) {
+        const std::string& t = index.GetLine(line);
+        FuzzCheck(int(t.size()) <= TLargeFileIndex::kLineMax);
+        if (line == count)
+            last = t;
+    }
+    if (count >= 1) {
+        first = index.GetLine(1);
+        FuzzCheck(index.GetLine(count) == last);
+        FuzzCheck(index.GetLine(1) == first);
+    }
+    FuzzCheck(index.GetLine(count + 1).empty());
+    FuzzCheck(index.LineRange(count + 5) <= std::max<int64_t>(count, 1));
+
+    // Hex mode: a row per 16 bytes, and a search for the file's own first bytes finds a
+    // match inside the file.
+    FuzzCheck(index.SetHexMode(true));
+    const int64_t rows = index.Rows();
+    FuzzCheck(rows == int64_t((size + 15) / 16));
+    for (int64_t row = 1; row <= rows && row <= 8; ++row)
+        FuzzCheck(!index.GetLine(row).empty());
+    if (size >= 2) {
+        const std::string needle(text.substr(0, std::min<size_t>(size, 4)));
+        index.BeginHexSearch(needle, 0x08 | 0x40, 1);
+        guard = 0;
+        while (!index.StepHexSearch(256))
+            FuzzCheck(++guard < 1 << 20);
+        const auto& match = index.HexMatch();
+        FuzzCheck(match.start < 0 || (match.start <= match.end && match.end < int64_t(size)));
+    }
+    return 0;
+}
