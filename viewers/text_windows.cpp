@@ -23,8 +23,10 @@ constexpr uint16_t kStrAllFiles = 400, kStrTextFiles = 414, kStrViewFile = 523, 
                    kStrFileModified = 564, kStrSaveAs = 565, kStrWarning = 528,
                    kStrLinePrompt = 3017, kStrLine = 3020, kStrCol = 3021, kStrTotal = 3022,
                    kStrBytes = 3023, kStrSaveChanges = 3024, kStrExists = 3025, kStrModified = 3029,
-                   kStrInsert = 3030, kStrOvertype = 3031, kStrCannotOpen = 9440,
-                   kStrCannotSave = 9441, kStrCannotStart = 9442;
+                   kStrInsert = 3030, kStrOvertype = 3031, kStrNotFound = 838, kStrTabSize = 562,
+                   kStrTabPrompt = 3018, kStrTabItem = 3019, kStrWrapColumn = 566,
+                   kStrWrapPrompt = 3026, kStrWrapItem = 3027, kStrReplaced = 3028,
+                   kStrCannotOpen = 9440, kStrCannotSave = 9441, kStrCannotStart = 9442;
 
 std::string Printf(uint16_t id, long long value) {
     char buf[64];
@@ -94,6 +96,33 @@ template <class T> void GotoLine(T& c) {
         c.SetCaretPos(value, 1);
 }
 
+// Tab Size: 2 to 20.
+template <class T> void AskTabSize(T& c) {
+    int32_t value = c.GetTabSize();
+    if (AskNumber(&c, 554, kStrTabSize, LoadResString(kStrTabPrompt), 2, 20, value))
+        c.SetTabSize(value);
+}
+
+void SetItemNumber(TCommandEnabler& ce, uint16_t format, int value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, LoadResString(format), value);
+    ce.SetText(buf);
+}
+
+std::string NotFoundText(const char* text) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, LoadResString(kStrNotFound), text);
+    return buf;
+}
+
+// Shows a modeless dialog made once; the later commands give it the focus.
+template <class D> void ShowDialog(D* dialog) {
+    if (!dialog->GetHandle())
+        dialog->Create();
+    dialog->Show(SW_SHOW);
+    dialog->SetFocus();
+}
+
 } // namespace
 
 bool StartOutsideProgram(TWindow* parent, const std::string& program, const std::string& file) {
@@ -119,11 +148,68 @@ DEFINE_RESPONSE_TABLE1(TMyTextFileViewer, TFileViewer)
     EV_COMMAND_ENABLE(406, CeHexMode),
     EV_COMMAND(407, CmTabExpansion),
     EV_COMMAND_ENABLE(407, CeTabExpansion),
+    EV_COMMAND(301, CmFind),
+    EV_COMMAND(303, CmFindAgain),
+    EV_COMMAND_ENABLE(303, CeFindAgain),
+    EV_COMMAND(403, CmTabSize),
+    EV_COMMAND_ENABLE(403, CeTabSize),
 END_RESPONSE_TABLE;
 // clang-format on
 
 TMyTextFileViewer::TMyTextFileViewer(const std::string& fileName)
     : TFileViewer(nullptr, 999, fileName) {}
+
+TMyTextFileViewer::~TMyTextFileViewer() {
+    delete findDialog_;
+}
+
+void TMyTextFileViewer::CmFind() {
+    if (!findDialog_)
+        findDialog_ = new TViewFindDialog(this, *this, find_);
+    ShowDialog(findDialog_);
+}
+
+void TMyTextFileViewer::CmFindAgain() {
+    FindNext();
+}
+
+void TMyTextFileViewer::CeFindAgain(TCommandEnabler& ce) {
+    ce.Enable(find_.text[0] != 0);
+}
+
+void TMyTextFileViewer::CmTabSize() {
+    AskTabSize(*this);
+}
+
+void TMyTextFileViewer::CeTabSize(TCommandEnabler& ce) {
+    SetItemNumber(ce, kStrTabItem, GetTabSize());
+}
+
+void TMyTextFileViewer::FindNext() {
+    if (!find_.text[0])
+        return;
+    uint8_t flags = 0;
+    if (find_.caseSensitive)
+        flags |= kFindCase;
+    if (find_.backward)
+        flags |= kFindBackward;
+    // In hex mode the search runs in slices and reports at its end.
+    if (!Search(find_.text, flags) && !HexMode())
+        NotFound();
+}
+
+void TMyTextFileViewer::HexSearchDone(bool found) {
+    if (!found)
+        NotFound();
+}
+
+void TMyTextFileViewer::NotFound() {
+    ShowFindStatus(this, findDialog_, NotFoundText(find_.text).c_str(), MB_ICONINFORMATION);
+}
+
+void TMyTextFileViewer::FindFromDialog(int) {
+    FindNext();
+}
 
 void TMyTextFileViewer::SetupWindow() {
     TFileViewer::SetupWindow();
@@ -262,11 +348,94 @@ DEFINE_RESPONSE_TABLE1(TMyTextFileEditor, TTextFileEditor)
     EV_COMMAND_ENABLE(401, CeAutoIndent),
     EV_COMMAND(404, CmWordWrap),
     EV_COMMAND_ENABLE(404, CeWordWrap),
+    EV_COMMAND(301, CmFind),
+    EV_COMMAND(302, CmReplace),
+    EV_COMMAND(303, CmFindAgain),
+    EV_COMMAND_ENABLE(303, CeFindAgain),
+    EV_COMMAND(403, CmTabSize),
+    EV_COMMAND_ENABLE(403, CeTabSize),
+    EV_COMMAND(405, CmWrapColumn),
+    EV_COMMAND_ENABLE(405, CeWrapColumn),
 END_RESPONSE_TABLE;
 // clang-format on
 
 TMyTextFileEditor::TMyTextFileEditor(const std::string& fileName)
     : TTextFileEditor(nullptr, 999, fileName) {}
+
+TMyTextFileEditor::~TMyTextFileEditor() {
+    delete findDialog_;
+}
+
+void TMyTextFileEditor::OpenFindDialog(bool replace) {
+    // A dialog of the other kind hands its settings over and goes.
+    if (findDialog_ && findDialog_->ReplaceMode() != replace) {
+        if (findDialog_->GetHandle())
+            findDialog_->Store();
+        delete findDialog_;
+        findDialog_ = nullptr;
+    }
+    if (!findDialog_)
+        findDialog_ = new TEditFindDialog(this, *this, find_, replace);
+    ShowDialog(findDialog_);
+}
+
+void TMyTextFileEditor::CmFind() {
+    OpenFindDialog(false);
+}
+
+void TMyTextFileEditor::CmReplace() {
+    OpenFindDialog(true);
+}
+
+void TMyTextFileEditor::CmFindAgain() {
+    FindReplace(lastMode_);
+}
+
+void TMyTextFileEditor::CeFindAgain(TCommandEnabler& ce) {
+    ce.Enable(find_.text[0] != 0);
+}
+
+void TMyTextFileEditor::CmTabSize() {
+    AskTabSize(*this);
+}
+
+void TMyTextFileEditor::CeTabSize(TCommandEnabler& ce) {
+    SetItemNumber(ce, kStrTabItem, GetTabSize());
+}
+
+void TMyTextFileEditor::CmWrapColumn() {
+    int32_t value = GetWrapColumn();
+    if (AskNumber(this, 557, kStrWrapColumn, LoadResString(kStrWrapPrompt), 5, 32767, value))
+        SetWrapColumn(value);
+}
+
+void TMyTextFileEditor::CeWrapColumn(TCommandEnabler& ce) {
+    SetItemNumber(ce, kStrWrapItem, GetWrapColumn());
+}
+
+void TMyTextFileEditor::FindReplace(int mode) {
+    if (!find_.text[0])
+        return;
+    lastMode_ = mode;
+    uint8_t flags = uint8_t(mode);
+    if (find_.caseSensitive)
+        flags |= kFindCase;
+    if (find_.wholeWords)
+        flags |= kFindWholeWord;
+    if (find_.backward)
+        flags |= kFindBackward;
+    if (find_.selected)
+        flags |= kFindSelected;
+    if (find_.entireScope)
+        flags |= kFindEntire;
+    const int64_t result = mode == 0 ? SearchText(find_.text, flags)
+                                     : ReplaceText(find_.text, find_.replacement, flags);
+    if (result == -1) {
+        ShowFindStatus(this, findDialog_, NotFoundText(find_.text).c_str(), MB_ICONEXCLAMATION);
+    } else if (mode == 2 && result > 0) {
+        ShowFindStatus(this, findDialog_, Printf(kStrReplaced, result).c_str(), MB_ICONINFORMATION);
+    }
+}
 
 void TMyTextFileEditor::SetupWindow() {
     TTextFileEditor::SetupWindow();

@@ -6,13 +6,15 @@
 
 #include "viewers/large_file_viewer.h"
 #include "viewers/text_file_editor.h"
+#include "viewers/text_find_dialogs.h"
 
 class TStatusBar;
 class TDecoratedHelpFrame;
 
-class TMyTextFileViewer : public TFileViewer {
+class TMyTextFileViewer : public TFileViewer, public TFindOwner {
 public:
     explicit TMyTextFileViewer(const std::string& fileName);
+    ~TMyTextFileViewer() override;
     void SetupWindow() override;
     void CleanupWindow() override;
     LRESULT WindowProc(TMessage& msg) override;
@@ -28,19 +30,37 @@ public:
     void CmGotoLine();
     void CmHexMode();
     void CmTabExpansion();
+    void CmFind();
+    void CmFindAgain();
+    void CmTabSize();
     void CeCopy(TCommandEnabler& ce);
     void CeHexMode(TCommandEnabler& ce);
     void CeTabExpansion(TCommandEnabler& ce);
+    void CeFindAgain(TCommandEnabler& ce);
+    void CeTabSize(TCommandEnabler& ce);
+
+    // Find Next with the find settings.
+    void FindNext();
+    TViewFindSettings& FindSettings() { return find_; }
+    TViewFindDialog* FindDialog() const { return findDialog_; }
+    void FindFromDialog(int mode) override;
+
+protected:
+    void HexSearchDone(bool found) override;
 
 private:
     void UpdateStatus(int column, int64_t line);
     void SetFrameCaption();
+    void NotFound();
+    TViewFindSettings find_;
+    TViewFindDialog* findDialog_ = nullptr;
     DECLARE_RESPONSE_TABLE(TMyTextFileViewer);
 };
 
-class TMyTextFileEditor : public TTextFileEditor {
+class TMyTextFileEditor : public TTextFileEditor, public TFindOwner {
 public:
     explicit TMyTextFileEditor(const std::string& fileName);
+    ~TMyTextFileEditor() override;
     void SetupWindow() override;
     void CleanupWindow() override;
     bool CanClose() override;
@@ -71,9 +91,28 @@ public:
     void CePaste(TCommandEnabler& ce);
     void CeAutoIndent(TCommandEnabler& ce);
     void CeWordWrap(TCommandEnabler& ce);
+    void CmFind();
+    void CmReplace();
+    void CmFindAgain();
+    void CmTabSize();
+    void CmWrapColumn();
+    void CeFindAgain(TCommandEnabler& ce);
+    void CeTabSize(TCommandEnabler& ce);
+    void CeWrapColumn(TCommandEnabler& ce);
+
+    // Find (0), Replace (1) or Replace All (2) with the find settings; the mode is kept for
+    // Find/Replace Again.
+    void FindReplace(int mode);
+    TEditFindSettings& FindSettings() { return find_; }
+    TEditFindDialog* FindDialog() const { return findDialog_; }
+    void FindFromDialog(int mode) override { FindReplace(mode); }
 
 private:
+    void OpenFindDialog(bool replace);
     bool saved_ = false;
+    TEditFindSettings find_;
+    int lastMode_ = 0;
+    TEditFindDialog* findDialog_ = nullptr;
     void UpdateStatus(int column, int64_t line);
     void SetFrameCaption();
     DECLARE_RESPONSE_TABLE(TMyTextFileEditor);

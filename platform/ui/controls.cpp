@@ -209,6 +209,8 @@ bool TControl::Create() {
             return false;
     }
     AttachHost(W(h));
+    // A control made again (its dialog shown once more) leaves the old widget's filter.
+    delete filter_;
     filter_ = new TControlFilter(this, nullptr);
     W(h)->installEventFilter(filter_);
     SetupWindow();
