@@ -71,6 +71,8 @@ public:
     virtual void RecordTypedChar(uint8_t /*byte*/) {}
     // The outgoing ring is full at its largest size: the byte was refused.
     virtual void OutgoingFull() {}
+    // The host changed the screen's size (132-column mode): the window lays itself out anew.
+    virtual void ScreenResized() {}
     // Local echo of the working device (mode 12).
     virtual void SetLocalEcho(bool /*on*/) {}
     virtual bool DoorwayMode() { return false; }

@@ -203,6 +203,7 @@ public:
     void Delay(uint32_t ms) override;
     void AfterTick() override;
     void Beep() override;
+    void ScreenResized() override { Relayout(); }
     void CopyToClipboard(std::string_view text) override { PutOnClipboard(std::string(text)); }
     void CopySelection() override { CmEditCopy(); }
     void Paste() override { CmEditPaste(); }

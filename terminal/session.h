@@ -202,6 +202,7 @@ public:
 
     // --- TEmulationView: the session's part; the rest goes to the host ------------------------
     void Beep() override { host_->Beep(); }
+    void ScreenResized() override { host_->ScreenResized(); }
     void Capture(uint8_t byte) override { CaptureChar(byte); }
     // The emulations' printer output: the printer echo's file while that is on, else a
     // file of its own opened on first use and kept across emulation switches.

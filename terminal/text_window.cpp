@@ -199,6 +199,16 @@ void TTextWindow::Pause(uint32_t ms) {
 void TTextWindow::UpdateScreen(bool force) {
     if (!buffer_)
         return;
+    // The engine resized its screen (132-column mode): new scroll ranges and placement.
+    if (buffer_->Columns() != shownCols_ || buffer_->Rows() != shownRows_) {
+        const bool first = shownCols_ == 0;
+        shownCols_ = buffer_->Columns();
+        shownRows_ = buffer_->Rows();
+        if (!first && IsCreated()) {
+            SetScrollRange();
+            host_->ScreenResized();
+        }
+    }
     TCellRect dirty;
     TCellOffset scroll;
     bool hasDirty = buffer_->TakeDirty(dirty, scroll);

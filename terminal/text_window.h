@@ -64,6 +64,7 @@ public:
     void Pause(uint32_t ms) override;
     void RecordTypedChar(uint8_t byte) override { host_->RecordTypedChar(byte); }
     void OutgoingFull() override { host_->OutgoingFull(); }
+    void ScreenResized() override { host_->ScreenResized(); }
     void SetLocalEcho(bool on) override { host_->SetLocalEcho(on); }
     bool DoorwayMode() override { return host_->DoorwayMode(); }
     void SetDoorwayMode(bool on) override { host_->SetDoorwayMode(on); }
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<TCellFont> font_;
     uint8_t fontCharSet_ = 255;
     int visibleCols_ = 0, visibleRows_ = 0;
+    int shownCols_ = 0, shownRows_ = 0; // the buffer's size when last laid out
     int cellWidth_ = 8, cellHeight_ = 16;
     int caretCol_ = 0, caretRow_ = 0;
     int caretHeight_ = 16, caretOffset_ = 0;

@@ -127,6 +127,28 @@ TEST_F(TerminalWindowTest, ReceivedTextIsShownAndKeysGoOutThroughTheKeyMap) {
     EXPECT_EQ(bar->Pane(4)->GetText(), "00:00:00");
 }
 
+// The host's 132-column mode widens the shown screen and its scroll range at once; 80
+// columns narrow it again.
+TEST_F(TerminalWindowTest, ColumnModeFromTheHostLaysTheWindowOutAgain) {
+    window_->SetEmulation(kEmulationVt100);
+    Tick();
+    TTextWindow* text = window_->TextWindow();
+    const int narrow = text->GetWindowRect().Width();
+    ASSERT_EQ(text->PixelSize().cx % 80, 0);
+    const int cell = text->PixelSize().cx / 80;
+    port_->PeerSends("\x1b[?3h");
+    Tick();
+    EXPECT_EQ(window_->Emulation()->GetColumns(), 132);
+    EXPECT_EQ(text->PixelSize().cx, 132 * cell);
+    // The frame is 900 pixels wide: either the whole screen shows or it scrolls to column 132.
+    const int wide = text->GetWindowRect().Width();
+    EXPECT_GT(wide, narrow);
+    EXPECT_EQ(text->RangeMax().x, std::max(0, 132 - wide / cell));
+    port_->PeerSends("\x1b[?3l");
+    Tick();
+    EXPECT_EQ(text->GetWindowRect().Width(), narrow);
+}
+
 TEST_F(TerminalWindowTest, HalfDuplexShowsWhatIsSent) {
     Settings().CurrentDevice.Duplex = 0;
     window_->EvChar('h');
