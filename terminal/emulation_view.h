@@ -32,8 +32,11 @@ public:
     virtual void ScrollToCursor() {}
     // The caret follows the cursor cell.
     virtual void SetCaret(int /*col*/, int /*row*/) {}
-    // At reset: the caret is enabled and shown at the cursor when the window has focus.
+    // At reset: the caret is enabled, a block, and shown at the cursor when the window has
+    // focus.
     virtual void ResetCaret() {}
+    // The host's cursor attribute: shown or hidden, a block or an underline.
+    virtual void SetCaretForm(bool /*visible*/, bool /*block*/) {}
     // Enters or leaves the scrollback view; the mode now in force (0 when it cannot).
     virtual int SetScrollbackView(bool /*on*/) { return 0; }
     virtual void HScroll(int /*code*/, int /*pos*/) {}

@@ -90,12 +90,13 @@ void TTextWindow::SetScrollRange() {
 }
 
 void TTextWindow::SetFont(const TLogFontRecord& font, bool) {
+    const bool block = CaretBlock();
     font_ = std::make_unique<TCellFont>(ToLogFont(font));
     cellWidth_ = font_->CellWidth();
     cellHeight_ = font_->CellHeight();
     fontCharSet_ = font_->CharSet();
-    caretHeight_ = cellHeight_;
-    caretOffset_ = 0;
+    caretHeight_ = block ? cellHeight_ : 2;
+    caretOffset_ = block ? 0 : cellHeight_ - 2;
     if (IsCreated()) {
         SetUnits({cellWidth_, cellHeight_});
         Invalidate(true);
@@ -157,7 +158,13 @@ void TTextWindow::SetCaret(int col, int row) {
 }
 
 void TTextWindow::ResetCaret() {
-    caretEnabled_ = true;
+    SetCaretForm(true, true);
+}
+
+void TTextWindow::SetCaretForm(bool visible, bool block) {
+    if (block != CaretBlock())
+        SetCaretShape(block);
+    caretEnabled_ = visible;
     ShowCaretAtCursor();
 }
 

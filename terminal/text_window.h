@@ -75,6 +75,9 @@ public:
     // --- The window's own operations ---------------------------------------------------
     void ShowCaretAtCursor();
     void SetCaretShape(bool block);
+    void SetCaretForm(bool visible, bool block) override;
+    bool CaretBlock() const { return caretOffset_ == 0; }
+    bool CaretEnabled() const { return caretEnabled_; }
     void SetGraphicsMode(bool) {}
     bool ScrollbackView() const { return scrollbackView_; }
     // Every scrollback line from the oldest, then every screen row, each followed by the

@@ -154,6 +154,7 @@ void TTVIEmulation::Reset() {
     protect_ = writeProtected_ = insert_ = false;
     graphics_ = copyPrint_ = backquoteFlag_ = false;
     cursorVisible_ = blockCursor_ = true;
+    View().SetCaretForm(true, true);
     rowAccumulator_ = columnAccumulator_ = 0;
     mode_ = kModeNone;
     tokenizer_.Reset();
@@ -492,8 +493,9 @@ void TTVIEmulation::CursorShape(uint8_t n) {
         blockCursor_ = false;
         break;
     default:
-        break;
+        return;
     }
+    View().SetCaretForm(cursorVisible_, blockCursor_);
 }
 
 void TTVIEmulation::PrintScreen(bool protectedAsBlank) {

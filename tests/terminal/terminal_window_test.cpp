@@ -149,6 +149,33 @@ TEST_F(TerminalWindowTest, ColumnModeFromTheHostLaysTheWindowOutAgain) {
     EXPECT_EQ(text->GetWindowRect().Width(), narrow);
 }
 
+// The TVI's cursor attribute reaches the window's caret; another emulation gets the block
+// caret back.
+TEST_F(TerminalWindowTest, TviCursorAttributeShapesTheCaret) {
+    window_->SetEmulation(kEmulationTvi950);
+    Tick();
+    TTextWindow* text = window_->TextWindow();
+    EXPECT_TRUE(text->CaretBlock());
+    const struct {
+        const char* sequence;
+        bool visible, block;
+    } cases[] = {{"\x1b.3", true, false},
+                 {"\x1b.0", false, false},
+                 {"\x1b.2", false, true},
+                 {"\x1b.1", true, true},
+                 {"\x1b.4", true, false}};
+    for (const auto& c : cases) {
+        port_->PeerSends(c.sequence);
+        Tick();
+        EXPECT_EQ(text->CaretEnabled(), c.visible) << c.sequence + 1;
+        EXPECT_EQ(text->CaretBlock(), c.block) << c.sequence + 1;
+    }
+    window_->SetEmulation(kEmulationAnsi);
+    Tick();
+    EXPECT_TRUE(window_->TextWindow()->CaretBlock());
+    EXPECT_TRUE(window_->TextWindow()->CaretEnabled());
+}
+
 TEST_F(TerminalWindowTest, HalfDuplexShowsWhatIsSent) {
     Settings().CurrentDevice.Duplex = 0;
     window_->EvChar('h');
