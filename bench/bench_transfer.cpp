@@ -53,7 +53,8 @@ const TKind kXmodem1K = {"sx", "rx", kProtoXmodem1K, false};
 const TKind kYmodem = {"sb", "rb", kProtoYmodem, true};
 const TKind kZmodem = {"sz", "rz", kProtoZmodem, true};
 const TKind kKermit = {"kermit", "kermit", kProtoKermit, true, true};
-// What both ends of a Kermit transfer use.
+// What both ends of a Kermit transfer use. Every control character is prefixed on both sides,
+// as our sender does, so that the two runs put the same bytes on the line.
 constexpr int kKermitLength = 1024, kKermitWindow = 8;
 
 std::vector<std::string> KermitArgs(const std::string& action) {
@@ -63,7 +64,7 @@ std::vector<std::string> KermitArgs(const std::string& action) {
             "-B",
             "-C",
             "set file type binary, set file names literal, set file collision overwrite, "
-            "set streaming off, "
+            "set streaming off, set prefixing all, "
             "set reliable off, set window-size " +
                 std::to_string(kKermitWindow) + ", set block-check 3, set receive packet-length " +
                 std::to_string(kKermitLength) + ", set send packet-length " +
