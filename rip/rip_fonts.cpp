@@ -133,7 +133,10 @@ TRipFontFiles& TRipFontFiles::Program() {
 // --- Stroke fonts -----------------------------------------------------------------------
 
 TStrokeBgiFont::TStrokeBgiFont(int font, int size, int direction, TRipFontFiles& files)
-    : file_(files.Get(font)), direction_(direction), scale_(RipFontScale(size)) {
+    : TStrokeBgiFont(files.Get(font), font, size, direction) {}
+
+TStrokeBgiFont::TStrokeBgiFont(const TChrFile* file, int font, int size, int direction)
+    : file_(file), direction_(direction), scale_(RipFontScale(size)) {
     loaded_ = file_ != nullptr;
     if (font >= 0 && font < kRipFontCount)
         height_ = kRipFontBaseHeights[size_t(font)] * scale_.num / scale_.den;

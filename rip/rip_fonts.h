@@ -86,6 +86,8 @@ class TStrokeBgiFont final : public TBgiFont {
 public:
     TStrokeBgiFont(int font, int size, int direction,
                    TRipFontFiles& files = TRipFontFiles::Program());
+    // Over a file already read (kept by the caller), with the font number's base height.
+    TStrokeBgiFont(const TChrFile* file, int font, int size, int direction);
     // Lines in a solid one-pixel pen of the colour under the canvas's write mode, each end
     // pixel set in the colour; the canvas's pen and position are left as they were.
     void Draw(TRipCanvas& canvas, int x, int y, std::string_view text, uint8_t colour) override;

@@ -103,4 +103,8 @@ std::string HostFaceFamily(const THostFaceSpec& spec) {
     return QFontInfo(MakeFont(spec)).family().toStdString();
 }
 
+bool HostFaceInstalled(const std::string& family) {
+    return QFontDatabase::families().contains(QString::fromStdString(family));
+}
+
 } // namespace ui

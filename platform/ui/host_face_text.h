@@ -31,5 +31,7 @@ struct THostTextExtent {
 THostTextExtent MeasureHostFaceText(const THostFaceSpec& spec, const std::string& utf8);
 // The installed face that stands in for spec.face.
 std::string HostFaceFamily(const THostFaceSpec& spec);
+// Whether the host has a face of that family.
+bool HostFaceInstalled(const std::string& family);
 
 } // namespace ui
