@@ -230,14 +230,12 @@ void TBitmapFont::DrawChar(TRipCanvas& canvas, int x, int y, uint8_t ch) const {
     }
 }
 
-TScaledBgiFont::TScaledBgiFont(uint8_t colour, int size, int direction)
-    : face_(RasterRows8x8, 8, 8, colour, ClampSize(size), ClampSize(size)), size_(ClampSize(size)),
-      direction_(direction) {
+TScaledBgiFont::TScaledBgiFont(uint8_t colour, int size, int)
+    : face_(RasterRows8x8, 8, 8, colour, ClampSize(size), ClampSize(size)), size_(ClampSize(size)) {
     loaded_ = true;
 }
 
 void TScaledBgiFont::Draw(TRipCanvas& canvas, int x, int y, std::string_view text, uint8_t) {
-    // The raster face has no vertical form: direction_ is kept but draws nothing different.
     for (const char ch : text) {
         face_.DrawChar(canvas, x, y, uint8_t(ch));
         x += 8 * size_;

@@ -127,13 +127,14 @@ std::span<const uint8_t> RasterRows8x14(uint8_t ch);
 // Font 0 above size 1: each pixel of the 8 x 8 face drawn size x size, always horizontal.
 class TScaledBgiFont final : public TBgiFont {
 public:
+    // The direction is taken and has no effect: the raster face has no vertical form.
     TScaledBgiFont(uint8_t colour, int size, int direction);
     void Draw(TRipCanvas& canvas, int x, int y, std::string_view text, uint8_t colour) override;
     TRipExtent Extent(std::string_view text) const override;
 
 private:
     TBitmapFont face_;
-    int size_, direction_;
+    int size_;
 };
 
 // A host face as the substitute table asks for it.
