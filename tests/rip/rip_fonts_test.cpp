@@ -163,6 +163,10 @@ TEST(RipStrokeFiles, BadOrMissingFileFallsBack) {
     EXPECT_FALSE(TStrokeBgiFont(3, 4, 0, files).Loaded());
     WriteFile(dir.File("sans.chr"), good);
     EXPECT_TRUE(TStrokeBgiFont(3, 4, 0, files).Loaded());
+    // Read once: later fonts of that number share what was read.
+    std::filesystem::remove(dir.File("sans.chr"));
+    EXPECT_TRUE(TStrokeBgiFont(3, 1, 1, files).Loaded());
+    EXPECT_EQ(files.Get(3), files.Get(3));
     // TrueType chosen: the substitute even though the file loads.
     EXPECT_EQ(SelectRipFont({3, 4, 0, 15, true}, files, nullptr).Object(), nullptr);
 }
