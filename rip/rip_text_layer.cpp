@@ -23,7 +23,7 @@ TRipTextLayer::TRipTextLayer(TRipCanvas& canvas, TRipTextHost& host)
 
 TRipTextLayer::TRipTextLayer(TRipCanvas& canvas, TRipTextHost& host,
                              const TEmulationOptions& options)
-    : canvas_(canvas), host_(host), options_(options), window_(canvas, geometry_) {
+    : host_(host), options_(options), window_(canvas, geometry_) {
     tabs_.SetEvery(8);
 }
 

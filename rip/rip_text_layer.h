@@ -176,7 +176,6 @@ private:
     void DeviceStatusReport();
     void ScrollRegion();
 
-    TRipCanvas& canvas_;
     TRipTextHost& host_;
     TEmulationOptions options_;
     TRipTextGeometry geometry_;
