@@ -91,6 +91,11 @@ void TRipTextWindow::DrawCells(int column, int row, const uint8_t* chars, int co
             uint8_t ch = chars[cell];
             unsigned bits = h == 14 ? Glyph8x14(ch)[glyphRow] : Glyph8x8(ch)[glyphRow];
             int cellLeft = x0 + cell * w, end = std::min(cellLeft + w - 1, area.right);
+            if (bits == 0) { // blanks, the most common glyph row
+                std::memset(line + x, bg, size_t(end - x + 1));
+                x = end + 1;
+                continue;
+            }
             for (; x <= end; ++x)
                 line[x] = (bits << ((x - cellLeft) >> shift) & 0x80) ? fg : bg;
         }
