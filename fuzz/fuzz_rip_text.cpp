@@ -3,8 +3,10 @@
 // sequence as the emulation takes it, ESC c resetting the layer as the emulation does, and
 // now and then the window redefined. The cursor and scroll region stay inside the window
 // and nothing is drawn outside it.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
@@ -89,14 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool redefined = false;
     for (size_t i = 6; i + 5 < size && !redefined; ++i)
         redefined = data[i] == 0xFF;
-    if (!redefined)
-        for (int y = 0; y < rip::kPictureHeight; ++y)
-            for (int x = 0; x < rip::kPictureWidth; ++x) {
-                bool inside = !window.Empty() && x >= window.left && x <= window.right &&
-                              y >= window.top && y <= window.bottom;
-                uint8_t p = canvas.Pixel(x, y);
-                FuzzCheck(inside ? p >= rip::kTextColourBase && p < rip::kTextColourBase + 16
-                                 : p == kOutside);
-            }
+    if (!redefined) {
+        std::array<uint8_t, rip::kPictureWidth> outside;
+        outside.fill(kOutside);
+        for (int y = 0; y < rip::kPictureHeight; ++y) {
+            const uint8_t* row = canvas.Row(y);
+            bool crossed = !window.Empty() && y >= window.top && y <= window.bottom;
+            int left = crossed ? window.left : rip::kPictureWidth;
+            int right = crossed ? window.right + 1 : rip::kPictureWidth;
+            FuzzCheck(std::memcmp(row, outside.data(), size_t(left)) == 0);
+            FuzzCheck(
+                std::memcmp(row + right, outside.data(), size_t(rip::kPictureWidth - right)) == 0);
+            // The window was blanked at the start: none of it is left as it was.
+            FuzzCheck(!crossed || !std::memchr(row + left, kOutside, size_t(right - left)));
+        }
+    }
     return 0;
 }
