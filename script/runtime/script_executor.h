@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tick_timer.h"
+#include "script/runtime/file_search.h"
 #include "script/runtime/input_queue.h"
 #include "script/runtime/script_host.h"
 #include "script/runtime/script_string.h"
@@ -141,6 +142,7 @@ public:
     TAbsFile* Channel(int n) { return n >= 0 && n < 10 ? channels_[size_t(n)].get() : nullptr; }
     void SetChannel(int n, std::unique_ptr<TAbsFile> file);
     int16_t DefaultChannel() const { return defaultChannel_; }
+    TFileSearches& Searches() { return searches_; }
 
     // A catchable error: unwinds to the innermost routine's handler. Called from an opcode
     // or built-in, it leaves that at once (by an exception the step catches).
@@ -265,6 +267,7 @@ private:
     std::vector<int32_t> gosubs_;
     int16_t defaultChannel_ = 9;
     TScriptStringPool strings_;
+    TFileSearches searches_;
     uint32_t randState_ = 1;
     float lastRandom_ = 0.0f;
 };
