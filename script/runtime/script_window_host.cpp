@@ -1,5 +1,7 @@
 #include "script/runtime/script_window_host.h"
 
+#include <algorithm>
+
 #include "app/dialog_base.h"
 #include "app/res_strings.h"
 #include "platform/media/sound.h"
@@ -50,12 +52,17 @@ bool TScriptWindowHost::CallBuiltin(TScriptExecutor& x, int16_t number) {
     case kSize: {
         const int32_t b = x.PopValue();
         const int32_t a = x.PopValue();
-        if (h) {
-            const TRect r = GetWindowRect(h);
+        if (frame) {
+            // The outer rectangle (frame included) is what moves and what SIZE gives; the
+            // window layer places the outer corner and sizes the inside.
+            const TRect outer = frame->GetWindowRect();
+            const TRect inside = frame->GetClientRect();
+            const int dx = outer.Width() - inside.Width(), dy = outer.Height() - inside.Height();
             if (number == kMove)
-                MoveWindow(h, a, b, r.Width(), r.Height(), true);
+                frame->MoveWindow(a, b, inside.Width(), inside.Height(), true);
             else
-                MoveWindow(h, r.left, r.top, a, b, true);
+                frame->MoveWindow(outer.left, outer.top, std::max(a - dx, 0), std::max(b - dy, 0),
+                                  true);
         }
         return true;
     }

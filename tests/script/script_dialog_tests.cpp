@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/frame_window.h"
 #include "platform/ui/win_defs.h"
 #include "platform/ui/window.h"
 #include "script/runtime/script_window_host.h"
@@ -266,4 +267,45 @@ TEST(ScriptDialogs, ADamagedTemplateStopsTheScriptNamingIt) {
     RunToEnd(x, 5);
     EXPECT_EQ(x.FatalError(), 1);
     EXPECT_NE(x.FatalDetail().find("dialog control"), std::string::npos) << x.FatalDetail();
+}
+
+TEST(ScriptWindows, TheFrameMovesAndSizesAndFilesGoToTheViewersAsHostPaths) {
+    TFrameWindow frame(nullptr, "frame");
+    ASSERT_TRUE(frame.Create());
+    frame.MoveWindow(50, 60, 300, 200, true);
+    frame.Show(SW_SHOWNORMAL);
+    Settle();
+    std::vector<std::string> opened;
+    TScriptWindowHost window({[&] { return static_cast<TWindow*>(&frame); },
+                              [&](const std::string& f) { opened.push_back("edit " + f); },
+                              [&](const std::string& f) { opened.push_back("view " + f); },
+                              [&](const std::string& f) { opened.push_back("gif " + f); }});
+    struct THost : TFakeHost {
+        TScriptWindowHost* w = nullptr;
+        bool CallBuiltin(TScriptExecutor& x, int16_t n) override { return w->CallBuiltin(x, n); }
+    } host;
+    host.w = &window;
+    const auto run = [&](const std::string& source) {
+        TScriptExecutor x(host, CompileScript(source), "t", nullptr);
+        RunToEnd(x, 5);
+        EXPECT_EQ(x.FatalError(), 0) << source << x.FatalDetail();
+        Settle();
+    };
+    const TRect before = GetWindowRect(frame.GetHandle());
+    run("MOVE 0, 0\n");
+    TRect r = GetWindowRect(frame.GetHandle());
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.Width(), before.Width());
+    EXPECT_EQ(r.Height(), before.Height());
+    run("SIZE 640, 480\n");
+    r = GetWindowRect(frame.GetHandle());
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.Width(), 640); // the outer size, frame included
+
+    EXPECT_EQ(r.Height(), 480);
+    run("EDITFILE \"c:\\\\notes\\\\A.TXT\"\nVIEWFILE \"log.txt\"\nVIEWGIF \"*.gif\"\n");
+    EXPECT_EQ(opened, (std::vector<std::string>{"edit /notes/A.TXT", "view log.txt", "gif *.gif"}));
+    frame.Destroy();
 }
