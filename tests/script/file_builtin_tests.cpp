@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "app/settings.h"
 #include "platform/sys/host_files.h"
 #include "script/runtime/interactive_files.h"
 #include "script/runtime/script_errors.h"
@@ -380,4 +381,26 @@ TEST(ScriptFiles, InkeyReadsKeyNamesThenCharactersAndYields) {
     EXPECT_FALSE(x.IsRunning());
     EXPECT_EQ(x.FatalError(), 0);
     EXPECT_EQ(host.line, "F1\nq\n\n");
+}
+
+TEST(ScriptFiles, ConfigBuiltinsGiveTheSettingsFoldersAndFiles) {
+    ResetSettings();
+    TZevlinConfig& c = Settings().Config;
+    const auto set = [](auto& field, const char* text) {
+        std::snprintf(field, sizeof field, "%s", text);
+    };
+    set(c.DownloadDir, "/dl");
+    set(c.UploadDir, "/ul");
+    set(c.ScriptDir, "/scripts");
+    set(c.ScreenTrapFile, "trap.txt");
+    set(c.CaptureFile, "capture.txt");
+    set(c.LogFile, "zvwin.log");
+    set(c.ScrollbackFile, "back.txt");
+    TScratchDir dir;
+    const TFileRun r = RunInFolder(
+        dir, "PRINT CONFIGDOWNLOADPATH; \",\"; CONFIGUPLOADPATH; \",\"; CONFIGSCRIPTPATH\n"
+             "PRINT CONFIGTRAPFILE; \",\"; CONFIGCAPTUREFILE; \",\"; CONFIGLOGFILE; \",\"; "
+             "CONFIGSCROLLBACKFILE\n");
+    EXPECT_EQ(r.console, "/dl,/ul,/scripts\ntrap.txt,capture.txt,zvwin.log,back.txt\n");
+    ResetSettings();
 }

@@ -180,6 +180,32 @@ TEST(ScriptDialogs, RoutinesOfOkAndCancelRunBeforeTheDialogEnds) {
               "cancel\n2 guest\n");
 }
 
+TEST(ScriptDialogs, EditChangesAndListDoubleClicksRunTheirRoutines) {
+    const std::string source =
+        std::string(kAllKinds) +
+        "DIM edits AS INTEGER\nr = DIALOGBOX(d)\nPRINT r; \" \"; edits; \" \"; d.List\n"
+        "SUB Form.INIT\n ADDLISTBOXITEM HWINDOW, 8, \"x\"\n ADDLISTBOXITEM HWINDOW, 8, \"y\"\n"
+        "END SUB\n"
+        "FUNCTION Form.Who AS INTEGER\n edits = edits + 1\nEND FUNCTION\n"
+        "FUNCTION Form.List AS INTEGER\n IF List = 1 THEN DIALOGRESULT = 3\nEND FUNCTION\n";
+    const auto notify = [](HWND dlg, int id, uint16_t code) {
+        SendMessage(dlg, WM_COMMAND, WPARAM(id), MakeCommandLParam(GetDlgItem(dlg, id), code));
+        ASSERT_TRUE(SettleUntil([&] { return IsWindowEnabled(dlg); }));
+    };
+    const std::string out = RunDialogScript(source, [&](HWND dlg) {
+        ASSERT_TRUE(SettleUntil([&] { return IsWindowEnabled(dlg); }));
+        for (const char* text : {"a", "ab"}) {
+            SetWindowText(GetDlgItem(dlg, 6), text);
+            notify(dlg, 6, EN_CHANGE);
+        }
+        Item(dlg, 8, LB_SETCURSEL, 0);
+        notify(dlg, 8, LBN_DBLCLK); // item 0: stays open
+        Item(dlg, 8, LB_SETCURSEL, 1);
+        notify(dlg, 8, LBN_DBLCLK);
+    });
+    EXPECT_EQ(out, "3 2 1\n");
+}
+
 TEST(ScriptDialogs, EditTextsShowAtMost255Characters) {
     const std::string out =
         RunDialogScript(std::string(kAllKinds) + "d.Who = STRING(300, \"x\")\nr = DIALOGBOX(d)\n"
