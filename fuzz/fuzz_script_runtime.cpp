@@ -4,7 +4,9 @@
 // a well-formed header in front of the rest so that the code itself is explored.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "fuzz/fuzz_check.h"
 #include "platform/sys/clock.h"
@@ -57,6 +59,15 @@ void PutLe16(std::string& s, size_t at, int v) {
 }
 
 } // namespace
+
+// Scripts open, write, rename and delete files by name: the images run in a folder of
+// their own, so that what they do to files stays there.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static char folder[] = "/tmp/fuzz_script_runtime.XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0)
+        std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)

@@ -29,6 +29,7 @@
 #include "platform/ui/pattern_brush.h"
 #include "platform/ui/window_scroll_bar.h"
 #include "ports/abstract_port.h"
+#include "script/runtime/script_window_host.h"
 #include "terminal/ansi_emulation.h"
 #include "terminal/emulation_database.h"
 #include "terminal/emulation_factory.h"
@@ -39,6 +40,8 @@
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
 #include "transfer/protocol_status.h"
+#include "viewers/picture_download_window.h"
+#include "viewers/text_windows.h"
 
 namespace {
 
@@ -255,6 +258,12 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
                                       f->PostMessage(WM_CLOSE, 0, 0);
                               },
                               [this] { Hangup(); }, [this] { DeviceChanged(true); }});
+    scriptWindow_ = std::make_unique<TScriptWindowHost>(
+        TScriptWindowHost::THooks{[] { return static_cast<TWindow*>(MainFrame()); },
+                                  [](const std::string& f) { OpenEditor(MainFrame(), f, false); },
+                                  [](const std::string& f) { OpenViewer(MainFrame(), f, false); },
+                                  [](const std::string& f) { OpenPictureViewer(MainFrame(), f); }});
+    scripts_->SetWindowHost(scriptWindow_.get());
     CreateDialer();
     SetModemStringSender(
         [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });

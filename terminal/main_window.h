@@ -29,6 +29,7 @@ class TDialRequest;
 class TPhoneBook;
 struct TPhoneEntry;
 class TScriptSession;
+class TScriptWindowHost;
 class TAnsiEmulation;
 class TTextWindow;
 class TTickTimer;
@@ -322,8 +323,9 @@ private:
     void PrintText(const std::string& text, const char* mode);
 
     TSession session_;
-    std::unique_ptr<TScriptSession> scripts_; // after the session: goes first
-    std::unique_ptr<TPhoneBook> phoneBook_;   // when this window made the program's
+    std::unique_ptr<TScriptWindowHost> scriptWindow_; // the scripts' dialogs and windows
+    std::unique_ptr<TScriptSession> scripts_;         // after the session: goes first
+    std::unique_ptr<TPhoneBook> phoneBook_;           // when this window made the program's
     std::unique_ptr<TDialerHooks> dialerHooks_;
     std::unique_ptr<TDialRequest> dialRequest_; // the phonebook window's Dial
     std::unique_ptr<TDialer> dialer_;           // goes before the scripts it may have started

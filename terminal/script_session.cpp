@@ -106,7 +106,8 @@ void TScriptSession::Terminate() {
     // goes once that has returned.
     if (script_ && script_->Busy() != 0) {
         terminate_ = true;
-        script_->RequestYield();
+        // A dialog's routine that runs in that loop stops too, and its dialog ends.
+        script_->EndScript();
         return;
     }
     script_.reset();
@@ -456,6 +457,6 @@ bool TScriptSession::CallBuiltin(TScriptExecutor& x, int16_t number) {
             return c.Text();
         }());
     default:
-        return false;
+        return windowHost_ && windowHost_->CallBuiltin(x, number);
     }
 }

@@ -29,6 +29,9 @@ public:
     TScriptSession& operator=(const TScriptSession&) = delete;
 
     void SetWindowHooks(TWindowHooks hooks) { hooks_ = std::move(hooks); }
+    // The window side of the script's host: its dialogs and the built-ins of windows that
+    // the session does not carry out (null: none, they stop the script as not available).
+    void SetWindowHost(TScriptHost* host) { windowHost_ = host; }
 
     // Starts the compiled image. userStarted: the user asked for it (a menu, the command
     // line, a macro); only such scripts and their CHAIN successors may start programs.
@@ -69,6 +72,14 @@ public:
     void QuitProgram() override;
     void SendToRemote(std::string_view bytes) override;
     void ReportNeedsRecompile(const std::string& path) override;
+    bool RunDialog(TScriptExecutor& x, std::string_view block, int32_t record,
+                   int32_t& result) override {
+        return windowHost_ && windowHost_->RunDialog(x, block, record, result);
+    }
+    void DialogHandlerDone(int32_t result) override {
+        if (windowHost_)
+            windowHost_->DialogHandlerDone(result);
+    }
 
     // Where a CHAIN name leads: the name with extension "scc" when that exists, else the same
     // in the script folder; empty when neither exists.
@@ -80,6 +91,7 @@ private:
 
     TSession& session_;
     TWindowHooks hooks_;
+    TScriptHost* windowHost_ = nullptr;
     std::unique_ptr<TScriptExecutor> script_;
     bool userStarted_ = false;
     bool terminate_ = false;

@@ -550,13 +550,39 @@ TDialog::TDialog(TWindow* parent, uint16_t resId) : TWindow(parent), resId_(resI
     Attr.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 }
 
+TDialog::TDialog(TWindow* parent, TDialogDescription description)
+    : TWindow(parent), resId_(0),
+      description_(std::make_unique<TDialogDescription>(std::move(description))) {
+    Attr.Style = description_->style;
+}
+
 TDialog::~TDialog() {
     if (auto* h = dynamic_cast<THostDialog*>(HostWidget()))
         h->Orphan();
 }
 
 QWidget* TDialog::CreateHost(QWidget* parentWidget) {
-    const TResDialog* tpl = FindResDialog(resId_);
+    // A run-time template reads as a resource one for as long as the controls are built.
+    TResDialog runtime{};
+    std::vector<TResControl> runtimeControls;
+    if (const TDialogDescription* d = description_.get()) {
+        for (const TDialogDescription::TControl& c : d->controls)
+            runtimeControls.push_back(
+                {c.className.c_str(), c.text.c_str(), c.id, c.style, 0, c.x, c.y, c.cx, c.cy});
+        runtime = {0,
+                   d->style,
+                   d->x,
+                   d->y,
+                   d->cx,
+                   d->cy,
+                   d->caption.c_str(),
+                   d->className.c_str(),
+                   d->fontName.c_str(),
+                   d->fontSize,
+                   runtimeControls.data(),
+                   uint16_t(runtimeControls.size())};
+    }
+    const TResDialog* tpl = description_ ? &runtime : FindResDialog(resId_);
     if (!tpl)
         return nullptr;
     // Dialogs are top-level windows over the nearest top-level window of the parent.

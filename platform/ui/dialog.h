@@ -3,6 +3,7 @@
 // is the creation order. Execute runs it modally in a nested loop; Create makes it modeless.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
@@ -20,9 +21,27 @@ enum : uint16_t {
 // The system icon of that number, or the program's icon resource; 0 when there is none.
 HICON LoadIcon(uint16_t id);
 
+// A dialog template made at run time (a script's dialog): the fields of a resource template,
+// holding its own texts. Positions and sizes are dialog units of its font.
+struct TDialogDescription {
+    struct TControl {
+        std::string className, text;
+        int32_t id = -1;
+        uint32_t style = 0;
+        int16_t x = 0, y = 0, cx = 0, cy = 0;
+    };
+    uint32_t style = 0;
+    int16_t x = 0, y = 0, cx = 0, cy = 0;
+    std::string caption, className, fontName;
+    uint16_t fontSize = 0;
+    std::vector<TControl> controls;
+};
+
 class TDialog : public TWindow {
 public:
     TDialog(TWindow* parent, uint16_t resId);
+    // A dialog of a run-time template (resource id 0).
+    TDialog(TWindow* parent, TDialogDescription description);
     ~TDialog() override;
 
     // Runs the dialog modally; returns the id that ended it (-1 when the template does not
@@ -70,6 +89,7 @@ protected:
 private:
     void BuildControls(QWidget* host, const TResDialog& tpl);
     uint16_t resId_;
+    std::unique_ptr<TDialogDescription> description_;
     bool modal_ = false;
     int result_ = IDCANCEL;
     int baseX_ = 6, baseY_ = 13;

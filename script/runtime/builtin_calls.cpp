@@ -33,7 +33,8 @@ bool IsSwitch(uint16_t n) {
 void TScriptExecutor::CallBuiltin(uint16_t number) {
     if (number >= uint16_t(kBuiltinCount))
         return;
-    if (StringBuiltin(*this, number) || NumericBuiltin(*this, number))
+    if (StringBuiltin(*this, number) || NumericBuiltin(*this, number) ||
+        FileBuiltin(*this, number) || ProgramBuiltin(*this, number))
         return;
     switch (number) {
     case kBeep:

@@ -7,3 +7,5 @@ class TScriptExecutor;
 
 bool StringBuiltin(TScriptExecutor& x, uint16_t number);
 bool NumericBuiltin(TScriptExecutor& x, uint16_t number);
+bool FileBuiltin(TScriptExecutor& x, uint16_t number);
+bool ProgramBuiltin(TScriptExecutor& x, uint16_t number);

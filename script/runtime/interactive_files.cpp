@@ -48,6 +48,13 @@ bool TInteractiveFile::ContinueLine() {
     return false;
 }
 
+std::string TConsoleFile::ReadCharString() {
+    std::string name;
+    if (keyNames_.Take(name))
+        return name;
+    return TInteractiveFile::ReadCharString();
+}
+
 void TConsoleFile::Write(const char* data, int16_t count) {
     if (TEmulation* e = Emulation(); e && count > 0) {
         e->Receive(reinterpret_cast<const uint8_t*>(data), size_t(count));

@@ -51,6 +51,7 @@ public:
                  TEmulationCell emulation, const int16_t& hostEcho)
         : TInteractiveFile(typed, std::move(emulation), hostEcho), keyNames_(keyNames) {}
     bool HasInput() override { return !keyNames_.Empty() || TInteractiveFile::HasInput(); }
+    std::string ReadCharString() override;
     void Write(const char* data, int16_t count) override;
     void WriteNewline() override { Write("\r\n", 2); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tick_timer.h"
+#include "script/runtime/file_search.h"
 #include "script/runtime/input_queue.h"
 #include "script/runtime/script_host.h"
 #include "script/runtime/script_string.h"
@@ -141,6 +142,7 @@ public:
     TAbsFile* Channel(int n) { return n >= 0 && n < 10 ? channels_[size_t(n)].get() : nullptr; }
     void SetChannel(int n, std::unique_ptr<TAbsFile> file);
     int16_t DefaultChannel() const { return defaultChannel_; }
+    TFileSearches& Searches() { return searches_; }
 
     // A catchable error: unwinds to the innermost routine's handler. Called from an opcode
     // or built-in, it leaves that at once (by an exception the step catches).
@@ -170,6 +172,31 @@ public:
     int Rand();
     void SeedRandom(uint32_t seed) { randState_ = seed; }
     void SetLastRandom(float x) { lastRandom_ = x; }
+
+    // Script dialogs (RUNDIALOG's host): calls a dialog's routine with the record's offset as
+    // its argument, so that the following steps run it; its LEAVE hands the result to the
+    // host's DialogHandlerDone. False when the script stopped (an address outside the code).
+    bool CallDialogRoutine(int32_t address, int32_t record, bool startup);
+    // A dynamic string variable's text and a new text for it (the old one released).
+    std::string StringVariableText(int32_t offset);
+    void StoreStringVariable(int32_t offset, std::string_view text);
+    // Runs f, which may stop the script or raise an error, from outside a step (a dialog's
+    // window code): false when it did either.
+    template <class F> bool Guarded(F&& f) {
+        try {
+            f();
+            return true;
+        } catch (const TStop&) {
+        } catch (const TUnwind&) {
+        }
+        return false;
+    }
+
+    // _WHENENABLE and _WHENDISABLE: every event of the name, all for ""; _WHENCLEAR: the
+    // first of the name, all (last first) for "". Names compare ignoring case. An event
+    // whose handler runs is deleted once the handler has returned.
+    void EnableWhenEvents(std::string_view name, bool on);
+    void ClearWhenEvents(std::string_view name);
 
     // A WHEN event fires (TWhenEvent::Fire).
     void FireWhenEvent(TWhenEvent& event);
@@ -261,10 +288,14 @@ private:
     uint32_t delayDeadline_ = 0;
     std::vector<std::unique_ptr<TWhenEvent>> events_;
     std::vector<TWhenEvent*> fired_;
+    std::vector<std::unique_ptr<TWhenEvent>> retired_; // cleared while their handler ran
     int32_t pendingWhenGoto_ = 0;
+    // An error a dialog's routine left unhandled, raised again behind RUNDIALOG.
+    int32_t dialogRoutineError_ = 0;
     std::vector<int32_t> gosubs_;
     int16_t defaultChannel_ = 9;
     TScriptStringPool strings_;
+    TFileSearches searches_;
     uint32_t randState_ = 1;
     float lastRandom_ = 0.0f;
 };

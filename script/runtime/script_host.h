@@ -20,6 +20,14 @@ public:
     virtual void ReadRecord(uint8_t* buffer) = 0;
     virtual bool HasInput() = 0;
     virtual char ReadChar() = 0;
+    // INKEY: the next character as a text ("" when none or NUL); the console gives a
+    // queued key name first.
+    virtual std::string ReadCharString() {
+        const char c = ReadChar();
+        return c ? std::string(1, c) : std::string();
+    }
+    // The bytes one record of GET and PUT moves.
+    virtual int32_t RecordLength() const { return 1; }
     // Starts reading a line into the buffer (at most size - 1 characters and a NUL); true
     // when it is complete already.
     virtual bool ReadLine(char* buffer, int16_t size) = 0;

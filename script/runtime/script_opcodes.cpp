@@ -1,4 +1,5 @@
 // The opcodes of a compiled script: one handler each, reached from RunOpcode.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -304,10 +305,16 @@ void TScriptExecutor::OpLeave() {
             }
             CheckJumpTarget(ret);
             pc_ = ret;
-        } else if (ret == -1) {
-            host_.DialogHandlerDone(PopValue());
-        } else if (ret == -2) {
-            host_.DialogHandlerDone(0);
+        } else if (ret == -1 || ret == -2) {
+            // A dialog's routine: its result goes to the dialog, and the executor is blocked
+            // at RUNDIALOG again once this step ends.
+            int32_t result = 0;
+            if (err_ != 0)
+                dialogRoutineError_ = err_;
+            else if (ret == -1)
+                result = PopValue();
+            busy_ = 2;
+            host_.DialogHandlerDone(dialogRoutineError_ != 0 ? 0 : result);
         }
     }
     if (debugger_)
@@ -519,10 +526,67 @@ void TScriptExecutor::OpRunDialog() {
     if (int16_t(length) < 0 || at + 2 + length > int64_t(image_.size()))
         Violation("dialog template length", int16_t(length));
     CheckSpan(var, 2);
+    // Whatever the dialog's routines did, the script goes on behind RUNDIALOG.
+    const int32_t resume = pc_, frameTop = frameTop_, depth = depth_;
+    const size_t activations = catches_.size();
+    const int16_t routine = routine_;
+    dialogRoutineError_ = 0;
     int32_t result = 0;
-    if (!host_.RunDialog(*this, std::string_view(image_.data() + at + 2, length), var, result))
+    const bool shown =
+        host_.RunDialog(*this, std::string_view(image_.data() + at + 2, length), var, result);
+    pc_ = resume;
+    opPc_ = resume;
+    busy_ = 1;
+    waitKind_ = kWaitNone;
+    frameTop_ = frameTop;
+    routine_ = routine;
+    catches_.resize(std::min(catches_.size(), activations));
+    while (depth_ > depth)
+        DropValue();
+    if (!shown)
         NotAvailable("DIALOGBOX");
+    if (!IsRunning())
+        return;
+    if (dialogRoutineError_ != 0) {
+        dialogRoutineError_ = 0;
+        RaiseScriptError(0);
+    }
     PushInteger(result);
+}
+
+bool TScriptExecutor::CallDialogRoutine(int32_t address, int32_t record, bool startup) {
+    return Guarded([&] {
+        opPc_ = address;
+        CheckJumpTarget(address);
+        if (int64_t(globalSize_) + frameTop_ + 4 + kReservedBytes > kSegmentSize)
+            Violation("routine frames beyond the variable segment (recursion too deep)", frameTop_);
+        PushInteger(record);
+        const int32_t ret = startup ? -2 : -1;
+        std::memcpy(WriteVariable(LocalOffset(0), 4, true), &ret, 4);
+        frameTop_ += 4;
+        pc_ = address;
+        waitKind_ = kWaitNone;
+        busy_ = 0;
+    });
+}
+
+std::string TScriptExecutor::StringVariableText(int32_t offset) {
+    std::string text;
+    Guarded([&] {
+        if (const uint32_t h = StringVariable(offset); h != 0 && strings_.Valid(h))
+            text = strings_.Text(h);
+    });
+    return text;
+}
+
+void TScriptExecutor::StoreStringVariable(int32_t offset, std::string_view text) {
+    Guarded([&] {
+        uint8_t* p = WriteVariable(offset, 4);
+        const uint32_t h = strings_.New(text.substr(0, kMaxString));
+        strings_.AddRef(h);
+        std::memcpy(p, &h, 4);
+        stringSlots_[size_t(offset + kReservedBytes)] = true;
+    });
 }
 
 void TScriptExecutor::OpLoadFixStr() {
