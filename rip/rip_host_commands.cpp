@@ -258,8 +258,8 @@ bool ExpandHostCommand(TRipMouseFields& fields, TRipButton* button, std::string_
     return true;
 }
 
-bool SendHostCommand(TRipMouseFields& fields, TRipButton* button, std::string_view text,
-                     int place, TRipSendCause cause) {
+bool SendHostCommand(TRipMouseFields& fields, TRipButton* button, std::string_view text, int place,
+                     TRipSendCause cause) {
     std::string output;
     if (!ExpandHostCommand(fields, button, text, place, output, 0, cause))
         return false;
@@ -312,7 +312,8 @@ TRipPickList ParsePickList(std::string_view text, size_t at) {
 size_t ShowPickList(TRipMouseFields& fields, std::string_view text, size_t at,
                     std::string& output) {
     const TRipPickList list = ParsePickList(text, at);
-    const std::string question = list.question.empty() ? LoadResString(kStrChooseOne) : list.question;
+    const std::string question =
+        list.question.empty() ? LoadResString(kStrChooseOne) : list.question;
     const int chosen = fields.Host().AskPick(question, list.labels, list.noCancel);
     if (chosen >= 0 && size_t(chosen) < list.values.size())
         output += list.values[size_t(chosen)];

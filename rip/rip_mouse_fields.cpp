@@ -101,8 +101,8 @@ TRipButton::TRipButton(const TRipButtonStyle& style, const TRipBox& box, uint8_t
                        const TRipFontChoice& font)
     : TRipMouseRegion(box, style.flags & kRipStyleInvert, style.flags & kRipStyleReset,
                       std::move(command)),
-      style(style), face(box), label(std::move(label)), hotKey(hotKey),
-      buttonFlags(buttonFlags), selected(buttonFlags & 1), font(font) {}
+      style(style), face(box), label(std::move(label)), hotKey(hotKey), buttonFlags(buttonFlags),
+      selected(buttonFlags & 1), font(font) {}
 
 std::unique_ptr<TRipMouseRegion> TRipButton::Clone() const {
     return std::make_unique<TRipButton>(*this);
@@ -148,8 +148,7 @@ void TRipButton::Draw(TRipMouseFields& fields, bool pressed) {
         canvas.FrameRect(r, Colour(s.brightColour));
     }
     if (s.flags & kRipStyleSunken) {
-        Lines(canvas, Colour(s.darkColour),
-              {P(f.x0, f.y1 - 1), P(f.x0, f.y0), P(f.x1 - 1, f.y0)});
+        Lines(canvas, Colour(s.darkColour), {P(f.x0, f.y1 - 1), P(f.x0, f.y0), P(f.x1 - 1, f.y0)});
         Lines(canvas, Colour(s.brightColour),
               {P(f.x1 - 1, f.y0), P(f.x1 - 1, f.y1 - 1), P(f.x0, f.y1 - 1)});
     }
@@ -315,8 +314,8 @@ void TRipMouseFields::AddButton(int x0, int y0, int x1, int y1, uint8_t hotKey,
     const TRipFontChoice font = host_.CurrentFont();
     if (host_.TrueTypeFonts() && font.font > 0)
         OemToAnsi(label.c_str(), label.data());
-    auto button = std::make_unique<TRipButton>(style_, TRipBox{x0, y0, x1, y1}, hotKey,
-                                               buttonFlags, std::move(label), parts[2], font);
+    auto button = std::make_unique<TRipButton>(style_, TRipBox{x0, y0, x1, y1}, hotKey, buttonFlags,
+                                               std::move(label), parts[2], font);
     std::shared_ptr<const TRipPixmap> image;
     if (style_.flags & kRipStyleClipboardFace) {
         if (auto clip = host_.ClipboardImage())

@@ -150,7 +150,7 @@ public:
     TRipButtonStyle style;
     TRipBox face;
     std::string label;
-    uint8_t hotKey; // 255: any key
+    uint8_t hotKey;       // 255: any key
     uint16_t buttonFlags; // bit 0 selected at creation, bit 1 default (Enter)
     bool selected;
     std::shared_ptr<const TRipPixmap> normalImage, pressedImage; // shared: never changed
