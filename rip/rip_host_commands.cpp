@@ -154,8 +154,12 @@ bool ExpandText(TRipMouseFields& fields, std::string_view text, int place, std::
                 i = close + 1;
                 continue;
             }
-            if (actions && IsRipVariableName(name)) {
-                out += UserVariable(fields, std::string(name), cause);
+            if (IsRipVariableName(name)) {
+                // A user's variable: asked for in commands, left as it is in display texts.
+                if (actions)
+                    out += UserVariable(fields, std::string(name), cause);
+                else
+                    out.append(text.substr(i, close + 1 - i));
                 i = close + 1;
                 continue;
             }
@@ -318,6 +322,17 @@ size_t ShowPickList(TRipMouseFields& fields, std::string_view text, size_t at,
     if (chosen >= 0 && size_t(chosen) < list.values.size())
         output += list.values[size_t(chosen)];
     return list.end;
+}
+
+void RunRipQueryCommand(TRipMouseFields& fields, int mode, std::string_view text) {
+    if (mode == 0) {
+        SendHostCommand(fields, nullptr, text, 0, TRipSendCause::Automatic);
+        return;
+    }
+    if (mode != 1 && mode != 2)
+        return;
+    std::string& command = mode == 1 ? fields.GraphicsClickCommand() : fields.TextClickCommand();
+    command = text == "$OFF$" ? std::string() : std::string(text);
 }
 
 bool ParseRipDefine(std::string_view text, TRipDefineRequest& request) {

@@ -42,6 +42,10 @@ TRipPickList ParsePickList(std::string_view text, size_t at);
 // Runs the pick list at "((" and appends the chosen value; the position after its "))".
 size_t ShowPickList(TRipMouseFields& fields, std::string_view text, size_t at, std::string& output);
 
+// Level-1 ESC: mode 0 sends the text now (on its own, not the user's doing); 1 and 2 make
+// it the command of a click on the graphics area or in the text window ("$OFF$" empties it).
+void RunRipQueryCommand(TRipMouseFields& fields, int mode, std::string_view text);
+
 // Level-1 "D": asks for a value and stores it for the current connection.
 void RunRipDefineCommand(TRipMouseFields& fields, int flags, std::string_view text);
 // The parts of a "D" text; false when it defines nothing.

@@ -247,7 +247,9 @@ TEST_F(HostCommands, ATypedValueLeavesItsHostOnlyByAClick) {
     EXPECT_EQ(host_.asked.size(), 1u);
 
     host_.connection = "B";
-    EXPECT_EQ(Send("pw=$PASS$", TRipSendCause::Automatic), "pw=");
+    host_.sent.clear();
+    RunRipQueryCommand(host_.fields, 0, "pw=$PASS$");
+    EXPECT_EQ(host_.sent, "pw=");
     ASSERT_EQ(host_.asked.size(), 2u);
     EXPECT_EQ(host_.asked[1].start, ""); // the question does not offer A's value
     // A button selected at creation sends on its own too.
@@ -282,4 +284,17 @@ TEST_F(HostCommands, ClickedButtonThatDeletesItself) {
     EXPECT_EQ(host_.emulationResets, 1);
     EXPECT_EQ(host_.fullResets, 1);
     EXPECT_TRUE(host_.fields.Regions().empty());
+}
+
+TEST_F(HostCommands, QueryModes) {
+    RunRipQueryCommand(host_.fields, 1, "g$RIPVER$");
+    RunRipQueryCommand(host_.fields, 2, "t");
+    RunRipQueryCommand(host_.fields, 3, "x");
+    EXPECT_EQ(host_.sent, "");
+    EXPECT_EQ(host_.fields.GraphicsClickCommand(), "g$RIPVER$");
+    EXPECT_EQ(host_.fields.TextClickCommand(), "t");
+    RunRipQueryCommand(host_.fields, 1, "$OFF$");
+    EXPECT_EQ(host_.fields.GraphicsClickCommand(), "");
+    RunRipQueryCommand(host_.fields, 0, "now^M");
+    EXPECT_EQ(host_.sent, "now\r");
 }

@@ -169,6 +169,8 @@ TEST_F(TextVariables, DisplayTextsKeepActions) {
     host_.canvas.SetPixel(0, 0, 3);
     EXPECT_EQ(ExpandTextVariables(host_.fields, "$BEEP$ $SAVE$ v$RIPVER$ $?A$ ^M (($USER$"),
               "$BEEP$ $SAVE$ vRIPSCRIP015440 $?A$ ^M (($USER$");
+    EXPECT_EQ(ExpandTextVariables(host_.fields, "$USER$RIPVER$ $a b $TWW$"),
+              "$USER$RIPVER$ $a b 80");
     EXPECT_EQ(host_.beeps, 0);
     EXPECT_TRUE(host_.asked.empty());
     host_.canvas.Clear(0);
