@@ -1,6 +1,7 @@
 // The drawing primitives pixel by pixel: small pictures as index masks ('.' is index 0, a
 // hex digit any other index), the border fill against a plain 4-connected fill, clipping
 // at and beyond the picture's edges, XOR paths and the palette.
+#include <algorithm>
 #include <functional>
 #include <queue>
 #include <random>
@@ -38,7 +39,8 @@ std::string Joined(const std::vector<std::string>& rows) {
 struct TShapeCase {
     const char* name;
     std::function<void(TRipCanvas&)> draw;
-    std::vector<std::string> expected;
+    // Rows after a first line end.
+    std::string expected;
 };
 
 // Solid brush 2, pen 15 unless a case sets its own.
@@ -47,44 +49,101 @@ const std::vector<TShapeCase> kShapes = {
      [](TRipCanvas& c) {
          c.Ellipse({0, 0, 12, 8});
      },
-     {"...FFFFFF.....", ".FF222222FF...", "F2222222222F..", "F2222222222F..", "F2222222222F..",
-      "F2222222222F..", ".FF222222FF...", "...FFFFFF.....", ".............."}},
+     R"(
+...FFFFFF.....
+.FF222222FF...
+F2222222222F..
+F2222222222F..
+F2222222222F..
+F2222222222F..
+.FF222222FF...
+...FFFFFF.....
+..............
+)"},
     {"ellipse of an odd box: a centre pixel",
      [](TRipCanvas& c) {
          c.Ellipse({0, 0, 7, 7});
      },
-     {"..FFF....", ".F222F...", "F22222F..", "F22222F..", "F22222F..", ".F222F...", "..FFF....",
-      "........."}},
+     R"(
+..FFF....
+.F222F...
+F22222F..
+F22222F..
+F22222F..
+.F222F...
+..FFF....
+.........
+)"},
     {"arc from the ray to the right to the ray upward, both end pixels included",
      [](TRipCanvas& c) {
          c.Arc({0, 0, 15, 15}, {15, 7}, {7, 0});
      },
-     {".......FFF......", "..........FF....", "............F...", ".............F..",
-      ".............F..", "..............F.", "..............F.", "..............F.",
-      "................"}},
+     R"(
+.......FFF......
+..........FF....
+............F...
+.............F..
+.............F..
+..............F.
+..............F.
+..............F.
+................
+)"},
     {"pie: edges from the centre pixel to the arc's end pixels, no brush beyond them",
      [](TRipCanvas& c) {
          c.Pie({0, 0, 15, 15}, {15, 7}, {0, 0});
      },
-     {".....FFFFF......", "...FF22222FF....", "..F222222222F...", "...F222222222F..",
-      "....F22222222F..", ".....F22222222F.", "......F2222222F.", ".......FFFFFFFF.",
-      "................"}},
+     R"(
+.....FFFFF......
+...FF22222FF....
+..F222222222F...
+...F222222222F..
+....F22222222F..
+.....F22222222F.
+......F2222222F.
+.......FFFFFFFF.
+................
+)"},
     {"polygon closes itself",
      [](TRipCanvas& c) {
          const TRipPoint p[] = {{1, 1}, {12, 3}, {4, 10}};
          c.Polygon(p);
      },
-     {"..............", ".FFF..........", ".F22FFFFFF....", "..F2222222FFF.", "..F22222222F..",
-      "..F2222222F...", "...F22222F....", "...F222FF.....", "...F22F.......", "....FF........",
-      "....F.........", ".............."}},
+     R"(
+..............
+.FFF..........
+.F22FFFFFF....
+..F2222222FFF.
+..F22222222F..
+..F2222222F...
+...F22222F....
+...F222FF.....
+...F22F.......
+....FF........
+....F.........
+..............
+)"},
     {"polygon with alternate filling leaves the star's centre",
      [](TRipCanvas& c) {
          const TRipPoint p[] = {{6, 0}, {9, 12}, {0, 4}, {12, 4}, {3, 12}};
          c.Polygon(p);
      },
-     {"......F.......", "......F.......", "......FF......", ".....F2F......", "FFFFFFFFFFFFF.",
-      ".F222F.F222F..", "..F22F..F2F...", "...FF...FF....", "....FF.FF.....", "....F2F2F.....",
-      "....FF.F2F....", "...FF...FF....", "...F.....F....", ".............."}},
+     R"(
+......F.......
+......F.......
+......FF......
+.....F2F......
+FFFFFFFFFFFFF.
+.F222F.F222F..
+..F22F..F2F...
+...FF...FF....
+....FF.FF.....
+....F2F2F.....
+....FF.F2F....
+...FF...FF....
+...F.....F....
+..............
+)"},
     {"line styles: dashed thick is 2 wide, dotted, dash-dot; the end pixel excluded",
      [](TRipCanvas& c) {
          c.SetPen({15, 3, 2});
@@ -100,17 +159,31 @@ const std::vector<TShapeCase> kShapes = {
          c.MoveTo(0, 7);
          c.LineTo(31, 7);
      },
-     {"................................", "FFFFFFFFFFF.....FFFFFFFFFFF.....",
-      "FFFFFFFFFFF.....FFFFFFFFFFF.....", "................................",
-      "FF..FF..FF..FF..FF..FF..FF..FF..", "................................",
-      "FFFFFFF...FFF...FFFFFFF...FFF...", "FFFFFFFFFF......FFFFFFFFFF......"}},
+     R"(
+................................
+FFFFFFFFFFF.....FFFFFFFFFFF.....
+FFFFFFFFFFF.....FFFFFFFFFFF.....
+................................
+FF..FF..FF..FF..FF..FF..FF..FF..
+................................
+FFFFFFF...FFF...FFFFFFF...FFF...
+FFFFFFFFFF......FFFFFFFFFF......
+)"},
     {"rectangle in a 2-wide pen grows right and down from its corners",
      [](TRipCanvas& c) {
          c.SetPen({15, 0, 2});
          c.Rectangle({1, 1, 6, 5});
      },
-     {".........", ".FFFFFFF.", ".FFFFFFF.", ".FF222FF.", ".FF222FF.", ".FFFFFFF.", ".FFFFFFF.",
-      "........."}},
+     R"(
+.........
+.FFFFFFF.
+.FFFFFFF.
+.FF222FF.
+.FF222FF.
+.FFFFFFF.
+.FFFFFFF.
+.........
+)"},
 };
 
 TEST(RipDraw, ShapesPixelByPixel) {
@@ -118,8 +191,10 @@ TEST(RipDraw, ShapesPixelByPixel) {
         TRipCanvas c;
         c.SetBrush({1, 2, {}});
         shape.draw(c);
-        const auto got = Mask(c, int(shape.expected[0].size()), int(shape.expected.size()));
-        EXPECT_EQ(Joined(got), Joined(shape.expected)) << shape.name;
+        const std::string want = shape.expected.substr(1);
+        const int width = int(want.find('\n'));
+        const int height = int(std::count(want.begin(), want.end(), '\n'));
+        EXPECT_EQ(Joined(Mask(c, width, height)), want) << shape.name;
     }
 }
 
