@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.answers = {"a", "", std::string(80, 'z')};
     host.picks = {data[4] % 4, -1, 30};
     host.connection = data[5] & 1 ? "A" : "";
-    host.icons["I.ICN"] = TRipPixmap{3, 2, std::vector<uint8_t>(6, 5)};
+    host.icons["I.ICN"] = TRipImage{3, 2, std::vector<uint8_t>(6, 5)};
     std::string_view rest(reinterpret_cast<const char*>(data + 8), size - 8);
 
     // Pieces separated by NUL: buttons, then the command.

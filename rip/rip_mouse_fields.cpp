@@ -55,16 +55,6 @@ uint8_t Colour(int c) {
 
 } // namespace
 
-std::string RipBareFileName(std::string_view name) {
-    const size_t slash = name.find_last_of("\\/");
-    if (slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
-    // A drive with no folder after it ("C:X.ICN").
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-        name.remove_prefix(2);
-    return std::string(name);
-}
-
 std::string RipHotIconName(std::string_view iconName) {
     std::string name(iconName);
     const size_t dot = name.find_last_of('.');
@@ -135,9 +125,9 @@ void TRipButton::Draw(TRipMouseFields& fields, bool pressed) {
     const auto& s = style;
     // Face.
     if (pressed && pressedImage)
-        PutRipPixmap(canvas, *pressedImage, f.x0, f.y0);
+        DrawRipImage(canvas, f.x0, f.y0, *pressedImage, 0);
     else if (normalImage)
-        PutRipPixmap(canvas, *normalImage, f.x0, f.y0);
+        DrawRipImage(canvas, f.x0, f.y0, *normalImage, 0);
     else if (s.flags & kRipStylePlainFace)
         canvas.FillRect(f.Inclusive(), TRipBrush{1, Colour(s.surfaceColour), {}});
     if (s.flags & kRipStyleChisel) {
@@ -174,7 +164,8 @@ void TRipButton::Draw(TRipMouseFields& fields, bool pressed) {
         f = {f.x0 - 2, f.y0 - 2, f.x1 + 2, f.y1 + 2};
     }
     if (s.flags & kRipStyleStamp)
-        host.SetClipboardImage(TRipPlacedPixmap{GrabRipPixmap(canvas, f.Inclusive()), f.x0, f.y0});
+        if (auto stamp = TakeRipImage(canvas, f.Inclusive()))
+            host.SetClipboardImage(std::move(stamp));
     canvas.SetPen(pen);
     canvas.SetBrush(brush);
     if (!label.empty())
@@ -316,19 +307,19 @@ void TRipMouseFields::AddButton(int x0, int y0, int x1, int y1, uint8_t hotKey,
         OemToAnsi(label.c_str(), label.data());
     auto button = std::make_unique<TRipButton>(style_, TRipBox{x0, y0, x1, y1}, hotKey, buttonFlags,
                                                std::move(label), parts[2], font);
-    std::shared_ptr<const TRipPixmap> image;
+    std::shared_ptr<const TRipImage> image;
     if (style_.flags & kRipStyleClipboardFace) {
         if (auto clip = host_.ClipboardImage())
-            image = std::make_shared<const TRipPixmap>(std::move(clip->image));
+            image = std::make_shared<const TRipImage>(std::move(clip->image));
     } else if (style_.flags & kRipStyleIconFace) {
-        image = host_.LoadIcon(RipBareFileName(iconName));
+        image = host_.LoadIcon(RipIconFileName(iconName));
     }
     if (image) {
         button->normalImage = image;
         button->box = button->face = {x0, y0, x0 + image->width, y0 + image->height};
     }
     if (style_.flags & kRipStyleHotIcon)
-        button->pressedImage = host_.LoadIcon(RipHotIconName(RipBareFileName(iconName)));
+        button->pressedImage = host_.LoadIcon(RipHotIconName(RipIconFileName(iconName)));
     TRipBox& b = button->box;
     if (style_.flags & kRipStyleBevel)
         b = {b.x0 - style_.bevel, b.y0 - style_.bevel, b.x1 + style_.bevel, b.y1 + style_.bevel};

@@ -12,36 +12,6 @@ namespace rip {
 TRipSavedState::TRipSavedState() = default;
 TRipSavedState::~TRipSavedState() = default;
 
-TRipPixmap GrabRipPixmap(const TRipCanvas& canvas, const TRipRect& rect) {
-    const TRipRect r{std::max(rect.left, 0), std::max(rect.top, 0),
-                     std::min(rect.right, kPictureWidth - 1),
-                     std::min(rect.bottom, kPictureHeight - 1)};
-    TRipPixmap image;
-    if (r.Empty())
-        return image;
-    image.width = r.right - r.left + 1;
-    image.height = r.bottom - r.top + 1;
-    image.pixels.resize(size_t(image.width) * size_t(image.height));
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(canvas.Row(r.top + y) + r.left, image.width,
-                    &image.pixels[size_t(y) * size_t(image.width)]);
-    return image;
-}
-
-void PutRipPixmap(TRipCanvas& canvas, const TRipPixmap& image, int x, int y) {
-    if (image.pixels.size() < size_t(image.width) * size_t(image.height))
-        return;
-    const int left = std::max(x, 0), top = std::max(y, 0);
-    const int right = std::min(x + image.width, kPictureWidth);
-    const int bottom = std::min(y + image.height, kPictureHeight);
-    if (left >= right || top >= bottom)
-        return;
-    for (int row = top; row < bottom; ++row)
-        std::copy_n(&image.pixels[size_t(row - y) * size_t(image.width) + size_t(left - x)],
-                    right - left, canvas.Row(row) + left);
-    canvas.MarkDirty({left, top, right - 1, bottom - 1});
-}
-
 namespace {
 
 using F = TRipMouseFields;
@@ -105,12 +75,12 @@ std::string Sound(F& f, int event) {
     return {};
 }
 
-void SaveScreen(F& f, std::optional<TRipPixmap>& slot) {
-    slot = GrabRipPixmap(H(f).Canvas(), {0, 0, kPictureWidth - 1, kPictureHeight - 1});
+void SaveScreen(F& f, std::optional<TRipImage>& slot) {
+    slot = TakeRipImage(H(f).Canvas(), {0, 0, kPictureWidth - 1, kPictureHeight - 1})->image;
 }
-void DrawScreen(F& f, const std::optional<TRipPixmap>& slot) {
+void DrawScreen(F& f, const std::optional<TRipImage>& slot) {
     if (slot)
-        PutRipPixmap(H(f).Canvas(), *slot, 0, 0);
+        DrawRipImage(H(f).Canvas(), 0, 0, *slot, 0);
 }
 
 std::string Stw(F& f, int, int) {
@@ -220,7 +190,7 @@ const TRipTextVariable kTable[] = {
     {"MUSIC", false, [](F& f, int, int) { return Sound(f, 17); }},
     {"PCB", false, [](F& f, int, int) {
          if (const auto clip = H(f).ClipboardImage())
-             PutRipPixmap(H(f).Canvas(), clip->image, clip->x, clip->y);
+             DrawRipImage(H(f).Canvas(), clip->x, clip->y, clip->image, 0);
          return std::string();
      }},
     {"PHASER", false, [](F& f, int, int) { return Sound(f, 18); }},

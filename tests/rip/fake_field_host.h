@@ -29,9 +29,9 @@ public:
     };
     std::vector<Picked> picked;
     std::deque<int> picks; // none left: cancelled
-    std::map<std::string, rip::TRipPixmap> icons;
+    std::map<std::string, rip::TRipImage> icons;
     std::vector<std::string> iconsAsked;
-    std::optional<rip::TRipPlacedPixmap> clipboard;
+    std::optional<rip::TXYBitmap> clipboard;
     std::vector<int> sounds;
     int fullResets = 0, beeps = 0, holds = 0;
     bool held = false;
@@ -81,8 +81,8 @@ public:
         y = pointerY;
     }
     unsigned MouseButtons() override { return buttons; }
-    std::optional<rip::TRipPlacedPixmap> ClipboardImage() override { return clipboard; }
-    void SetClipboardImage(std::optional<rip::TRipPlacedPixmap> image) override {
+    std::optional<rip::TXYBitmap> ClipboardImage() override { return clipboard; }
+    void SetClipboardImage(std::optional<rip::TXYBitmap> image) override {
         clipboard = std::move(image);
     }
 
@@ -119,12 +119,12 @@ public:
     }
     rip::TRipFontChoice CurrentFont() override { return {}; }
     bool TrueTypeFonts() override { return false; }
-    std::shared_ptr<const rip::TRipPixmap> LoadIcon(const std::string& name) override {
+    std::shared_ptr<const rip::TRipImage> LoadIcon(const std::string& name) override {
         iconsAsked.push_back(name);
         const auto it = icons.find(name);
         if (it == icons.end())
             return nullptr;
-        return std::make_shared<const rip::TRipPixmap>(it->second);
+        return std::make_shared<const rip::TRipImage>(it->second);
     }
     void FullReset() override {
         ++fullResets;

@@ -149,8 +149,8 @@ TEST_F(MouseFields, SunkenBorderChiselAndLabel) {
 }
 
 TEST_F(MouseFields, IconFacesAndHotIcons) {
-    host_.icons["DOOR.ICN"] = TRipPixmap{4, 3, std::vector<uint8_t>(12, 9)};
-    host_.icons["DOOR.HIC"] = TRipPixmap{4, 3, std::vector<uint8_t>(12, 10)};
+    host_.icons["DOOR.ICN"] = TRipImage{4, 3, std::vector<uint8_t>(12, 9)};
+    host_.icons["DOOR.HIC"] = TRipImage{4, 3, std::vector<uint8_t>(12, 10)};
     fields_.Style() = Plain(kRipStyleIconFace | kRipStyleHotIcon | kRipStyleInvert);
     fields_.Style().flags &= ~kRipStylePlainFace;
     fields_.AddButton(20, 20, 200, 200, 0, 0, "C:\\ICONS\\DOOR.ICN<><>go");
@@ -172,8 +172,8 @@ TEST_F(MouseFields, IconFacesAndHotIcons) {
         {"DIR.D\\NAME", "NAME", "NAME.HIC"},
     };
     for (const Name& n : names) {
-        EXPECT_EQ(RipBareFileName(n.given), n.bare) << n.given;
-        EXPECT_EQ(RipHotIconName(RipBareFileName(n.given)), n.hot) << n.given;
+        EXPECT_EQ(RipIconFileName(n.given), n.bare) << n.given;
+        EXPECT_EQ(RipHotIconName(RipIconFileName(n.given)), n.hot) << n.given;
     }
     EXPECT_EQ(RipHotIconName("DIR.D\\NAME"), "DIR.D\\NAME.HIC");
 }
@@ -262,4 +262,19 @@ TEST_F(MouseFields, StampMakesFollowingButtonsWearTheClipboard) {
     auto* b = static_cast<TRipButton*>(fields_.Regions().back().get());
     EXPECT_EQ(b->face.x1, 120);
     EXPECT_EQ(host_.canvas.Pixel(119, 109), 3);
+}
+
+TEST_F(MouseFields, BevelLightsTopAndLeftAndShadesBottomAndRight) {
+    TRipButtonStyle s = Plain(kRipStyleBevel);
+    s.bevel = 3;
+    fields_.Style() = s;
+    fields_.AddButton(200, 100, 240, 120, 0, 0, "");
+    const TRipCanvas& c = host_.canvas;
+    EXPECT_EQ(c.Pixel(220, 98), 15);  // top
+    EXPECT_EQ(c.Pixel(198, 110), 15); // left
+    EXPECT_EQ(c.Pixel(220, 121), 8);  // bottom
+    EXPECT_EQ(c.Pixel(241, 110), 8);  // right
+    EXPECT_EQ(c.Pixel(220, 110), 7);  // the face
+    EXPECT_EQ(c.Pixel(220, 95), 0);   // outside the bevel
+    EXPECT_EQ(c.Pixel(220, 124), 0);
 }

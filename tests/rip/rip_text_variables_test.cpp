@@ -82,7 +82,7 @@ TEST_F(TextVariables, NumberedScreens) {
 }
 
 TEST_F(TextVariables, ClipboardCopies) {
-    const TRipPlacedPixmap clip{TRipPixmap{2, 1, {6, 7}}, 30, 40};
+    const TXYBitmap clip{TRipImage{2, 1, {6, 7}}, 30, 40};
     Run("$RCB$"); // nothing saved: the clipboard stays as it is
     EXPECT_FALSE(host_.clipboard);
     host_.clipboard = clip;
@@ -90,14 +90,16 @@ TEST_F(TextVariables, ClipboardCopies) {
     host_.clipboard.reset();
     Run("$RCB$");
     ASSERT_TRUE(host_.clipboard);
-    EXPECT_EQ(*host_.clipboard, clip);
+    EXPECT_EQ(host_.clipboard->image.pixels, clip.image.pixels);
+    EXPECT_EQ(host_.clipboard->x, 30);
+    EXPECT_EQ(host_.clipboard->y, 40);
     Run("$PCB$");
     EXPECT_EQ(At(30, 40), 6);
     EXPECT_EQ(At(31, 40), 7);
     // SCB without a clipboard image deletes the saved copy.
     host_.clipboard.reset();
     Run("$SCB$");
-    host_.clipboard = TRipPlacedPixmap{TRipPixmap{1, 1, {1}}, 0, 0};
+    host_.clipboard = TXYBitmap{TRipImage{1, 1, {1}}, 0, 0};
     Run("$RCB$");
     EXPECT_EQ(host_.clipboard->image.pixels[0], 1);
 }
