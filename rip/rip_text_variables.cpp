@@ -33,8 +33,8 @@ std::string Nothing(F&, int, int) {
     return {};
 }
 
-TDate FirstOfYear() {
-    return PackDate(1, 1, UnpackDate(Today()).year);
+TDate FirstOfYear(TDate date) {
+    return PackDate(1, 1, UnpackDate(date).year);
 }
 
 // The pointer, in pixels or (text window) in cells from the window's corner, held to the
@@ -144,11 +144,6 @@ std::string Yes(bool yes) {
     return yes ? "YES" : "NO";
 }
 
-std::string Woy(int extra) {
-    const TDate j = FirstOfYear();
-    return Number((Today() - j + DayOfWeek(j) + extra) / 7);
-}
-
 // clang-format off
 const TRipTextVariable kTable[] = {
     {"ADOW", true, [](F&, int, int) { return Date("www"); }},
@@ -170,7 +165,7 @@ const TRipTextVariable kTable[] = {
      }},
     {"DAY", true, [](F&, int, int) { return Date("dd"); }},
     {"DOW", true, [](F&, int, int) { return DayOfWeekName(DayOfWeek(Today())); }},
-    {"DOY", true, [](F&, int, int) { return Number(Today() - FirstOfYear() + 1); }},
+    {"DOY", true, [](F&, int, int) { return Number(RipDayOfYear(Today())); }},
     {"DTW", false, [](F& f, int, int) { H(f).DefineTextWindow(0, 0, 0, 0, false, 0, true); return std::string(); }},
     {"DWAYOFF", false, [](F& f, int, int) { H(f).SetDoorwayMode(false); return std::string(); }},
     {"DWAYON", false, [](F& f, int, int) { H(f).SetDoorwayMode(true); return std::string(); }},
@@ -242,8 +237,8 @@ const TRipTextVariable kTable[] = {
     {"VT102OFF", false, [](F& f, int, int) { H(f).SetKeyMode(0); return std::string(); }},
     {"VT102ON", false, [](F& f, int, int) { H(f).SetKeyMode(1); return std::string(); }},
     {"WDAY", true, [](F&, int, int) { return Number(DayOfWeek(Today()) & 0xFF); }},
-    {"WOY", true, [](F&, int, int) { return Woy(-1); }},
-    {"WOYM", true, [](F&, int, int) { return Woy(0); }},
+    {"WOY", true, [](F&, int, int) { return Number(RipWeekOfYear(Today(), false)); }},
+    {"WOYM", true, [](F&, int, int) { return Number(RipWeekOfYear(Today(), true)); }},
     {"X", true, X},
     {"XY", true, [](F& f, int p, int n) { return X(f, p, n) + ":" + Y(f, p, n); }},
     {"XYM", true, [](F& f, int p, int n) { return X(f, p, n) + ":" + Y(f, p, n) + ":" + M(f, p, n); }},
@@ -271,6 +266,15 @@ bool Matches(std::string_view pattern, std::string_view name, int& number) {
 }
 
 } // namespace
+
+int RipDayOfYear(TDate date) {
+    return date - FirstOfYear(date) + 1;
+}
+
+int RipWeekOfYear(TDate date, bool woym) {
+    const TDate j = FirstOfYear(date);
+    return (date - j + DayOfWeek(j) - (woym ? 0 : 1)) / 7;
+}
 
 std::span<const TRipTextVariable> RipTextVariableTable() {
     return kTable;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/utility.h"
 #include "rip/rip_canvas.h"
 #include "rip/rip_icons.h"
 
@@ -93,5 +94,10 @@ std::span<const TRipTextVariable> RipTextVariableTable();
 // The entry that the whole name matches, with the number its "#" stands for (saturated
 // at 32767); nullptr when none does.
 const TRipTextVariable* FindRipTextVariable(std::string_view name, int& number);
+
+// DOY: 1 on 1 January. WOY and WOYM: (date - J + d - 1) / 7 and (date - J + d) / 7, J the
+// first of the year and d its day of the week (0 Sunday).
+int RipDayOfYear(TDate date);
+int RipWeekOfYear(TDate date, bool woym);
 
 } // namespace rip

@@ -189,7 +189,25 @@ TEST_F(TextVariables, Dates) {
     EXPECT_EQ(PackDate(1, 1, d.year) + doy - 1, today);
     EXPECT_EQ(Run("$MONTH$"), MonthName(d.month));
     EXPECT_EQ(Run("$DATE$").size(), 8u);
-    const int woy = std::stoi(Run("$WOY$")), woym = std::stoi(Run("$WOYM$"));
-    EXPECT_TRUE(woym == woy || woym == woy + 1);
-    EXPECT_LE(woym, 53);
+    EXPECT_EQ(std::stoi(Run("$WOY$")), RipWeekOfYear(Today(), false));
+}
+
+TEST(TextVariableDates, DayAndWeekOfTheYear) {
+    struct Case {
+        int day, month, year;
+        int doy, woy, woym;
+    };
+    const Case cases[] = {
+        // 2026 starts on a Thursday (4).
+        {1, 1, 2026, 1, 0, 0},       {3, 1, 2026, 3, 0, 0},
+        {4, 1, 2026, 4, 0, 1},       {31, 12, 2024, 366, 52, 52}, // leap year, starting on a Monday
+        {31, 12, 2023, 365, 51, 52},                              // starting on a Sunday
+        {1, 1, 2023, 1, 0, 0},                                    // -1 / 7 truncates to 0
+    };
+    for (const Case& c : cases) {
+        const TDate date = PackDate(c.day, c.month, c.year);
+        EXPECT_EQ(RipDayOfYear(date), c.doy) << c.day << "." << c.month << "." << c.year;
+        EXPECT_EQ(RipWeekOfYear(date, false), c.woy) << c.day << "." << c.month << "." << c.year;
+        EXPECT_EQ(RipWeekOfYear(date, true), c.woym) << c.day << "." << c.month << "." << c.year;
+    }
 }
