@@ -435,4 +435,14 @@ void TRipMouseFields::Release(int x, int y) {
     host_.SetHold(false);
 }
 
+void TRipMouseFields::CancelPress() {
+    if (!press_.active)
+        return;
+    const PressState press = press_;
+    press_ = {};
+    if (deletions_ == press.deletions && press.inside && press.region->invert)
+        press.region->Draw(*this, false);
+    host_.SetHold(false);
+}
+
 } // namespace rip

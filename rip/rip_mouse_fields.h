@@ -208,6 +208,9 @@ public:
     bool Press(int x, int y);
     void Drag(int x, int y);
     void Release(int x, int y);
+    // The press ends without a click (the window lost the mouse): the field is drawn as it
+    // was and the pump runs again.
+    void CancelPress();
     bool Pressing() const { return press_.active; }
 
 private:

@@ -241,6 +241,23 @@ TEST_F(MouseFields, PressDragOutAndBackRelease) {
     EXPECT_FALSE(inverted());
     EXPECT_EQ(host_.sent, "sent");
     EXPECT_FALSE(host_.held);
+    // The mouse lost while pressed: no click, no inversion left, the pump runs again.
+    ASSERT_TRUE(fields_.Press(110, 110));
+    fields_.CancelPress();
+    EXPECT_FALSE(inverted());
+    EXPECT_FALSE(host_.held);
+    fields_.Release(110, 110);
+    EXPECT_EQ(host_.sent, "sent");
+    // A field deleted while pressed (a hot key's command) is left alone.
+    fields_.AddField(0, 0, 1, 1, false, false, "$MKILL$");
+    ASSERT_TRUE(fields_.Press(110, 110));
+    fields_.MouseClick(0, 0);
+    EXPECT_TRUE(fields_.Regions().empty());
+    fields_.Drag(300, 300);
+    fields_.Release(110, 110);
+    EXPECT_FALSE(host_.held);
+    EXPECT_EQ(host_.sent, "sent");
+    fields_.AddField(100, 100, 119, 119, true, false, "sent");
     // A press beside every field is a plain click.
     fields_.GraphicsClickCommand() = "g";
     EXPECT_FALSE(fields_.Press(300, 300));
