@@ -14,7 +14,6 @@ namespace {
 constexpr const char* kSection = "RipTextVariables";
 // Beside each value: the connection it was typed for.
 constexpr const char* kConnectionSection = "RipTextVariableConnections";
-constexpr uint16_t kStrDefineRequired = 701;
 constexpr uint16_t kStrEnterValue = 702;
 constexpr uint16_t kStrChooseHighlighted = 703;
 constexpr uint16_t kStrNotAvailable = 704;
