@@ -457,13 +457,8 @@ TFaxViewer::TFaxViewer(TWindow* parent, const std::string& path)
     pageView_->SetPage(0);
 }
 
-TFaxViewer::~TFaxViewer() {
-    // The view that is not the client is ours to delete; the frame deletes its client.
-    if (showingThumbs_)
-        delete pageView_;
-    else
-        delete thumbs_;
-}
+// Both views are the frame's children, deleted with it.
+TFaxViewer::~TFaxViewer() = default;
 
 bool TFaxViewer::Create() {
     if (!CheckShowable(Parent(), *fax_))
