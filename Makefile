@@ -12,6 +12,10 @@ TEST_PACKAGES  := googletest libgtest-dev libgmock-dev libbenchmark-dev clang li
                   xvfb xauth x11-utils libvterm-dev ncurses-term vttest python3 icoutils \
                   imagemagick libgif-dev libtiff-dev libtiff-tools
 
+# Fax documents: the header and text faces ("Arial"), netpbm to check pages and pictures.
+BUILD_PACKAGES += fonts-liberation2
+TEST_PACKAGES  += netpbm
+
 .PHONY: run test build install-build install-test bench fuzz clean
 
 define install_packages
