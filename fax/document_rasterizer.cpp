@@ -23,6 +23,11 @@ std::string FormatPageOf(int page, int pages) {
     return text;
 }
 
+// The header's texts come from the settings and the clock, in the window system's set.
+std::string SettingsTextToUtf8(const std::string& text) {
+    return IsValidUtf8(text) ? text : AnsiToUtf8(text);
+}
+
 } // namespace
 
 std::string& TFaxVariables::operator[](std::string_view name) {
@@ -240,9 +245,9 @@ void TFaxRasterizer::PageHeader() {
     if (!counting_) {
         WriteBlankLines(blank);
         header_->Clear();
-        header_->DrawText(40, DocumentTextToUtf8(vars_.values[4], false));
-        header_->DrawText(500, DocumentTextToUtf8(vars_.values[5], false));
-        header_->DrawText(1000, DocumentTextToUtf8(vars_.values[7] + ' ' + vars_.values[8], false));
+        header_->DrawText(40, SettingsTextToUtf8(vars_.values[4]));
+        header_->DrawText(500, SettingsTextToUtf8(vars_.values[5]));
+        header_->DrawText(1000, SettingsTextToUtf8(vars_.values[7] + ' ' + vars_.values[8]));
         header_->DrawText(1400, FormatPageOf(page_, totalPages_));
         uint8_t row[kT4RowBytes];
         for (int y = 0; y < h; ++y) {

@@ -30,7 +30,7 @@ void WriteText(const std::string& path, const std::string& text) {
 fax::TFaxVariables Vars() {
     fax::TFaxVariables v;
     v["TO"] = "Ann";
-    v["FROMSYSTEM"] = "Acme";
+    v["FROMSYSTEM"] = "Acm\xE9"; // as the settings hold it, in the Windows set
     v["FROMPHONE"] = "555-0100";
     v["DATE"] = "12/29/26";
     v["TIME"] = "13:00:00";
@@ -95,7 +95,7 @@ TEST(FaxRasterizer, PagesHeadersAndPageCountAgree) {
             expected.push_back("Page " + std::to_string(p) + " of " +
                                std::to_string(run.totalPages));
         EXPECT_EQ(TextsAt(run.surfaces, 1400), expected);
-        EXPECT_EQ(TextsAt(run.surfaces, 40), std::vector<std::string>(4, "Acme"));
+        EXPECT_EQ(TextsAt(run.surfaces, 40), std::vector<std::string>(4, "Acm\xC3\xA9"));
         EXPECT_EQ(TextsAt(run.surfaces, 1000), std::vector<std::string>(4, "12/29/26 13:00:00"));
         const auto body = TextsAt(run.surfaces, 32);
         ASSERT_GE(body.size(), 2u);
