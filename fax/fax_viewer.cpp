@@ -170,9 +170,8 @@ void TFaxPageViewer::SetZoom(int divisor) {
 }
 
 void TFaxPageViewer::UpdateRange(bool toTopLeft) {
-    const TRect client = IsCreated() ? GetClientRect() : TRect();
-    const TPoint max{std::max(0, ContentWidth() - client.Width()),
-                     std::max(0, ContentHeight() - client.Height())};
+    const TSize view = PlaceScrollBars({ContentWidth(), ContentHeight()});
+    const TPoint max{std::max(0, ContentWidth() - view.cx), std::max(0, ContentHeight() - view.cy)};
     if (toTopLeft)
         SetRangeAndPosition({0, 0}, max, {0, 0});
     else
@@ -333,9 +332,12 @@ void TFaxThumbnailViewer::SetupWindow() {
 void TFaxThumbnailViewer::Layout() {
     const TRect client = IsCreated() ? GetClientRect() : TRect();
     columns_ = std::max(1, client.Width() / kCellWidth);
-    visibleRows_ = std::max(1, client.Height() / kCellHeight);
     rows_ = (fax_.PageCount() + columns_ - 1) / columns_;
-    SetRange({0, 0}, {std::max(0, kCellWidth - client.Width()), std::max(0, rows_ - visibleRows_)});
+    const TSize view = PlaceScrollBars({kCellWidth * columns_, kCellHeight * rows_});
+    columns_ = std::max(1, view.cx / kCellWidth);
+    visibleRows_ = std::max(1, view.cy / kCellHeight);
+    rows_ = (fax_.PageCount() + columns_ - 1) / columns_;
+    SetRange({0, 0}, {std::max(0, kCellWidth - view.cx), std::max(0, rows_ - visibleRows_)});
 }
 
 LRESULT TFaxThumbnailViewer::EvThumbSize(WPARAM type, LPARAM size) {

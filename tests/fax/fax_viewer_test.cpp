@@ -14,6 +14,7 @@
 #include "fax_document_support.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/mono_image.h"
+#include "platform/ui/window_scroll_bar.h"
 #include "t4_test_support.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
@@ -80,13 +81,15 @@ TEST(FaxViewer, ZoomShowsNormalLinesTwice) {
     EXPECT_EQ(view.ContentHeight(), 2200);
     EXPECT_EQ(view.ContentWidth(), 1728);
     const TRect client = view.GetClientRect();
-    EXPECT_EQ(view.RangeMax().y, 2200 - client.Height());
-    EXPECT_EQ(view.RangeMax().x, 1728 - client.Width());
+    // Both bars show; the page scrolls by what does not fit beside them.
+    const int bar = TWindowScrollBar::Thickness();
+    EXPECT_EQ(view.RangeMax().y, 2200 - (client.Height() - bar));
+    EXPECT_EQ(view.RangeMax().x, 1728 - (client.Width() - bar));
     view.SetZoom(4);
     EXPECT_EQ(view.ContentHeight(), 550);
     EXPECT_EQ(view.ContentWidth(), 432);
     EXPECT_EQ(view.RangeMax().x, std::max(0, 432 - client.Width()));
-    GrabToPng(view, ScreenshotPath("fax_view_25.png"));
+    GrabToPng(view, ScreenshotPath("fax_view_25"));
     // At 25 % the page is 432 pixels wide, grey beyond; row y shows line y x 4 / 2.
     Settle();
     EXPECT_EQ(PixelAt(view, {500, 10}), TColorRef(RGB(192, 192, 192)));
@@ -137,6 +140,7 @@ TEST(FaxViewer, FramePageCommandsAndThumbnails) {
     ASSERT_TRUE(frame->Create());
     frame->Show(SW_SHOW);
     Settle();
+    GrabToPng(*frame, ScreenshotPath("fax_viewer_page"));
     EXPECT_EQ(frame->GetCaption(), "Fax Viewer");
     EXPECT_EQ(frame->StatusText(), "Page 1 of 5");
     EXPECT_FALSE(Enabled(*frame, fax::kCmFaxPreviousPage));
@@ -161,6 +165,7 @@ TEST(FaxViewer, FramePageCommandsAndThumbnails) {
     EXPECT_TRUE(Checked(*frame, fax::kCmFaxViewPages));
     EXPECT_FALSE(Enabled(*frame, fax::kCmFaxCopy));
     EXPECT_FALSE(Enabled(*frame, fax::kCmFaxZoom25));
+    GrabToPng(*frame, ScreenshotPath("fax_viewer_thumbnails"));
     fax::TFaxThumbnailViewer& thumbs = frame->Thumbnails();
     const int columns = thumbs.GetClientRect().Width() / 200;
     EXPECT_EQ(thumbs.Columns(), std::max(1, columns));
