@@ -213,6 +213,14 @@ TEST(FaxViewer, FaxesThatCannotBeShownAreRefused) {
     }
     EXPECT_FALSE(seen.text.empty());
     EXPECT_EQ(seen.caption, "Error");
+
+    // The printout refuses it alike, before any printer is asked.
+    TBoxSeen printed;
+    fax::TFaxData data(bad);
+    WhenModal(ReadAndClose, &printed);
+    EXPECT_FALSE(fax::PrintReceivedFax(nullptr, data, "ZevlinPro Fax"));
+    EXPECT_EQ(printed.text, seen.text);
+    EXPECT_EQ(printed.caption, "Error");
 }
 
 int PdfPages(const std::string& pdf) {

@@ -230,6 +230,33 @@ TEST(FaxPictures, DitheringAndRowsOnThePage) {
         for (int x = 0; x < 200; ++x)
             black += !((fine.rows[size_t(y)][size_t(x >> 3)] >> (7 - (x & 7))) & 1);
     EXPECT_NEAR(black, 200 * 100 * (255 - fax::ToneCurve(154)) / 255, 200);
+    // Twice as large both ways, then the text goes on.
+    std::ofstream(dir.File("doc2.txt")) << "<<grey.bmp 2\nafter\n";
+    {
+        faxtest::TRecordingSurfaces surfaces;
+        surfaces.textHeight = 32;
+        fax::TFaxFontSpec font;
+        fax::TFaxRasterizer r("", dir.File("doc2.txt"), dir.File("out2.fax"), {}, font, true,
+                              surfaces);
+        faxtest::RunRasterizer(r);
+        const auto rows = faxtest::DecodeRasterPage(dir.File("out2.fax"), 0);
+        const int top = 2 * 16 + surfaces.headerHeight;
+        auto inkEnd = [](const std::vector<uint8_t>& row) {
+            int last = -1;
+            for (int x = 0; x < 1728; ++x)
+                if (!((row[size_t(x >> 3)] >> (7 - (x & 7))) & 1))
+                    last = x;
+            return last;
+        };
+        int widest = 0;
+        for (int y = top; y < top + 200; ++y)
+            widest = std::max(widest, inkEnd(rows[size_t(y)]));
+        EXPECT_GT(widest, 390);
+        EXPECT_LT(widest, 400);
+        // The text's line follows the 200 picture rows; its mark is at x = 32.
+        EXPECT_EQ(inkEnd(rows[size_t(top + 200)]), 32);
+        EXPECT_EQ(surfaces.calls.back().text, "after");
+    }
     // Normal resolution keeps every second row; scale 3 makes three of each.
     EXPECT_EQ(RasterizePicture(dir, "grey.bmp", false).lines, 50);
     EXPECT_EQ(RasterizePicture(dir, "grey.bmp 3", false).lines, 150);
@@ -245,6 +272,34 @@ TEST(FaxPictures, DitheringAndRowsOnThePage) {
     EXPECT_EQ(bw.rows[0][0], 0x0F) << "1 = white in decoded rows";
     EXPECT_EQ(bw.rows[0][1], 0x0F);
     EXPECT_EQ(bw.rows[1][0], 0xF0);
+}
+
+TEST(FaxPictures, TallPicturesMoveToANewPageAndAreNotSplit) {
+    TScratchDir dir;
+    // Normal resolution: 40 text lines of 16 rows after the 30-line header leave 386 of
+    // 1056 lines; a picture of 1000 rows takes 500 and goes to the next page.
+    std::ofstream(dir.File("tall.ppm"), std::ios::binary) << "P6\n64 1000\n255\n"
+                                                          << std::string(64 * 1000 * 3, char(0));
+    std::ofstream(dir.File("taller.ppm"), std::ios::binary) << "P6\n64 2400\n255\n"
+                                                            << std::string(64 * 2400 * 3, char(0));
+    for (const char* name : {"tall", "taller"})
+        ASSERT_EQ(Shell("ppmtobmp -bpp 8 " + dir.File(std::string(name) + ".ppm") + " > " +
+                        dir.File(std::string(name) + ".bmp") + " 2>/dev/null"),
+                  0);
+    std::string doc;
+    for (int i = 0; i < 40; ++i)
+        doc += "text\n";
+    std::ofstream(dir.File("doc.txt")) << doc << "<<tall.bmp\n<<taller.bmp\n";
+    faxtest::TRecordingSurfaces surfaces;
+    fax::TFaxFontSpec font;
+    fax::TFaxRasterizer r("", dir.File("doc.txt"), dir.File("out.fax"), {}, font, false, surfaces);
+    faxtest::RunRasterizer(r);
+    std::vector<int> lines;
+    faxtest::RasterPages(dir.File("out.fax"), &lines);
+    // Page 2: header and the 500 lines; the 1200 lines of the taller one do not fit
+    // there and make page 3 longer than a page.
+    EXPECT_EQ(lines, (std::vector<int>{1056, 1056, 30 + 1200}));
+    EXPECT_EQ(r.TotalPages(), 3);
 }
 
 TEST(FaxPictures, PcxRowsReservedAsDrawn) {
