@@ -245,6 +245,27 @@ TEST(FaxViewer, PrintsEveryPageIntoAPdf) {
     fax::TFaxPrintout printout("ZevlinPro Fax", fax);
     ASSERT_TRUE(printer.Print(nullptr, printout, false));
     EXPECT_EQ(PdfPages(pdf), 2);
+    // Each page is stretched to the printable area: the runs at the lines' starts reach
+    // from its top to its bottom.
+    for (int page : {1, 2}) {
+        const std::string base = dir.File("page" + std::to_string(page));
+        ASSERT_EQ(faxtest::Shell("pdftoppm -r 40 -gray -f " + std::to_string(page) + " -l " +
+                                 std::to_string(page) + " -singlefile '" + pdf + "' '" + base +
+                                 "'"),
+                  0);
+        faxtest::TPnm image;
+        ASSERT_TRUE(faxtest::ReadPnm(base + ".pgm", image));
+        int first = -1, last = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width / 4; ++x)
+                if ((image.pixels[size_t(y * image.width + x)] & 0xFF) < 128) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+        EXPECT_LT(first, image.height / 10) << "page " << page;
+        EXPECT_GT(last, image.height * 9 / 10) << "page " << page;
+    }
 }
 
 TEST(FaxText, OneBitTextWithTabStopsAndFaces) {
