@@ -15,6 +15,8 @@ TEST_PACKAGES  := googletest libgtest-dev libgmock-dev libbenchmark-dev clang li
 # RIPscrip pictures: netpbm reads the trapped BMP back.
 TEST_PACKAGES  += netpbm
 
+# Fax documents: netpbm checks their pages and pictures; the faces come with the RIPscrip ones.
+
 .PHONY: run test build install-build install-test console-fonts bench fuzz clean
 
 define install_packages

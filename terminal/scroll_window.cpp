@@ -165,6 +165,29 @@ void TScrollWindow::UpdateScrollBars() {
         vBar_->SetRange(rangeMin_.y, rangeMax_.y);
 }
 
+TSize TScrollWindow::PlaceScrollBars(TSize content) {
+    const TRect r = IsCreated() ? GetClientRect() : TRect();
+    TSize view{r.Width(), r.Height()};
+    const int t = TWindowScrollBar::Thickness();
+    bool needH = content.cx > view.cx, needV = content.cy > view.cy;
+    needH = needH || (needV && content.cx > view.cx - t);
+    needV = needV || (needH && content.cy > view.cy - t);
+    if (needV)
+        view.cx -= t;
+    if (needH)
+        view.cy -= t;
+    view = {std::max(view.cx, 1), std::max(view.cy, 1)};
+    if (hBar_ && hBar_->IsCreated()) {
+        hBar_->MoveWindow(0, r.bottom - t, view.cx, t);
+        hBar_->Show(needH ? SW_SHOW : SW_HIDE);
+    }
+    if (vBar_ && vBar_->IsCreated()) {
+        vBar_->MoveWindow(r.right - t, 0, t, view.cy);
+        vBar_->Show(needV ? SW_SHOW : SW_HIDE);
+    }
+    return view;
+}
+
 void TScrollWindow::SetRange(TPoint min, TPoint max) {
     rangeMin_ = min;
     rangeMax_ = max;

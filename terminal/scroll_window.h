@@ -26,6 +26,9 @@ public:
     virtual void ComputePageSize();
     virtual void UpdateScrollBars();
 
+    // Places the attached bars along the right and bottom edges, each shown only when the
+    // content (in pixels) does not fit beside the other; the room left for the content.
+    TSize PlaceScrollBars(TSize content);
     void SetRange(TPoint min, TPoint max);
     void SetRangeAndPosition(TPoint min, TPoint max, TPoint position);
     void SetUnits(TSize unit);

@@ -312,3 +312,37 @@ std::string Utf8ToAnsi(std::string_view utf8) {
 std::string Utf8ToCp437(std::string_view utf8) {
     return FromUtf8(utf8, UnicodeToCp437);
 }
+
+bool IsValidUtf8(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const uint8_t c = uint8_t(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        char32_t u, least;
+        if ((c & 0xE0) == 0xC0) {
+            more = 1, u = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2, u = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3, u = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (bytes.size() - i <= size_t(more))
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const uint8_t t = uint8_t(bytes[i + size_t(k)]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            u = (u << 6) | (t & 0x3F);
+        }
+        if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+            return false;
+        i += size_t(more) + 1;
+    }
+    return true;
+}

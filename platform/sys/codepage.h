@@ -32,3 +32,7 @@ std::string AnsiToUtf8(std::string_view bytes);
 // Characters with no byte become '?'.
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string Utf8ToCp437(std::string_view utf8);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF); plain ASCII is.
+bool IsValidUtf8(std::string_view bytes);

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QMimeData>
 
+#include <cstring>
+
 #include "platform/sys/codepage.h"
 
 namespace {
@@ -124,5 +126,17 @@ bool GetClipboardPixels(std::vector<uint32_t>& pixels, int& width, int& height) 
         for (int x = 0; x < width; ++x)
             pixels.push_back(row[x] & 0xFFFFFFu);
     }
+    return true;
+}
+
+bool SetClipboardMonoBitmap(const uint8_t* bits, int width, int height, int stride) {
+    QClipboard* c = qApp ? QApplication::clipboard() : nullptr;
+    if (!c || !bits || width <= 0 || height <= 0 || stride < (width + 7) / 8)
+        return false;
+    QImage image(width, height, QImage::Format_Mono);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), bits + size_t(y) * size_t(stride), size_t((width + 7) / 8));
+    c->setImage(image);
     return true;
 }

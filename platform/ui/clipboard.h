@@ -24,3 +24,7 @@ bool SetClipboardIndexedPixels(const uint8_t* indices, int width, int height,
 // The same in the window system's set (CF_TEXT, Windows-1252 with every byte kept).
 bool SetClipboardAnsiText(std::string_view ansi);
 bool GetClipboardAnsiText(std::string& ansi);
+
+// A monochrome picture replaces the clipboard's content: rows of stride bytes, most
+// significant bit leftmost, 1 = white.
+bool SetClipboardMonoBitmap(const uint8_t* bits, int width, int height, int stride);

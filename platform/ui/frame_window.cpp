@@ -434,8 +434,9 @@ void TDecoratedFrame::PlaceClient() {
         return;
     // Top decorations in insertion order, then the client, then the bottom ones, each
     // later one nearer the client.
+    // The items go; their widgets stay.
     while (l->count())
-        l->takeAt(0);
+        delete l->takeAt(0);
     // A decoration that does not size itself (a plain window) gets the height it asked for.
     for (auto& d : decorations_)
         if (QWidget* h = d.window->HostWidget(); h && d.window->Attr.H > 0 &&

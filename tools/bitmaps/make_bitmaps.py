@@ -877,6 +877,37 @@ def pb_fax_pending():
     return fax_marker('R')
 
 
+# The fax viewer's bar: zoom to 25, 50 and 100 per cent (a lens over a page, larger with the
+# zoom), and the page thumbnails.
+def fv_zoom(radius):
+    cv = Canvas(BW, BH)
+    page(cv, 1, 1, 12, 16, lines=[(5, 6), (8, 7), (11, 5)])
+    cx, cy = 12, 9
+    cv.thick(cx + radius - 1, cy + radius - 1, 18, 16, 1.3, 'y')
+    cv.ring(cx, cy, radius, radius + 1.6, 'k')
+    cv.disc(cx, cy, radius, 'C')
+    return cv
+
+
+def fv_zoom25():
+    return fv_zoom(2.2)
+
+
+def fv_zoom50():
+    return fv_zoom(3.2)
+
+
+def fv_zoom100():
+    return fv_zoom(4.2)
+
+
+def fv_pages():
+    cv = Canvas(BW, BH)
+    for x0, y0 in ((1, 1), (10, 1), (1, 9), (10, 9)):
+        page(cv, x0, y0, x0 + 7, y0 + 7, fold=2, lines=[(3, 3), (5, 4)])
+    return cv
+
+
 PICTURES = {
     'tb_phonebook': tb_phonebook,
     'tb_upload': tb_upload,
@@ -912,6 +943,10 @@ PICTURES = {
     'pb_find_next': pb_find_next,
     'pb_fax_sent': pb_fax_sent,
     'pb_fax_pending': pb_fax_pending,
+    'fv_zoom25': fv_zoom25,
+    'fv_zoom50': fv_zoom50,
+    'fv_zoom100': fv_zoom100,
+    'fv_pages': fv_pages,
 }
 
 

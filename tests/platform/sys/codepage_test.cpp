@@ -127,3 +127,24 @@ TEST(CodePage, AnsiLettersUpperCase) {
     EXPECT_EQ(AnsiUpperChar(0x9A), 0x8A); // s caron
     EXPECT_EQ(AnsiUpperChar('1'), '1');
 }
+
+TEST(Codepage, ValidUtf8) {
+    struct {
+        const char* bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain ASCII", true},
+        {"caf\xC3\xA9 \xE2\x94\x80 \xF0\x9F\x93\xA0", true},
+        {"\xC3", false},             // cut short
+        {"\xC3(", false},            // no continuation byte
+        {"\xC0\xAF", false},         // overlong
+        {"\xE0\x80\xAF", false},     // overlong
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"\x82\xC4", false},         // code page 437 bytes
+        {"\xFF", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
