@@ -60,9 +60,9 @@ TClass2Fax::TClass2Fax(TAbstractPort& port, int32_t maxSpeed, bool fine, std::st
 }
 
 void TClass2Fax::ParseResponse(std::string_view line) {
-    // The tag: three letters right before the first colon, after "+F".
+    // The tag: the three letters right before the first colon (+FDCS: DCS, +FET: FET).
     const size_t colon = line.find(':');
-    if (line.substr(0, 2) != "+F" || colon == std::string_view::npos || colon < 5)
+    if (line.substr(0, 2) != "+F" || colon == std::string_view::npos || colon < 4)
         return;
     const std::string_view tag = line.substr(colon - 3, 3);
     if (!std::all_of(tag.begin(), tag.end(), [](char c) { return std::isalpha(uint8_t(c)); }))
