@@ -337,7 +337,8 @@ void RunFaxReceiveLog(TWindow* parent, bool autoReceive) {
 }
 
 bool TFaxReceiveLogStep::StepWanted(TSession&) {
-    return gLogDialog != nullptr && !running_;
+    // Wanted while the log is open, also while it runs: the line is busy meanwhile.
+    return gLogDialog != nullptr;
 }
 
 void TFaxReceiveLogStep::RunStep(TSession&) {
