@@ -164,10 +164,10 @@ TEST_F(TClass1Test, ScanTimeBitsMapToScanCodes) {
 
 // --- Sending -----------------------------------------------------------------------------
 
-// The answering station's CSI and DIS, then the training and the page of a send whose DCS
-// and carrier are the ones given; each FTT in ftts answers one more training round.
-std::vector<TModemStep> SendSteps(int disOctet2, const std::string& dcs, const std::string& tsi,
-                                  const std::vector<std::string>& rounds, std::string pageEnd) {
+// The answering station's CSI and DIS, then the training rounds (the carrier of each; all
+// but the last answered FTT) ending with the DCS given.
+std::vector<TModemStep> PhaseBSteps(int disOctet2, const std::string& dcs, const std::string& tsi,
+                                    const std::vector<std::string>& rounds) {
     std::vector<TModemStep> s = {
         {"ATE0V1Q0\r", kOk},
         {"AT+FCLASS=1\r", kOk},
@@ -176,15 +176,21 @@ std::vector<TModemStep> SendSteps(int disOctet2, const std::string& dcs, const s
     };
     for (size_t i = 0; i < rounds.size(); ++i) {
         const bool last = i + 1 == rounds.size();
-        const std::string mod = rounds[i];
         s.push_back({"AT+FTH=3\r", kConnect});
         s.push_back({SentFrame(0x43, tsi, false), kConnect});
         s.push_back({last ? dcs : SentFrame(0x83, "", true).substr(0, 3), kOk});
         s.push_back({"AT+FTS=8\r", kOk});
-        s.push_back({"AT+FTM=" + mod + "\r", kConnect});
+        s.push_back({"AT+FTM=" + rounds[i] + "\r", kConnect});
         s.push_back({"\x10\x03", kOk});
         s.push_back({"AT+FRH=3\r", kConnect + DeliveredFrame(last ? 0x84 : 0x44, "", true)});
     }
+    return s;
+}
+
+// A whole send of one page; pageEnd answers the EOP ("" is MCF).
+std::vector<TModemStep> SendSteps(int disOctet2, const std::string& dcs, const std::string& tsi,
+                                  const std::vector<std::string>& rounds, std::string pageEnd) {
+    std::vector<TModemStep> s = PhaseBSteps(disOctet2, dcs, tsi, rounds);
     std::vector<TModemStep> tail = {
         {"AT+FTM=" + rounds.back() + "\r", kConnect},
         {kRtc, kOk},
@@ -200,8 +206,56 @@ std::vector<TModemStep> SendSteps(int disOctet2, const std::string& dcs, const s
     return s;
 }
 
+const std::string kTsi = std::string(15, ' ') + "54321";
+const std::string kDcs9600Fine = SentFrame(0x83, Octets({0, 0x46, 0xF8, 0}), true);
+
+TEST_F(TClass1Test, CancelAfterAPageEndsTheCallWithDcn) {
+    TRecordingStatus::TLog log;
+    log.cancelOn = kStrSendingPage;
+    TScriptedFaxModem modem(port, clock, PhaseBSteps(0x4E, kDcs9600Fine, kTsi, {"96"}));
+    modem.Add({{"AT+FTM=96\r", kConnect},
+               {kRtc, kOk},
+               {"AT+FTH=3\r", kConnect},
+               {SentFrame(0xFB, "", true), kOk}});
+    modem.Add(HangupSteps());
+    const std::string doc = Document(2);
+    {
+        TClass1Fax fax(port, 9600, true, "12345", false);
+        fax.SetStatusDialog(std::make_unique<TRecordingStatus>(log));
+        ASSERT_TRUE(fax.InitSend());
+        EXPECT_EQ(fax.SendFaxFile(doc), 1);
+    }
+    EXPECT_TRUE(modem.Done()) << modem.Waiting();
+    EXPECT_EQ(port.Sent().find(SentFrame(0x4F, "", true)), std::string::npos) << "no MPS";
+    EXPECT_EQ(log.pages, std::vector<unsigned>{1});
+    EXPECT_EQ(log.statuses.back(), kStrFaxFailed);
+}
+
+TEST_F(TClass1Test, APageUnansweredSixTimesFailsTheSend) {
+    TScriptedFaxModem modem(port, clock, PhaseBSteps(0x4E, kDcs9600Fine, kTsi, {"96"}));
+    modem.Add({{"AT+FTM=96\r", kConnect}, {kRtc, kOk}});
+    const std::string mps = SentFrame(0x4F, "", true);
+    for (int i = 0; i < 6; ++i) {
+        modem.Add("AT+FTH=3\r", kConnect);
+        modem.Add(mps, kOk);
+        modem.Add("AT+FRH=3\r", Answer("NO CARRIER"));
+    }
+    const std::string doc = Document(2);
+    TClass1Fax fax(port, 9600, true, "12345", false);
+    ASSERT_TRUE(fax.InitSend());
+    const long before = modem.Turns();
+    EXPECT_EQ(fax.SendFaxFile(doc), 1);
+    EXPECT_TRUE(modem.Done()) << modem.Waiting();
+    size_t sent = 0;
+    for (size_t at = 0; (at = port.Sent().find(mps, at)) != std::string::npos; at += mps.size())
+        ++sent;
+    EXPECT_EQ(sent, 6u);
+    EXPECT_LT(modem.Turns() - before, 6 * 3 * 100) << "each try costs its own waits only";
+    modem.Add(HangupSteps());
+}
+
 TEST_F(TClass1Test, SendSessions) {
-    const std::string tsi = std::string(15, ' ') + "54321";
+    const std::string& tsi = kTsi;
     struct TCase {
         const char* name;
         int disOctet2;
