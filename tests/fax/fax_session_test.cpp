@@ -9,6 +9,7 @@
 #include "fax/t4_coder.h"
 #include "platform/sys/host_files.h"
 #include "tests/support/fax_modem_script.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace faxtest;
@@ -436,6 +437,28 @@ TEST_F(TSessionTest, AFileThatCannotBeWrittenFailsTheReceive) {
     EXPECT_FALSE(fax.ReceiveFaxFile(path));
     EXPECT_EQ(log.statuses.back(), fax::kStrFaxFailed);
     EXPECT_FALSE(std::filesystem::exists(path));
+    modem.Add(HangupSteps());
+}
+
+TEST_F(TSessionTest, AFullDiskFailsTheReceiveAndTakesThePartialFile) {
+    TRecordingStatus::TLog log;
+    const std::string path = fax::CreateReceivedFaxFile(dir.Path());
+    ASSERT_TRUE(hostfs::FileExists(path));
+    TScriptedFaxModem modem(port, clock, {{"", PageBytes('\x55', 4000)}});
+    TProbeFax fax(port);
+    fax.SetStatusDialog(std::make_unique<TRecordingStatus>(log));
+    bool received;
+    {
+        TFileSizeLimit limit(1000);
+        received = fax.ReceiveFaxFile(path);
+    }
+    EXPECT_FALSE(received);
+    EXPECT_EQ(log.statuses.back(), fax::kStrFaxFailed);
+    EXPECT_FALSE(hostfs::FileExists(path));
+    size_t left = 0;
+    for (const auto& item : std::filesystem::directory_iterator(dir.Path()))
+        left += item.path().filename().string().find("FAX") != std::string::npos;
+    EXPECT_EQ(left, 0u) << "no half-written file beside it either";
     modem.Add(HangupSteps());
 }
 
