@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "fax/fax_answer.h"
 #include "fax/fax_call.h"
 #include "fax/t4_coder.h"
 #include "platform/comm/comm_driver.h"
@@ -31,7 +34,8 @@ using TRow = std::array<uint8_t, kT4RowBytes>;
 // The harness as a child process; its output lines.
 class THarness {
 public:
-    THarness(const std::string& tiff, int seconds) {
+    // send: a TIFF the harness's terminal calls to send; empty: it answers and receives.
+    THarness(const std::string& tiff, int seconds, const std::string& send = "") {
         int out[2];
         if (pipe(out) != 0)
             return;
@@ -42,7 +46,9 @@ public:
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             close(out[0]);
             close(out[1]);
-            execl(ZV_T31_HARNESS, ZV_T31_HARNESS, tiff.c_str(), std::to_string(seconds).c_str(),
+            const std::string time = std::to_string(seconds);
+            execl(ZV_T31_HARNESS, ZV_T31_HARNESS, tiff.c_str(), time.c_str(),
+                  send.empty() ? static_cast<char*>(nullptr) : send.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -157,6 +163,114 @@ TEST(Class1Spandsp, AFinePagePairReachesTheTerminal) {
     } while (TIFFReadDirectory(t));
     TIFFClose(t);
     EXPECT_EQ(pages, 2);
+}
+
+// A Group 3 TIFF of normal pages as a fax machine keeps them.
+void WriteTiff(const std::string& path, int pages, int lines) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 1728);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, lines);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+        TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, 0);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, 204.0f);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, 98.0f);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, lines);
+        TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(t, TIFFTAG_PAGENUMBER, page, pages);
+        for (int r = 0; r < lines; ++r) {
+            TRow row = PatternRow(page, r);
+            ASSERT_EQ(TIFFWriteScanline(t, row.data(), uint32_t(r), 0), 1);
+        }
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+}
+
+class TAutoHost : public TAutoFaxHost {
+public:
+    std::string folder;
+    std::vector<std::string> logged;
+    std::vector<uint16_t> messages;
+    int plays = 0;
+    void MessageBox(uint16_t id) override { messages.push_back(id); }
+    std::unique_ptr<TFaxStatusView> CreateReceiveStatus() override { return nullptr; }
+    bool SoftwareFlow() override { return false; }
+    void ShowLogStatus(uint16_t) override {}
+    void StopAutoReceive() override {}
+    int32_t FaxSpeed() override { return 9600; }
+    std::string LocalId() override { return "5551234"; }
+    std::string ReceiveFolder() override { return folder; }
+    void PlayFaxReceived() override { ++plays; }
+    void AddToLog(const std::string& path) override { logged.push_back(path); }
+};
+
+TEST(Class1Spandsp, TheAutomaticReceiverTakesACall) {
+    TScratchDir dir;
+    constexpr int kLines = 200;
+    const std::string source = dir.File("send.tif");
+    WriteTiff(source, 2, kLines);
+    THarness harness(dir.File("unused.tif"), 150, source);
+    const std::string slave = harness.Line();
+    ASSERT_FALSE(slave.empty());
+    {
+        std::ofstream ini(dir.File("zvwin.ini"));
+        ini << "[Ports]\nCOM1=" << slave << "\n";
+    }
+    SetCommProfilePath(dir.File("zvwin.ini"));
+    TWindowPort port(0, CBR_19200, NOPARITY, 8, ONESTOPBIT, 8192, 8192);
+    ASSERT_EQ(port.Open(), 1) << CommOpenProblem();
+    SetFaxWaitHook([] { PollIoWatches(2); });
+    TAutoHost host;
+    host.folder = dir.File("received");
+    {
+        TAutoFaxManager manager(port, host);
+        // The receive log's pump: a step every 20 ms.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        while (host.logged.empty() && std::chrono::steady_clock::now() < end) {
+            manager.Poll();
+            PollIoWatches(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    SetFaxWaitHook(nullptr);
+    port.CloseComm();
+    SetCommProfilePath("");
+    const std::string result = harness.Line();
+    EXPECT_EQ(result.rfind("pages 2 status 0 remote 5551234", 0), 0u) << result;
+    ASSERT_EQ(host.logged.size(), 1u);
+    EXPECT_EQ(host.plays, 1);
+    EXPECT_TRUE(host.messages.empty());
+    TFaxFile file;
+    ASSERT_TRUE(file.Open(host.logged[0])) << file.ErrorText();
+    EXPECT_FALSE(file.IsFine());
+    EXPECT_STREQ(file.Header().remoteId, (std::string(13, ' ') + "5550100").c_str());
+    ASSERT_EQ(file.Pages().size(), 2u);
+    for (size_t p = 0; p < 2; ++p) {
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(file.ReadPage(p, data));
+        // The first line after the first EOL is the page's first row (white as 1).
+        size_t bit = 0;
+        for (int zeros = 0; bit < data.size() * 8; ++bit) {
+            const int b = (data[bit / 8] >> (bit % 8)) & 1;
+            if (b && zeros >= 11)
+                break;
+            zeros = b ? 0 : zeros + 1;
+        }
+        ++bit;
+        ASSERT_LT(bit / 8, data.size());
+        uint8_t row[kT4RowBytes];
+        DecodeT4Line(std::span(data).subspan(bit / 8), int(bit % 8), row);
+        const TRow want = PatternRow(int(p), 0);
+        for (int i = 0; i < kT4RowBytes; ++i)
+            ASSERT_EQ(row[i], uint8_t(~want[size_t(i)])) << "page " << p << " byte " << i;
+    }
 }
 
 } // namespace

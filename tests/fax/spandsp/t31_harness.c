@@ -4,7 +4,9 @@
  * the call and stores what it receives in a TIFF file.
  *
  * t31_harness OUT.tif SECONDS: prints the slave's path on a line, runs until the terminal's
- * phase E or the seconds have passed, then prints "pages N status S remote ID". */
+ * phase E or the seconds have passed, then prints "pages N status S remote ID".
+ * t31_harness OUT.tif SECONDS IN.tif: the terminal calls instead and sends IN.tif: the
+ * modem rings every 3 s until it is answered (ATA). */
 #define _XOPEN_SOURCE 700
 #define _DEFAULT_SOURCE
 #include <errno.h>
@@ -23,6 +25,7 @@ static int master = -1;
 static int cts = 1;
 static int done = 0;
 static int status = -1;
+static int answered = 0;
 
 static int at_tx(at_state_t* s, void* user, const uint8_t* buf, size_t len) {
     (void)s;
@@ -50,6 +53,7 @@ static int modem_control(t31_state_t* s, void* user, int op, const char* num) {
         t31_call_event(s, AT_CALL_EVENT_CONNECTED);
         break;
     case AT_MODEM_CONTROL_ANSWER:
+        answered = 1;
         t31_call_event(s, AT_CALL_EVENT_ANSWERED);
         break;
     case AT_MODEM_CONTROL_CTS:
@@ -89,10 +93,14 @@ int main(int argc, char** argv) {
     fflush(stdout);
 
     t31_state_t* modem = t31_init(NULL, at_tx, NULL, modem_control, NULL, NULL, NULL);
-    fax_state_t* terminal = fax_init(NULL, FALSE);
+    const char* send = argc > 3 ? argv[3] : NULL;
+    fax_state_t* terminal = fax_init(NULL, send != NULL);
     t30_state_t* t30 = fax_get_t30_state(terminal);
     t30_set_tx_ident(t30, "5550100");
-    t30_set_rx_file(t30, argv[1], -1);
+    if (send)
+        t30_set_tx_file(t30, send, -1, -1);
+    else
+        t30_set_rx_file(t30, argv[1], -1);
     t30_set_ecm_capability(t30, FALSE);
     t30_set_supported_modems(t30, T30_SUPPORT_V27TER | T30_SUPPORT_V29);
     t30_set_phase_e_handler(t30, phase_e, NULL);
@@ -106,6 +114,8 @@ int main(int argc, char** argv) {
     for (long tick = 0; tick < total && after > 0; ++tick) {
         if (done)
             --after;
+        if (send && !answered && tick % 150 == 50)
+            t31_call_event(modem, AT_CALL_EVENT_ALERTING);
         uint8_t buf[512];
         if (cts) {
             ssize_t n = read(master, buf, sizeof buf);
@@ -131,7 +141,8 @@ int main(int argc, char** argv) {
     t30_stats_t stats;
     t30_get_transfer_statistics(t30, &stats);
     const char* remote = t30_get_rx_ident(t30);
-    printf("pages %d status %d remote %s\n", stats.pages_rx, status, remote ? remote : "");
+    printf("pages %d status %d remote %s\n", send ? stats.pages_tx : stats.pages_rx, status,
+           remote ? remote : "");
     fflush(stdout);
     fax_free(terminal);
     t31_free(modem);
