@@ -76,6 +76,25 @@ private:
     std::FILE* out_ = nullptr;
 };
 
+// COM1 on the harness's pty, the sessions' waits polling it.
+struct TFaxLine {
+    TFaxLine(const TScratchDir& dir, const std::string& slave)
+        : port(0, CBR_19200, NOPARITY, 8, ONESTOPBIT, 8192, 8192) {
+        std::ofstream(dir.File("zvwin.ini")) << "[Ports]\nCOM1=" << slave << "\n";
+        SetCommProfilePath(dir.File("zvwin.ini"));
+        open = !slave.empty() && port.Open() == 1;
+        SetFaxWaitHook([] { PollIoWatches(2); });
+    }
+    ~TFaxLine() { Close(); }
+    void Close() {
+        SetFaxWaitHook(nullptr);
+        port.CloseComm();
+        SetCommProfilePath("");
+    }
+    TWindowPort port;
+    bool open = false;
+};
+
 TRow PatternRow(int page, int line) {
     TRow row{};
     for (int i = 0; i < kT4RowBytes; ++i)
@@ -104,16 +123,9 @@ TEST(Class1Spandsp, AFinePagePairReachesTheTerminal) {
     }
     const std::string tiff = dir.File("received.tif");
     THarness harness(tiff, 150);
-    const std::string slave = harness.Line();
-    ASSERT_FALSE(slave.empty());
-    {
-        std::ofstream ini(dir.File("zvwin.ini"));
-        ini << "[Ports]\nCOM1=" << slave << "\n";
-    }
-    SetCommProfilePath(dir.File("zvwin.ini"));
-    TWindowPort port(0, CBR_19200, NOPARITY, 8, ONESTOPBIT, 8192, 8192);
-    ASSERT_EQ(port.Open(), 1) << CommOpenProblem();
-    SetFaxWaitHook([] { PollIoWatches(2); });
+    TFaxLine com1(dir, harness.Line());
+    ASSERT_TRUE(com1.open) << CommOpenProblem();
+    TWindowPort& port = com1.port;
 
     TFaxCall call;
     ASSERT_EQ(call.Prepare(port, 9600, true, "5551234", false), TFaxCall::kReady);
@@ -131,9 +143,7 @@ TEST(Class1Spandsp, AFinePagePairReachesTheTerminal) {
     EXPECT_EQ(log.statuses.back(), kStrFaxCompleted);
     EXPECT_EQ(log.speeds.back(), std::string("9600"));
     call.End();
-    SetFaxWaitHook(nullptr);
-    port.CloseComm();
-    SetCommProfilePath("");
+    com1.Close();
 
     const std::string result = harness.Line();
     EXPECT_EQ(result.rfind("pages 2 status 0 remote 5551234", 0), 0u) << result;
@@ -217,16 +227,9 @@ TEST(Class1Spandsp, TheAutomaticReceiverTakesACall) {
     const std::string source = dir.File("send.tif");
     WriteTiff(source, 2, kLines);
     THarness harness(dir.File("unused.tif"), 150, source);
-    const std::string slave = harness.Line();
-    ASSERT_FALSE(slave.empty());
-    {
-        std::ofstream ini(dir.File("zvwin.ini"));
-        ini << "[Ports]\nCOM1=" << slave << "\n";
-    }
-    SetCommProfilePath(dir.File("zvwin.ini"));
-    TWindowPort port(0, CBR_19200, NOPARITY, 8, ONESTOPBIT, 8192, 8192);
-    ASSERT_EQ(port.Open(), 1) << CommOpenProblem();
-    SetFaxWaitHook([] { PollIoWatches(2); });
+    TFaxLine com1(dir, harness.Line());
+    ASSERT_TRUE(com1.open) << CommOpenProblem();
+    TWindowPort& port = com1.port;
     TAutoHost host;
     host.folder = dir.File("received");
     {
@@ -239,9 +242,7 @@ TEST(Class1Spandsp, TheAutomaticReceiverTakesACall) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    SetFaxWaitHook(nullptr);
-    port.CloseComm();
-    SetCommProfilePath("");
+    com1.Close();
     const std::string result = harness.Line();
     EXPECT_EQ(result.rfind("pages 2 status 0 remote 5551234", 0), 0u) << result;
     ASSERT_EQ(host.logged.size(), 1u);
