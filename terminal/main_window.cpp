@@ -15,6 +15,7 @@
 #include "app/sound_events.h"
 #include "app/tick_timer.h"
 #include "app/zevlin_app.h"
+#include "fax/fax_dialogs.h"
 #include "phonebook/dialer.h"
 #include "phonebook/phone_book.h"
 #include "platform/sys/clock.h"
@@ -188,15 +189,18 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND_ENABLE(201, CePhonebook),
     EV_COMMAND(202, CmManualDial),
     EV_COMMAND_ENABLE(202, CeIdle),
-    EV_COMMAND_ENABLE(301, CeGreyed),
-    EV_COMMAND_ENABLE(302, CeGreyed),
-    EV_COMMAND_ENABLE(303, CeGreyed),
+    EV_COMMAND(301, CmFaxReceiveLog),
+    EV_COMMAND(302, CmFaxAutoReceive),
+    EV_COMMAND_ENABLE(302, CeIdle),
+    EV_COMMAND(303, CmFaxReceive),
+    EV_COMMAND_ENABLE(303, CeIdle),
     EV_COMMAND(304, CmFaxSend),
     EV_COMMAND_ENABLE(304, CeIdle),
     // Device
     EV_COMMAND(402, CmDeviceFineTune),
     EV_COMMAND_ENABLE(402, CeIdle),
     EV_COMMAND(403, CmHangup),
+    EV_COMMAND_ENABLE(403, CeHangup),
     EV_COMMAND(404, CmBreak),
     EV_COMMAND(405, CmXonXoff),
     EV_COMMAND_ENABLE(405, CeXonXoff),
@@ -265,6 +269,7 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
                                   [](const std::string& f) { OpenPictureViewer(MainFrame(), f); }});
     scripts_->SetWindowHost(scriptWindow_.get());
     CreateDialer();
+    CreateFaxSteps();
     SetModemStringSender(
         [](TAbstractPort& port, const char* text, int) { SendModemString(&port, text); });
     SetDeviceRecordHook([](const std::string& name) {
@@ -292,6 +297,7 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
 }
 
 TMainWindow::~TMainWindow() {
+    DestroyFaxSteps();
     DestroyDialer();
     // A recording still running ends with the statement that leaves the program.
     if (auto& q = QuicklearnRecorder()) {

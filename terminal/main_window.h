@@ -33,6 +33,9 @@ class TScriptWindowHost;
 class TAnsiEmulation;
 class TTextWindow;
 class TTickTimer;
+namespace fax {
+class TFaxReceiveLogStep;
+}
 class TWindowScrollBar;
 class TStatusBar;
 
@@ -255,6 +258,10 @@ public:
     void CmFaxSend();
     void CmMacroKeys();
     void CmHangup();
+    void CeHangup(TCommandEnabler& ce); // main_window_fax.cpp
+    void CmFaxReceiveLog();
+    void CmFaxAutoReceive();
+    void CmFaxReceive();
     void CmBreak();
     void CmXonXoff();
     void CmFullDuplex();
@@ -309,6 +316,8 @@ public:
 private:
     void CreateDialer();
     void DestroyDialer();
+    void CreateFaxSteps();
+    void DestroyFaxSteps();
     void MacroKeyRun(uint16_t vk);
     void SetPane(int pane, const std::string& text);
     void ReplaceHangupButton(uint16_t bitmap);
@@ -330,6 +339,7 @@ private:
     std::unique_ptr<TDialRequest> dialRequest_; // the phonebook window's Dial
     std::unique_ptr<TDialer> dialer_;           // goes before the scripts it may have started
     TFaxSendRecord faxJob_;                     // what the manual fax sends
+    std::unique_ptr<fax::TFaxReceiveLogStep> faxLogStep_;
     bool scrollbackRecord_ = true;
     TBitmap wallpaper_; // the desktop picture, empty when none is shown
     TWindowScrollBar* hBar_ = nullptr;

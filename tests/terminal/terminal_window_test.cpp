@@ -758,10 +758,11 @@ TEST_F(TerminalWindowTest, MenuCommandsAreEnabledExactlyWhereTheyWork) {
          {101u, 103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u, 404u, 405u,
           406u, 407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u, 509u, 510u, 701u, 702u,
           703u, 704u, 705u, 706u, 707u, 708u, 709u, 710u, 711u, 801u, 802u, 803u, 804u, 805u,
-          603u, 602u, 601u, 605u, 104u, 105u, 108u, 112u, 606u, 201u, 202u, 304u})
+          603u, 602u, 601u, 605u, 104u, 105u, 108u, 112u, 606u, 201u, 202u, 301u, 302u, 303u,
+          304u})
         EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
     // Commands of subsystems that are not built yet stay grey.
-    for (UINT id : {301u, 302u, 303u, 604u})
+    for (UINT id : {604u})
         EXPECT_FALSE(MenuItemEnabled(*frame_, id)) << id;
 }
 

@@ -1,0 +1,130 @@
+#include "tests/support/class2_fax_modem.h"
+
+#include "fax/class2_fax.h"
+#include "tests/support/fax_modem_script.h"
+
+namespace faxtest {
+namespace {
+
+std::string ReversedBits(std::string s) {
+    fax::ReverseBits(std::span(reinterpret_cast<uint8_t*>(s.data()), s.size()));
+    return s;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+TClass2FaxModem::TClass2FaxModem(TFakePort& port, TManualClock& clock)
+    : port_(port), clock_(clock) {
+    fax::SetFaxWaitHook([this] { Turn(); });
+}
+
+TClass2FaxModem::~TClass2FaxModem() {
+    fax::SetFaxWaitHook(nullptr);
+}
+
+void TClass2FaxModem::Turn() {
+    clock_.AdvanceTicks(1);
+    const std::string& sent = port_.Sent();
+    while (read_ < sent.size()) {
+        const char c = sent[read_++];
+        switch (mode_) {
+        case TMode::kPageIn:
+            if (afterDle_) {
+                afterDle_ = false;
+                if (c == '\x03') {
+                    mode_ = TMode::kCommand;
+                    Reply("OK");
+                } else if (c == '\x10') {
+                    page_.push_back(c);
+                }
+            } else if (c == '\x10') {
+                afterDle_ = true;
+            } else {
+                page_.push_back(c);
+            }
+            break;
+        case TMode::kAwaitDc2:
+            if (c == '\x12') {
+                mode_ = TMode::kCommand;
+                DeliverPage();
+            }
+            break;
+        case TMode::kCommand:
+            if (c == '\r') {
+                if (!line_.empty())
+                    Command(line_);
+                line_.clear();
+            } else if (c != '\n') {
+                line_.push_back(c);
+            }
+            break;
+        }
+    }
+}
+
+void TClass2FaxModem::DeliverPage() {
+    const std::string& page = pages[nextPage_++];
+    const bool last = nextPage_ == pages.size();
+    port_.PeerSends(Escaped(reversed_ ? ReversedBits(page) : page));
+    Reply("+FPTS:1");
+    Reply(last ? "+FET:2" : "+FET:0");
+    Reply("OK");
+}
+
+void TClass2FaxModem::Command(const std::string& line) {
+    commands_.push_back(line);
+    if (!refuse.empty() && StartsWith(line, refuse.c_str())) {
+        Reply("ERROR");
+        return;
+    }
+    if (line == "AT+FCLASS=?") {
+        Reply("0,1,2");
+        Reply("OK");
+    } else if (StartsWith(line, "AT+FLID=\"")) {
+        localId_ = line.substr(9, line.size() - 10);
+        Reply("OK");
+    } else if (StartsWith(line, "AT+FCR=1;+FBOR=1")) {
+        reversed_ = true;
+        Reply("OK");
+    } else if (StartsWith(line, "ATD")) {
+        Reply("+FCON");
+        Reply("+FCSI:\"" + farId + "\"");
+        Reply("+FDIS:" + farCapabilities);
+        Reply("OK");
+    } else if (line == "ATA") {
+        Reply("+FCON");
+        Reply("+FTSI:\"" + farId + "\"");
+        Reply("+FDCS:" + farCapabilities);
+        Reply("OK");
+    } else if (line == "AT+FDT") {
+        Reply("+FDCS:" + farCapabilities);
+        Reply("CONNECT");
+        mode_ = TMode::kPageIn;
+        page_.clear();
+    } else if (StartsWith(line, "AT+FET=")) {
+        pages.push_back(page_);
+        Reply("+FPTS:1");
+        if (line == "AT+FET=2")
+            Reply("+FHNG:0");
+        Reply("OK");
+    } else if (line == "AT+FDR") {
+        if (nextPage_ < pages.size()) {
+            Reply("+FCFR");
+            Reply("CONNECT");
+            mode_ = TMode::kAwaitDc2;
+        } else {
+            Reply("+FHNG:0");
+            Reply("OK");
+        }
+    } else if (StartsWith(line, "AT")) {
+        Reply("OK");
+    } else {
+        Reply("ERROR");
+    }
+}
+
+} // namespace faxtest
