@@ -1,10 +1,10 @@
 #include "viewers/string_list.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "platform/sys/file_stream.h"
+#include "platform/sys/host_files.h"
+#include "viewers/text_file_io.h"
 
 TStringNode::TStringNode(const std::string& text) {
     if (text.empty())
@@ -95,38 +95,13 @@ TStringNode* TStringList::GetAt(int64_t n) {
 }
 
 int ReadTextFileLines(const std::string& path, TStringList& list, int64_t& size) {
-    constexpr size_t kMaxLine = 1024;
-    std::FILE* f = hostfs::OpenStream(path, "rb");
-    if (!f)
-        return errno ? errno : ENOENT;
-    std::fseek(f, 0, SEEK_END);
-    size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    char buffer[8192];
-    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
+    std::string text;
+    if (!hostfs::ReadWholeFile(path, text))
+        return errno ? errno : EIO;
+    size = int64_t(text.size());
     list.Flush();
     list.Reset();
-    int result = 0;
-    errno = 0;
-    std::string line;
-    for (;;) {
-        // One piece: up to a line feed, or 1024 characters.
-        line.clear();
-        int c = 0;
-        while (line.size() < kMaxLine && (c = std::getc(f)) != EOF) {
-            line.push_back(char(c));
-            if (c == '\n')
-                break;
-        }
-        if (line.empty())
-            break;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
+    for (const std::string& line : SplitViewerLines(text))
         list.Append(new TStringNode(line));
-    }
-    if (std::ferror(f))
-        result = errno ? errno : EIO;
-    std::fclose(f);
-    list.Append(new TStringNode(std::string()));
-    return result;
+    return 0;
 }

@@ -52,9 +52,6 @@ private:
     TStringNode* cached_ = nullptr;
 };
 
-// Reads a text file into the list (which it empties first): lines of at most 1024
-// characters (a longer one goes on as the next entry) without the CR and LF at their end,
-// then one empty line more. 0, the error number when the file cannot be opened (the list
-// untouched), or the error of a read that stopped the load (the lines read kept).
-// size gets the file's size.
+// Reads a text file into the list (which it empties first), split as SplitViewerLines
+// does; size gets the file's size. 0, or the error number with the list untouched.
 int ReadTextFileLines(const std::string& path, TStringList& list, int64_t& size);

@@ -22,9 +22,8 @@ int TTextFileViewer::Open(const std::string& fileName) {
     // Read aside first: a file that cannot be opened leaves the view as it was.
     TStringList read;
     int64_t size = 0;
-    const int result = ReadTextFileLines(fileName, read, size);
-    if (read.Count() == 0)
-        return result;
+    if (int e = ReadTextFileLines(fileName, read, size))
+        return e;
     if (IsCreated()) {
         SetLineCount(0);
         UpdateWindow();
@@ -34,7 +33,7 @@ int TTextFileViewer::Open(const std::string& fileName) {
     fileName_ = fileName;
     if (IsCreated())
         SetLineCount(lines_.Count());
-    return result;
+    return 0;
 }
 
 const char* TTextFileViewer::GetLine(int64_t line) {

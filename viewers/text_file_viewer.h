@@ -11,8 +11,7 @@ public:
     TTextFileViewer(TWindow* parent, int id, const std::string& fileName);
     ~TTextFileViewer() override;
     void SetupWindow() override;
-    // 0, the error number when the file cannot be opened (lines and name kept), or the error
-    // of a read that stopped the load (the lines read so far kept).
+    // 0, or the error number when the file cannot be opened or read (lines and name kept).
     virtual int Open(const std::string& fileName);
     const char* GetLine(int64_t line) override;
     const std::string& FileName() const { return fileName_; }
