@@ -222,24 +222,52 @@ TEST(StringList, EveryIndexReachesItsNodeFromWhereverTheCursorIs) {
     EXPECT_STREQ(list.GetAt(1001)->Text(), "");
 }
 
-TEST(StringList, ReadingAFileTakesItsSplitAndAFailureLeavesTheList) {
+// Files as the whole-file viewer reads them: its lines, an empty one always last.
+TEST(StringList, FilesReadIntoLinesAsTheViewerShowsThem) {
+    struct TCase {
+        const char* what;
+        std::string file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"empty file", "", {""}},
+        {"final line end", "a\nb\n", {"a", "b", ""}},
+        {"no final line end", "a\nb", {"a", "b", ""}},
+        {"3000 characters",
+         std::string(3000, 'x'),
+         {std::string(1024, 'x'), std::string(1024, 'x'), std::string(952, 'x'), ""}},
+        {"CR CR LF", "one\r\r\ntwo\r\n", {"one", "two", ""}},
+        {"a lone CR inside", "a\rb\n", {"a\rb", ""}},
+    };
     TScratchDir dir;
-    const std::string path = dir.Path() + "/lines.txt";
-    std::ofstream(path, std::ios::binary) << "one\r\ntwo\r\r\n" + std::string(1030, 'z');
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Path() + "/lines.txt";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+        TStringList list;
+        int64_t size = -1;
+        ASSERT_EQ(ReadTextFileLines(path, list, size), 0);
+        EXPECT_EQ(size, int64_t(c.file.size()));
+        std::vector<std::string> texts;
+        for (int64_t i = 1; i <= list.Count(); ++i)
+            texts.push_back(list.GetAt(i)->Text());
+        EXPECT_EQ(texts, c.lines);
+    }
+}
+
+TEST(StringList, AFailedReadLeavesTheListAndTakeMovesEveryNode) {
+    TScratchDir dir;
+    const std::string path = dir.Path() + "/two.txt";
+    std::ofstream(path, std::ios::binary) << "one\ntwo\n";
     TStringList list;
     int64_t size = -1;
     ASSERT_EQ(ReadTextFileLines(path, list, size), 0);
-    EXPECT_EQ(size, 5 + 6 + 1030);
-    std::vector<std::string> texts;
-    for (int64_t i = 1; i <= list.Count(); ++i)
-        texts.push_back(list.GetAt(i)->Text());
-    EXPECT_EQ(texts,
-              (std::vector<std::string>{"one", "two", std::string(1024, 'z'), "zzzzzz", ""}));
     EXPECT_EQ(ReadTextFileLines(dir.Path() + "/missing.txt", list, size), ENOENT);
-    EXPECT_EQ(list.Count(), 5);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_STREQ(list.GetAt(2)->Text(), "two");
     TStringList other;
     other.Take(list);
-    EXPECT_EQ(other.Count(), 5);
+    EXPECT_EQ(other.Count(), 3);
+    EXPECT_STREQ(other.GetAt(1)->Text(), "one");
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.GetAt(1), nullptr);
 }

@@ -16,6 +16,7 @@
 #include <QFontDialog>
 
 #include "app/bor_printer.h"
+#include "app/dialog_base.h"
 #include "app/settings.h"
 #include "app/window_position.h"
 #include "platform/sys/profile.h"
@@ -403,6 +404,10 @@ TEST_F(TextWindows, ToolBarsHoldTheirButtonsAndSendTheirCommands) {
         if (bitmap) {
             EXPECT_FALSE(TBitmap::FromResource(uint16_t(bitmap)).IsNull()) << bitmap;
         }
+    FrameOf(*v).UpdateMenuItems();
+    for (UINT id : {105u, 106u, 402u})
+        EXPECT_TRUE(MenuItemEnabled(FrameOf(*v), id)) << id;
+    EXPECT_EQ(MenuItemText(FrameOf(*v), 105), "&Print...");
     ClickButtonOf(*v, 301);
     EXPECT_NE(v->FindDialog(), nullptr);
     // Copy waits for a selection.
@@ -439,6 +444,29 @@ TEST_F(TextWindows, ToolBarsHoldTheirButtonsAndSendTheirCommands) {
     ClickButtonOf(*e, 302); // Replace
     ASSERT_NE(e->FindDialog(), nullptr);
     EXPECT_TRUE(e->FindDialog()->ReplaceMode());
+}
+
+std::vector<std::pair<UINT, uint32_t>> gHelp;
+
+bool RecordHelp(TWindow*, const std::string&, UINT command, uint32_t data) {
+    gHelp.emplace_back(command, data);
+    return true;
+}
+
+TEST_F(TextWindows, HelpMenusOpenTheContentsAndHelpOnHelp) {
+    SetHelpEngine(RecordHelp);
+    gHelp.clear();
+    TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("h1.txt", "x\n"), true));
+    TMyTextFileEditor* e = Keep(OpenEditor(nullptr, Write("h2.txt", "x\n"), true));
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(e, nullptr);
+    for (TWindow* w : {static_cast<TWindow*>(v), static_cast<TWindow*>(e)})
+        for (UINT id : {501u, 502u})
+            w->SendMessage(WM_COMMAND, id, 0);
+    SetHelpEngine(nullptr);
+    const std::vector<std::pair<UINT, uint32_t>> expected = {
+        {HELP_CONTENTS, 0}, {HELP_HELPONHELP, 0}, {HELP_CONTENTS, 0}, {HELP_HELPONHELP, 0}};
+    EXPECT_EQ(gHelp, expected);
 }
 
 TEST_F(TextWindows, ANewViewerOrEditorTakesTheFocus) {
