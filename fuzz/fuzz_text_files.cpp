@@ -1,5 +1,6 @@
 // The text viewer's and editor's readings of an outside file: the large-file index (text
-// lines in slices, hex rows, the hex search) and the editor's and line viewer's splitting.
+// lines in slices, hex rows, the hex search), the editor's and line viewer's splitting and
+// the line viewer's list reached in an order the input picks.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_folder.h"
 #include "viewers/large_file_index.h"
+#include "viewers/string_list.h"
 #include "viewers/text_file_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,6 +31,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : viewer)
         FuzzCheck(line.size() <= 1024 &&
                   (line.empty() || (line.back() != '\r' && line.back() != '\n')));
+
+    // The list holds the split lines; every index reached, from wherever the cursor was,
+    // gives its own line (the input's bytes choose the jumps).
+    TStringList list;
+    for (const std::string& line : viewer)
+        list.Append(new TStringNode(line));
+    FuzzCheck(list.Count() == int64_t(viewer.size()));
+    for (size_t i = 0; i < size && i < 256; ++i) {
+        const int64_t n = int64_t(data[i]) % (list.Count() + 2);
+        const TStringNode* node = list.GetAt(n);
+        if (n < 1 || n > list.Count())
+            FuzzCheck(node == nullptr);
+        else
+            FuzzCheck(node && std::string_view(viewer[size_t(n - 1)].c_str()) == node->Text());
+    }
 
     const std::string path = (FuzzFolder("text_files") / "file.txt").string();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {

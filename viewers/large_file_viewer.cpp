@@ -72,6 +72,17 @@ bool TFileViewer::RunSlice() {
     return Busy();
 }
 
+int64_t TFileViewer::CountAllLines() {
+    if (!index_.HexMode() && !index_.KnownCount() && index_.FileSize() > 0) {
+        while (index_.CountStep(kCountSlice)) {
+        }
+        counting_ = false;
+        if (index_.KnownCount() && IsCreated())
+            SetKnownLineCount(index_.KnownCount());
+    }
+    return IsCreated() ? GetLineCount() : index_.ControlLineCount();
+}
+
 LRESULT TFileViewer::WindowProc(TMessage& m) {
     switch (m.msg) {
     case kRukLineRange: {

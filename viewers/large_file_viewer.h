@@ -22,6 +22,9 @@ public:
     // One slice of the counting and of a hex search (the window's timer runs them); true
     // while there is more to do.
     bool RunSlice();
+    // Counts the lines to the end now (a text file not yet counted) and returns the
+    // control's line count.
+    int64_t CountAllLines();
     LRESULT WindowProc(TMessage& msg) override;
     const TLargeFileIndex& Index() const { return index_; }
     const std::string& FileName() const { return index_.FileName(); }

@@ -67,6 +67,11 @@ uint16_t TViewer::GetLineText(int64_t line, char* buffer, uint16_t size) {
     return uint16_t(SendMessage(kRukGetLineText, 0, LPARAM(&r)));
 }
 
+uint16_t TEditor::GetLineText(int64_t line, char* buffer, uint16_t size) {
+    TRukLineCopy r{line, buffer, size};
+    return uint16_t(SendMessage(kRukGetLineText, 0, LPARAM(&r)));
+}
+
 void TViewer::ShowControlError(WPARAM code, LPARAM text) {
     ShowError(this, code, text);
 }

@@ -50,6 +50,8 @@ public:
     LRESULT AppendLine(const std::string& text);
     void EndLoad() { SendMessage(kRukEndLoad); }
     std::string CopyLine(int64_t line, uint16_t size);
+    // A display line into the buffer; the number of characters copied.
+    uint16_t GetLineText(int64_t line, char* buffer, uint16_t size);
     bool IsInsertMode() { return SendMessage(kRukIsInsertMode) != 0; }
     const char* GetLinePtr(int64_t line) {
         return reinterpret_cast<const char*>(SendMessage(kRukGetLinePtr, 0, LPARAM(line)));

@@ -1,8 +1,11 @@
 #include "viewers/text_windows.h"
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "app/bor_common_dialogs.h"
+#include "app/bor_printer.h"
 #include "app/dialog_base.h"
 #include "app/help_frame.h"
 #include "app/numeric_dialog.h"
@@ -15,6 +18,7 @@
 #include "platform/sys/profile.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/gadgets.h"
+#include "viewers/text_printouts.h"
 
 namespace {
 
@@ -58,16 +62,77 @@ std::string OutsideProgram(const char (&folder)[A], const char (&name)[B]) {
     return f.empty() ? n : hostfs::JoinPath(f, n);
 }
 
-TDecoratedHelpFrame* MakeFrame(TWindow* parent, TWindow* client, uint16_t help, uint16_t menu,
-                               const char* key, TStatusBar*& bar, int panes) {
-    auto* frame = new TDecoratedHelpFrame(parent, "", client, help);
-    frame->AssignMenu(menu);
+// A tool bar button: its bitmap and command; a bitmap of 0 is a separator.
+struct TBarButton {
+    uint16_t bitmap;
+    uint16_t command;
+};
+
+constexpr TBarButton kViewerButtons[] = {{111, 102}, {113, 105}, {0, 0},    {108, 204},
+                                         {0, 0},     {110, 301}, {156, 303}};
+constexpr TBarButton kEditorButtons[] = {
+    {111, 102}, {116, 103}, {117, 104}, {113, 105}, {0, 0},     {109, 203}, {108, 204}, {112, 205},
+    {0, 0},     {118, 201}, {114, 202}, {0, 0},     {110, 301}, {115, 302}, {157, 303}};
+
+constexpr TMenuHelpEntry kViewerHelp[] = {{102, 4110}, {105, 4180}, {106, 4181}, {107, 4076},
+                                          {204, 4059}, {206, 4151}, {301, 4085}, {303, 4086},
+                                          {304, 4093}, {402, 4088}, {406, 4096}, {407, 4158},
+                                          {403, 4159}, {501, 4176}, {502, 4178}, {0xFFFF, 0}};
+constexpr TMenuHelpEntry kEditorHelp[] = {
+    {101, 4106}, {102, 4110}, {103, 4133}, {104, 4134}, {105, 4180}, {106, 4181}, {107, 4076},
+    {201, 4162}, {202, 4126}, {203, 4060}, {204, 4059}, {205, 4114}, {206, 4151}, {301, 4085},
+    {302, 4128}, {303, 4086}, {304, 4093}, {401, 4055}, {402, 4088}, {403, 4159}, {404, 4168},
+    {405, 4169}, {501, 4176}, {502, 4178}, {0xFFFF, 0}};
+
+struct TFrameLayout {
+    uint16_t help, menu, icon;
+    const char* positionKey;
+    const TMenuHelpEntry* menuHelp;
+    const TBarButton* buttons;
+    size_t buttonCount;
+    int panes;
+};
+
+constexpr TFrameLayout kViewerFrame{
+    4004, 102, 104, "Viewer", kViewerHelp, kViewerButtons, std::size(kViewerButtons), 5};
+constexpr TFrameLayout kEditorFrame{
+    4007, 103, 105, "Editor", kEditorHelp, kEditorButtons, std::size(kEditorButtons), 7};
+
+// The frame around a viewer or an editor: menu, tool bar at the top, status bar at the
+// bottom; created, shown and given the focus.
+void MakeFrame(TWindow* parent, TWindow* client, const TFrameLayout& l, TStatusBar*& bar) {
+    auto* frame = new TDecoratedHelpFrame(parent, "", client, l.help);
+    frame->AssignMenu(l.menu);
+    frame->SetMenuHelpTable(l.menuHelp);
+    auto* tools = new TControlBar(frame);
+    for (size_t i = 0; i < l.buttonCount; ++i) {
+        if (l.buttons[i].bitmap)
+            tools->Insert(new TButtonGadget(l.buttons[i].bitmap, l.buttons[i].command));
+        else
+            tools->Insert(new TSeparatorGadget(6));
+    }
+    frame->Insert(*tools, TDecoratedFrame::Top);
     bar = new TStatusBar(frame);
-    for (int i = 0; i < panes; ++i)
+    for (int i = 0; i < l.panes; ++i)
         bar->Insert(new TTextGadget(i, 10));
     frame->Insert(*bar, TDecoratedFrame::Bottom);
-    ReadWindowPosition(*frame, key, 0, 0, 0, 0);
-    return frame;
+    ReadWindowPosition(*frame, l.positionKey, 0, 0, 0, 0);
+    frame->SetIcon(l.icon);
+    frame->Create();
+    frame->Show(SW_SHOW);
+    // The new window is where the user works next.
+    client->SetFocus();
+}
+
+// Prints a printout through the program's printer, the print dialog first.
+void PrintLines(TWindow* w, TPrintout& printout) {
+    if (Printer())
+        Printer()->Print(w->Parent() ? w->Parent() : w, printout, true);
+}
+
+void PrintSetup(TWindow* w) {
+    if (Printer())
+        Printer()->Setup(w->Parent() ? w->Parent() : w);
 }
 
 bool YesSetting(const char* section, const char* key) {
@@ -125,6 +190,51 @@ template <class D> void ShowDialog(D* dialog) {
 
 } // namespace
 
+void TTextFontSetting::Read(const char* section, TRukTextControl& control) {
+    const std::string ini = ProgramIniPath();
+    TFontSpec spec = control.FontSpec();
+    char face[32];
+    GetPrivateProfileString(section, "font", spec.face.c_str(), face, sizeof face, ini.c_str());
+    char current[80];
+    std::snprintf(current, sizeof current, "%i,%i,%i,%i,%i", spec.height, width_,
+                  spec.italic ? 1 : 0, spec.underline ? 1 : 0, spec.weight);
+    char values[80];
+    GetPrivateProfileString(section, "font settings", current, values, sizeof values, ini.c_str());
+    int height = spec.height, width = width_, italic = spec.italic, underline = spec.underline,
+        weight = spec.weight;
+    std::sscanf(values, "%i,%i,%i,%i,%i", &height, &width, &italic, &underline, &weight);
+    spec.face = face;
+    spec.height = height;
+    spec.pointSize = 0;
+    spec.italic = italic != 0;
+    spec.underline = underline != 0;
+    spec.weight = weight;
+    width_ = width;
+    control.SetFontSpec(spec);
+}
+
+void TTextFontSetting::Write(const char* section, const TRukTextControl& control) const {
+    const TFontSpec& spec = control.FontSpec();
+    char values[80];
+    std::snprintf(values, sizeof values, "%i,%i,%i,%i,%i", spec.height, width_, spec.italic ? 1 : 0,
+                  spec.underline ? 1 : 0, spec.weight);
+    WriteSetting(section, "font", spec.face);
+    WriteSetting(section, "font settings", values);
+}
+
+bool TTextFontSetting::Choose(TWindow* parent, TRukTextControl& control) {
+    TChooseFontDialog::TData data;
+    data.Flags = TChooseFontDialog::CF_SCREENFONTS | TChooseFontDialog::CF_FIXEDPITCHONLY;
+    data.LogFont = control.FontSpec();
+    if (TBorChooseFontDialog(parent, data, nullptr).Execute() != IDOK)
+        return false;
+    // The height in pixels is what the settings keep and a new window reads back.
+    data.LogFont.pointSize = 0;
+    width_ = 0;
+    control.SetFontSpec(data.LogFont);
+    return true;
+}
+
 bool StartOutsideProgram(TWindow* parent, const std::string& program, const std::string& file) {
     if (int e = hostproc::StartProgram({program, file})) {
         ReportError(parent, kStrCannotStart, program, e);
@@ -153,6 +263,11 @@ DEFINE_RESPONSE_TABLE1(TMyTextFileViewer, TFileViewer)
     EV_COMMAND_ENABLE(303, CeFindAgain),
     EV_COMMAND(403, CmTabSize),
     EV_COMMAND_ENABLE(403, CeTabSize),
+    EV_COMMAND(105, CmPrint),
+    EV_COMMAND(106, CmPrintSetup),
+    EV_COMMAND(402, CmFont),
+    EV_COMMAND(501, CmHelpContents),
+    EV_COMMAND(502, CmHelpOnHelp),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -218,6 +333,7 @@ void TMyTextFileViewer::SetupWindow() {
     uint32_t style = ControlStyle() & ~kRukViewerTabs;
     SetControlStyle(YesSetting("viewer", "tab expansion") ? style | kRukViewerTabs : style);
     SetTabSize(GetPrivateProfileInt("viewer", "tab size", 8, ProgramIniPath().c_str()));
+    font_.Read("viewer", *this);
     PostMessage(kRukLineRange, 0, LPARAM(GetLineCount()));
 }
 
@@ -225,6 +341,7 @@ void TMyTextFileViewer::CleanupWindow() {
     WriteSetting("viewer", "hex", HexMode() ? "yes" : "no");
     WriteSetting("viewer", "tab expansion", ControlStyle() & kRukViewerTabs ? "yes" : "no");
     WriteSetting("viewer", "tab size", std::to_string(GetTabSize()));
+    font_.Write("viewer", *this);
     if (Parent())
         WriteWindowPosition(*Parent(), "Viewer");
     TFileViewer::CleanupWindow();
@@ -305,6 +422,22 @@ void TMyTextFileViewer::CmTabExpansion() {
 void TMyTextFileViewer::CeTabExpansion(TCommandEnabler& ce) {
     ce.SetCheck(ControlStyle() & kRukViewerTabs ? 1 : 0);
 }
+void TMyTextFileViewer::CmPrint() {
+    TFileViewerPrintout printout(*this);
+    PrintLines(this, printout);
+}
+void TMyTextFileViewer::CmPrintSetup() {
+    PrintSetup(this);
+}
+void TMyTextFileViewer::CmFont() {
+    font_.Choose(this, *this);
+}
+void TMyTextFileViewer::CmHelpContents() {
+    ShowHelp(HELP_CONTENTS, 0);
+}
+void TMyTextFileViewer::CmHelpOnHelp() {
+    ShowHelp(HELP_HELPONHELP, 0);
+}
 
 TMyTextFileViewer* OpenViewer(TWindow* parent, const std::string& fileName, bool forceInternal) {
     const TZevlinConfig& c = Settings().Config;
@@ -314,11 +447,7 @@ TMyTextFileViewer* OpenViewer(TWindow* parent, const std::string& fileName, bool
         return nullptr;
     }
     auto* viewer = new TMyTextFileViewer(fileName);
-    TDecoratedHelpFrame* frame =
-        MakeFrame(parent, viewer, 4004, 102, "Viewer", viewer->StatusBar, 5);
-    frame->SetIcon(104);
-    frame->Create();
-    frame->Show(SW_SHOW);
+    MakeFrame(parent, viewer, kViewerFrame, viewer->StatusBar);
     return viewer;
 }
 
@@ -356,6 +485,11 @@ DEFINE_RESPONSE_TABLE1(TMyTextFileEditor, TTextFileEditor)
     EV_COMMAND_ENABLE(403, CeTabSize),
     EV_COMMAND(405, CmWrapColumn),
     EV_COMMAND_ENABLE(405, CeWrapColumn),
+    EV_COMMAND(105, CmPrint),
+    EV_COMMAND(106, CmPrintSetup),
+    EV_COMMAND(402, CmFont),
+    EV_COMMAND(501, CmHelpContents),
+    EV_COMMAND(502, CmHelpOnHelp),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -448,6 +582,7 @@ void TMyTextFileEditor::SetupWindow() {
     const uint32_t style = ControlStyle() & ~kRukEditorAutoIndent;
     SetControlStyle(YesSetting("editor", "autoindent") ? style | kRukEditorAutoIndent : style);
     SetWordWrap(YesSetting("editor", "wordwrap"));
+    font_.Read("editor", *this);
     SetFrameCaption();
 }
 
@@ -456,6 +591,7 @@ void TMyTextFileEditor::CleanupWindow() {
     WriteSetting("editor", "wrap column", std::to_string(GetWrapColumn()));
     WriteSetting("editor", "autoindent", ControlStyle() & kRukEditorAutoIndent ? "yes" : "no");
     WriteSetting("editor", "wordwrap", GetWordWrap() ? "yes" : "no");
+    font_.Write("editor", *this);
     if (Parent())
         WriteWindowPosition(*Parent(), "Editor");
     TTextFileEditor::CleanupWindow();
@@ -635,6 +771,22 @@ void TMyTextFileEditor::CeAutoIndent(TCommandEnabler& ce) {
 void TMyTextFileEditor::CeWordWrap(TCommandEnabler& ce) {
     ce.SetCheck(GetWordWrap() ? 1 : 0);
 }
+void TMyTextFileEditor::CmPrint() {
+    TEditorPrintout printout(*this, FileName().c_str());
+    PrintLines(this, printout);
+}
+void TMyTextFileEditor::CmPrintSetup() {
+    PrintSetup(this);
+}
+void TMyTextFileEditor::CmFont() {
+    font_.Choose(this, *this);
+}
+void TMyTextFileEditor::CmHelpContents() {
+    ShowHelp(HELP_CONTENTS, 0);
+}
+void TMyTextFileEditor::CmHelpOnHelp() {
+    ShowHelp(HELP_HELPONHELP, 0);
+}
 
 TMyTextFileEditor* OpenEditor(TWindow* parent, const std::string& fileName, bool forceInternal) {
     const TZevlinConfig& c = Settings().Config;
@@ -644,11 +796,7 @@ TMyTextFileEditor* OpenEditor(TWindow* parent, const std::string& fileName, bool
         return nullptr;
     }
     auto* editor = new TMyTextFileEditor(fileName);
-    TDecoratedHelpFrame* frame =
-        MakeFrame(parent, editor, 4007, 103, "Editor", editor->StatusBar, 7);
-    frame->SetIcon(105);
-    frame->Create();
-    frame->Show(SW_SHOW);
+    MakeFrame(parent, editor, kEditorFrame, editor->StatusBar);
     return editor;
 }
 

@@ -11,6 +11,20 @@
 class TStatusBar;
 class TDecoratedHelpFrame;
 
+// The font of a text control kept in a settings section: "font" (the face) and "font
+// settings" (height, width, italic, underline, weight).
+class TTextFontSetting {
+public:
+    void Read(const char* section, TRukTextControl& control);
+    void Write(const char* section, const TRukTextControl& control) const;
+    // The font dialog (fixed-pitch faces) from the control's font; on OK the control takes
+    // the chosen one. True on OK.
+    bool Choose(TWindow* parent, TRukTextControl& control);
+
+private:
+    int width_ = 0; // kept as read: the control's fonts have no width of their own
+};
+
 class TMyTextFileViewer : public TFileViewer, public TFindOwner {
 public:
     explicit TMyTextFileViewer(const std::string& fileName);
@@ -33,6 +47,11 @@ public:
     void CmFind();
     void CmFindAgain();
     void CmTabSize();
+    void CmPrint();
+    void CmPrintSetup();
+    void CmFont();
+    void CmHelpContents();
+    void CmHelpOnHelp();
     void CeCopy(TCommandEnabler& ce);
     void CeHexMode(TCommandEnabler& ce);
     void CeTabExpansion(TCommandEnabler& ce);
@@ -54,6 +73,7 @@ private:
     void NotFound();
     TViewFindSettings find_;
     TViewFindDialog* findDialog_ = nullptr;
+    TTextFontSetting font_;
     DECLARE_RESPONSE_TABLE(TMyTextFileViewer);
 };
 
@@ -96,6 +116,11 @@ public:
     void CmFindAgain();
     void CmTabSize();
     void CmWrapColumn();
+    void CmPrint();
+    void CmPrintSetup();
+    void CmFont();
+    void CmHelpContents();
+    void CmHelpOnHelp();
     void CeFindAgain(TCommandEnabler& ce);
     void CeTabSize(TCommandEnabler& ce);
     void CeWrapColumn(TCommandEnabler& ce);
@@ -113,6 +138,7 @@ private:
     TEditFindSettings find_;
     int lastMode_ = 0;
     TEditFindDialog* findDialog_ = nullptr;
+    TTextFontSetting font_;
     void UpdateStatus(int column, int64_t line);
     void SetFrameCaption();
     DECLARE_RESPONSE_TABLE(TMyTextFileEditor);

@@ -247,7 +247,9 @@ QDialog* TChooseFontDialog::MakeHost(QWidget* parent) {
 void TChooseFontDialog::HostDone(bool accepted) {
     if (!accepted)
         return;
-    const QFont f = Host<QFontDialog>()->selectedFont();
+    // The host's own done() never runs (the dialog object ends it), so its selected font
+    // is never set: the current one is the choice.
+    const QFont f = Host<QFontDialog>()->currentFont();
     TFontSpec& s = data_.LogFont;
     s.face = QStringToAnsi(f.family());
     s.pointSize = f.pointSize() > 0 ? f.pointSize() : 0;

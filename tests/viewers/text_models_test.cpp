@@ -2,16 +2,19 @@
 // find and replace; the text files' reading and writing; the large-file viewer's reading.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/sys/host_files.h"
 #include "platform/ui/text_edit_model.h"
 #include "tests/support/scratch_dir.h"
 #include "viewers/large_file_index.h"
+#include "viewers/string_list.h"
 #include "viewers/text_file_io.h"
 
 namespace {
@@ -196,6 +199,77 @@ TEST(TextFiles, ViewerLinesSplitAt1024AndEndWithAnEmptyLine) {
     EXPECT_EQ(lines[3], "ab");
     EXPECT_EQ(lines[4], "");
     EXPECT_EQ(SplitViewerLines("").size(), 1u);
+}
+
+// The line list reached in the orders the viewer control asks: next, previous, the same,
+// far jumps from the nearest known node.
+TEST(StringList, EveryIndexReachesItsNodeFromWhereverTheCursorIs) {
+    TStringList list;
+    for (int i = 1; i <= 1000; ++i)
+        ASSERT_NE(list.Append(new TStringNode(std::to_string(i))), nullptr);
+    EXPECT_EQ(list.Append(nullptr), nullptr);
+    EXPECT_EQ(list.Count(), 1000);
+    const int64_t order[] = {500, 501, 502, 501, 501, 1, 1000, 2, 999, 250, 750, 251, 749, 3, 998};
+    for (int64_t n : order) {
+        const TStringNode* node = list.GetAt(n);
+        ASSERT_NE(node, nullptr) << n;
+        EXPECT_EQ(node->Text(), std::to_string(n));
+    }
+    for (int64_t outside : {int64_t(0), int64_t(-1), int64_t(1001)})
+        EXPECT_EQ(list.GetAt(outside), nullptr) << outside;
+    // An empty line holds no text and reads as "".
+    list.Append(new TStringNode(""));
+    EXPECT_STREQ(list.GetAt(1001)->Text(), "");
+}
+
+// Files as the whole-file viewer reads them: its lines, an empty one always last.
+TEST(StringList, FilesReadIntoLinesAsTheViewerShowsThem) {
+    struct TCase {
+        const char* what;
+        std::string file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"empty file", "", {""}},
+        {"final line end", "a\nb\n", {"a", "b", ""}},
+        {"no final line end", "a\nb", {"a", "b", ""}},
+        {"3000 characters",
+         std::string(3000, 'x'),
+         {std::string(1024, 'x'), std::string(1024, 'x'), std::string(952, 'x'), ""}},
+        {"CR CR LF", "one\r\r\ntwo\r\n", {"one", "two", ""}},
+        {"a lone CR inside", "a\rb\n", {"a\rb", ""}},
+    };
+    TScratchDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Path() + "/lines.txt";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+        TStringList list;
+        int64_t size = -1;
+        ASSERT_EQ(ReadTextFileLines(path, list, size), 0);
+        EXPECT_EQ(size, int64_t(c.file.size()));
+        std::vector<std::string> texts;
+        for (int64_t i = 1; i <= list.Count(); ++i)
+            texts.push_back(list.GetAt(i)->Text());
+        EXPECT_EQ(texts, c.lines);
+    }
+}
+
+TEST(StringList, AFailedReadLeavesTheListAndTakeMovesEveryNode) {
+    TScratchDir dir;
+    const std::string path = dir.Path() + "/two.txt";
+    std::ofstream(path, std::ios::binary) << "one\ntwo\n";
+    TStringList list;
+    int64_t size = -1;
+    ASSERT_EQ(ReadTextFileLines(path, list, size), 0);
+    EXPECT_EQ(ReadTextFileLines(dir.Path() + "/missing.txt", list, size), ENOENT);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_STREQ(list.GetAt(2)->Text(), "two");
+    TStringList other;
+    other.Take(list);
+    EXPECT_EQ(other.Count(), 3);
+    EXPECT_STREQ(other.GetAt(1)->Text(), "one");
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.GetAt(1), nullptr);
 }
 
 TEST(LargeFileIndex, TextLinesEndAtCrCrLfAndLf) {

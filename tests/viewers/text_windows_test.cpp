@@ -1,18 +1,30 @@
 // The text viewer and editor windows offscreen: their find and replace dialogs, the
-// Find Again commands, the tab size and wrap column dialogs and the settings they keep.
+// Find Again commands, the tab size and wrap column dialogs and the settings they keep;
+// printing into a PDF read back by pdftotext, the font kept, the tool bars; the whole-file
+// text viewer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QFontDialog>
+
+#include "app/bor_printer.h"
+#include "app/dialog_base.h"
 #include "app/settings.h"
 #include "app/window_position.h"
 #include "platform/sys/profile.h"
 #include "platform/ui/frame_window.h"
+#include "platform/ui/gadgets.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
+#include "viewers/text_file_viewer.h"
 #include "viewers/text_windows.h"
 
 namespace {
@@ -183,6 +195,316 @@ TEST_F(TextWindows, EditorWrapColumnAndTabSizeAreAskedAndShown) {
     FrameOf(*e).UpdateMenuItems();
     EXPECT_EQ(MenuItemText(FrameOf(*e), 405), "Wrap at &column...\t32767");
     EXPECT_EQ(MenuItemText(FrameOf(*e), 403), "Tab size...\t20");
+}
+
+// --- printing, font, tool bars ----------------------------------------------------------
+
+// The program's printer with a print dialog that answers OK at once, printing into a PDF.
+class TPdfPrinter : public TBorPrinter {
+public:
+    explicit TPdfPrinter(const std::string& pdf) {
+        SetOutputFile(pdf);
+        SetPrinter(this);
+    }
+    ~TPdfPrinter() override { SetPrinter(nullptr); }
+    bool ExecPrintDialog(TWindow*) override {
+        ++dialogs;
+        return true;
+    }
+    int dialogs = 0;
+};
+
+// The pages of pdftotext's text, each as its lines with their blanks trimmed, empty lines
+// left out.
+std::vector<std::vector<std::string>> PdfPages(const std::string& pdf) {
+    std::vector<std::vector<std::string>> pages;
+    std::string text = PdfText(pdf);
+    std::stringstream all(text);
+    std::string page;
+    while (std::getline(all, page, '\f')) {
+        std::vector<std::string> lines;
+        std::stringstream ps(page);
+        for (std::string line; std::getline(ps, line);) {
+            const size_t a = line.find_first_not_of(' ');
+            if (a == std::string::npos)
+                continue;
+            lines.push_back(line.substr(a, line.find_last_not_of(' ') - a + 1));
+        }
+        pages.push_back(lines);
+    }
+    // The form feed after the last page leaves nothing behind it.
+    if (!pages.empty() && pages.back().empty())
+        pages.pop_back();
+    return pages;
+}
+
+TButtonGadget* ButtonOf(TWindow& client, UINT command) {
+    for (TWindow* w : client.Parent()->Children())
+        if (auto* bar = dynamic_cast<TControlBar*>(w))
+            return dynamic_cast<TButtonGadget*>(bar->GadgetWithId(int(command)));
+    return nullptr;
+}
+
+// Clicks a tool bar button of the client's frame as the mouse does.
+void ClickButtonOf(TWindow& client, UINT command) {
+    TButtonGadget* b = ButtonOf(client, command);
+    ASSERT_NE(b, nullptr) << command;
+    for (TWindow* w : client.Parent()->Children())
+        if (auto* bar = dynamic_cast<TControlBar*>(w)) {
+            bar->UpdateGadgets();
+            const TRect r = b->GetBounds();
+            Click(*bar, TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        }
+    Settle();
+}
+
+// The bitmaps and commands of a frame's tool bar, 0 for a separator.
+std::vector<std::pair<int, int>> BarLayout(TWindow& client) {
+    std::vector<std::pair<int, int>> layout;
+    for (TWindow* w : client.Parent()->Children())
+        if (auto* bar = dynamic_cast<TControlBar*>(w))
+            for (const auto& g : bar->Gadgets()) {
+                auto* b = dynamic_cast<TButtonGadget*>(g.get());
+                layout.emplace_back(b ? b->GetBitmapId() : 0, b ? b->GetId() : 0);
+            }
+    return layout;
+}
+
+TEST_F(TextWindows, ViewerPrintsEveryLineOnPagesOfTheFontsHeight) {
+    std::string text;
+    for (int i = 1; i <= 150; ++i)
+        text += "row " + std::to_string(i) + "\n";
+    const std::string file = Write("long.txt", text);
+    TPdfPrinter printer(dir_.File("viewer.pdf"));
+    // Printed before the window has counted the lines: the pages still end at the last one.
+    TMyTextFileViewer* v = OpenViewer(nullptr, file, true);
+    ASSERT_NE(v, nullptr);
+    frames_.push_back(v->Parent());
+    v->SendMessage(WM_COMMAND, 105, 0);
+    EXPECT_EQ(printer.dialogs, 1);
+    const int64_t count = v->GetLineCount();
+    EXPECT_LT(count, 160);
+    const auto pages = PdfPages(dir_.File("viewer.pdf"));
+    ASSERT_GE(pages.size(), 2u) << PdfText(dir_.File("viewer.pdf"));
+    // Every page but the last is full; together they hold every line in order.
+    const size_t perPage = pages[0].size();
+    EXPECT_EQ(int64_t(pages.size()), (count + int64_t(perPage) - 1) / int64_t(perPage));
+    std::vector<std::string> printed;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        if (p + 1 < pages.size()) {
+            EXPECT_EQ(pages[p].size(), perPage) << p;
+        }
+        printed.insert(printed.end(), pages[p].begin(), pages[p].end());
+    }
+    ASSERT_EQ(printed.size(), 150u);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(printed[size_t(i)], "row " + std::to_string(i + 1));
+}
+
+TEST_F(TextWindows, EditorPrintsItsDisplayLinesWithWordWrap) {
+    TMyTextFileEditor* e = Keep(OpenEditor(
+        nullptr, Write("wrap.txt", "alpha bravo charlie delta echo foxtrot golf hotel\nend\n"),
+        true));
+    ASSERT_NE(e, nullptr);
+    e->SetWrapColumn(20);
+    e->SetWordWrap(true);
+    ASSERT_GT(e->GetLineCount(), e->GetStoredLineCount());
+    TPdfPrinter printer(dir_.File("editor.pdf"));
+    e->SendMessage(WM_COMMAND, 105, 0);
+    std::vector<std::string> shown;
+    for (int64_t l = 1; l <= e->GetLineCount(); ++l) {
+        std::string piece = e->CopyLine(l, 1024);
+        while (!piece.empty() && piece.back() == ' ')
+            piece.pop_back();
+        if (!piece.empty())
+            shown.push_back(piece);
+    }
+    const auto pages = PdfPages(dir_.File("editor.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], shown);
+}
+
+TEST_F(TextWindows, PrintingWithoutAPrinterObjectDoesNothing) {
+    TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("p.txt", "x\n"), true));
+    ASSERT_NE(v, nullptr);
+    v->SendMessage(WM_COMMAND, 105, 0);
+    v->SendMessage(WM_COMMAND, 106, 0);
+    EXPECT_EQ(v->GetLineCount(), 2);
+}
+
+// The font dialog: a monospaced face at 20 pixels, italic, then OK.
+void ChooseItalicMono(void*) {
+    auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    QFont f("DejaVu Sans Mono");
+    f.setPixelSize(20);
+    f.setItalic(true);
+    f.setWeight(QFont::Bold);
+    d->setCurrentFont(f);
+    d->accept(); // the dialog's OK button
+}
+
+TEST_F(TextWindows, TheChosenFontIsKeptAndANewWindowReadsItBack) {
+    struct TCase {
+        const char* section;
+        bool editor;
+    } cases[] = {{"viewer", false}, {"editor", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.section);
+        const std::string file = Write("f.txt", "text\n");
+        auto open = [&]() -> TRukTextControl* {
+            if (c.editor)
+                return Keep(OpenEditor(nullptr, file, true));
+            return Keep(OpenViewer(nullptr, file, true));
+        };
+        TRukTextControl* first = open();
+        ASSERT_NE(first, nullptr);
+        WhenModal(ChooseItalicMono, nullptr);
+        first->SendMessage(WM_COMMAND, 402, 0);
+        const TFontSpec chosen = first->FontSpec();
+        EXPECT_EQ(chosen.face, "DejaVu Sans Mono");
+        EXPECT_TRUE(chosen.italic);
+        EXPECT_EQ(chosen.weight, 700);
+        EXPECT_EQ(chosen.height, -20);
+        first->Parent()->Destroy();
+        char face[40], values[80];
+        GetPrivateProfileString(c.section, "font", "", face, sizeof face, ProgramIniPath().c_str());
+        GetPrivateProfileString(c.section, "font settings", "", values, sizeof values,
+                                ProgramIniPath().c_str());
+        EXPECT_STREQ(face, "DejaVu Sans Mono");
+        EXPECT_STREQ(values, "-20,0,1,0,700");
+
+        TRukTextControl* second = open();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->FontSpec().face, chosen.face);
+        EXPECT_EQ(second->FontSpec().height, chosen.height);
+        EXPECT_EQ(second->FontSpec().italic, chosen.italic);
+        EXPECT_EQ(second->FontSpec().weight, chosen.weight);
+    }
+}
+
+TEST_F(TextWindows, FontSettingsWrittenByHandAreRead) {
+    WritePrivateProfileString("editor", "font", "Liberation Mono", ProgramIniPath().c_str());
+    WritePrivateProfileString("editor", "font settings", "-14,0,0,1,400", ProgramIniPath().c_str());
+    TMyTextFileEditor* e = Keep(OpenEditor(nullptr, Write("g.txt", "x\n"), true));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->FontSpec().face, "Liberation Mono");
+    EXPECT_EQ(e->FontSpec().height, -14);
+    EXPECT_TRUE(e->FontSpec().underline);
+    EXPECT_FALSE(e->FontSpec().italic);
+}
+
+TEST_F(TextWindows, ToolBarsHoldTheirButtonsAndSendTheirCommands) {
+    TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("b.txt", "find me\n"), true));
+    ASSERT_NE(v, nullptr);
+    const std::vector<std::pair<int, int>> viewerBar = {
+        {111, 102}, {113, 105}, {0, 0}, {108, 204}, {0, 0}, {110, 301}, {156, 303}};
+    EXPECT_EQ(BarLayout(*v), viewerBar);
+    for (const auto& [bitmap, command] : viewerBar)
+        if (bitmap) {
+            EXPECT_FALSE(TBitmap::FromResource(uint16_t(bitmap)).IsNull()) << bitmap;
+        }
+    FrameOf(*v).UpdateMenuItems();
+    for (UINT id : {105u, 106u, 402u})
+        EXPECT_TRUE(MenuItemEnabled(FrameOf(*v), id)) << id;
+    EXPECT_EQ(MenuItemText(FrameOf(*v), 105), "&Print...");
+    ClickButtonOf(*v, 301);
+    EXPECT_NE(v->FindDialog(), nullptr);
+    // Copy waits for a selection.
+    EXPECT_FALSE(ButtonOf(*v, 204)->GetEnabled());
+    {
+        TPdfPrinter printer(dir_.File("bar.pdf"));
+        ClickButtonOf(*v, 105);
+        EXPECT_EQ(printer.dialogs, 1);
+    }
+
+    TMyTextFileEditor* e = Keep(OpenEditor(nullptr, Write("c.txt", "abc\n"), true));
+    ASSERT_NE(e, nullptr);
+    const std::vector<std::pair<int, int>> editorBar = {
+        {111, 102}, {116, 103}, {117, 104}, {113, 105}, {0, 0},
+        {109, 203}, {108, 204}, {112, 205}, {0, 0},     {118, 201},
+        {114, 202}, {0, 0},     {110, 301}, {115, 302}, {157, 303}};
+    EXPECT_EQ(BarLayout(*e), editorBar);
+    for (const auto& [bitmap, command] : editorBar)
+        if (bitmap) {
+            EXPECT_FALSE(TBitmap::FromResource(uint16_t(bitmap)).IsNull()) << bitmap;
+        }
+    PressKey(*e, 'X', "X");
+    ASSERT_TRUE(e->IsModified());
+    ClickButtonOf(*e, 201); // Undo
+    EXPECT_STREQ(e->GetLinePtr(1), "abc");
+    ClickButtonOf(*e, 202); // Redo
+    EXPECT_STREQ(e->GetLinePtr(1), "Xabc");
+    ClickButtonOf(*e, 103); // Save
+    EXPECT_FALSE(e->IsModified());
+    std::ifstream saved(dir_.File("c.txt"));
+    std::string first;
+    std::getline(saved, first);
+    EXPECT_EQ(first, "Xabc");
+    ClickButtonOf(*e, 302); // Replace
+    ASSERT_NE(e->FindDialog(), nullptr);
+    EXPECT_TRUE(e->FindDialog()->ReplaceMode());
+}
+
+std::vector<std::pair<UINT, uint32_t>> gHelp;
+
+bool RecordHelp(TWindow*, const std::string&, UINT command, uint32_t data) {
+    gHelp.emplace_back(command, data);
+    return true;
+}
+
+TEST_F(TextWindows, HelpMenusOpenTheContentsAndHelpOnHelp) {
+    SetHelpEngine(RecordHelp);
+    gHelp.clear();
+    TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("h1.txt", "x\n"), true));
+    TMyTextFileEditor* e = Keep(OpenEditor(nullptr, Write("h2.txt", "x\n"), true));
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(e, nullptr);
+    for (TWindow* w : {static_cast<TWindow*>(v), static_cast<TWindow*>(e)})
+        for (UINT id : {501u, 502u})
+            w->SendMessage(WM_COMMAND, id, 0);
+    SetHelpEngine(nullptr);
+    const std::vector<std::pair<UINT, uint32_t>> expected = {
+        {HELP_CONTENTS, 0}, {HELP_HELPONHELP, 0}, {HELP_CONTENTS, 0}, {HELP_HELPONHELP, 0}};
+    EXPECT_EQ(gHelp, expected);
+}
+
+TEST_F(TextWindows, ANewViewerOrEditorTakesTheFocus) {
+    TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("v.txt", "x\n"), true));
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->HasFocus());
+    TMyTextFileEditor* e = Keep(OpenEditor(nullptr, Write("e.txt", "x\n"), true));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->HasFocus());
+    EXPECT_FALSE(v->HasFocus());
+}
+
+// --- the whole-file text viewer ---------------------------------------------------------
+
+TEST_F(TextWindows, TextFileViewerServesItsLinesAndKeepsThemWhenAnOpenFails) {
+    auto* viewer = new TTextFileViewer(nullptr, 999, Write("s.scr", "first\r\nsecond\r\n"));
+    auto* frame = new TFrameWindow(nullptr, "source", viewer);
+    frames_.push_back(frame);
+    frame->Create();
+    Settle();
+    EXPECT_EQ(viewer->GetLineCount(), 3); // the two lines and the closing empty one
+    EXPECT_STREQ(viewer->GetLine(1), "first");
+    EXPECT_STREQ(viewer->GetLine(2), "second");
+    for (int64_t outside : {int64_t(0), int64_t(4)})
+        EXPECT_STREQ(viewer->GetLine(outside), "") << outside;
+    char line[16];
+    EXPECT_EQ(viewer->GetLineText(2, line, sizeof line), 6);
+    EXPECT_STREQ(line, "second");
+
+    const std::string before = viewer->FileName();
+    EXPECT_EQ(viewer->Open(dir_.File("missing.scr")), ENOENT);
+    EXPECT_EQ(viewer->FileName(), before);
+    EXPECT_STREQ(viewer->GetLine(2), "second");
+    EXPECT_EQ(viewer->GetLineCount(), 3);
+
+    ASSERT_EQ(viewer->Open(Write("empty.scr", "")), 0);
+    EXPECT_EQ(viewer->GetLineCount(), 1);
+    EXPECT_EQ(viewer->FileSize(), 0);
 }
 
 } // namespace

@@ -852,11 +852,16 @@ def pb_paste():
     return cv
 
 
-def pb_find_next():
-    cv = pv_zoom()
+def again_marker(cv):
+    # The small black arrow at the top right of a button that repeats a search.
     cv.fill(14, 2, 16, 4, 'k')
     for i in range(4):
         cv.vline(16 + i, 3 - (3 - i), 3 + (3 - i), 'k')
+
+
+def pb_find_next():
+    cv = pv_zoom()
+    again_marker(cv)
     return cv
 
 
@@ -908,6 +913,56 @@ def fv_pages():
     return cv
 
 
+# The text editor's bar: save, save as, undo, redo, replace, find/replace again.
+def tx_save():
+    cv = Canvas(BW, BH)
+    floppy(cv, 4, 3)
+    return cv
+
+
+def tx_save_as():
+    cv = Canvas(BW, BH)
+    floppy(cv, 1, 1)
+    cv.thick(10, 16, 18, 8, 1.2, 'Y')
+    cv.line(10, 16, 18, 8, 'k')
+    cv.px(9, 17, 'k')
+    return cv
+
+
+def turn_arrow(cv, head_left):
+    # Half a ring over the middle and an arrowhead at one of its ends.
+    cv.ring(10, 11, 3, 5.5, 'b', 180, 360)
+    x = 6 if head_left else 14
+    cv.polygon([(x - 4, 10), (x + 4, 10), (x, 15)], 'b')
+
+
+def tx_undo():
+    cv = Canvas(BW, BH)
+    turn_arrow(cv, True)
+    return cv
+
+
+def tx_redo():
+    cv = Canvas(BW, BH)
+    turn_arrow(cv, False)
+    return cv
+
+
+def tx_replace():
+    cv = Canvas(BW, BH)
+    page(cv, 1, 1, 9, 11, fold=2, lines=[(3, 4), (5, 5), (7, 3)])
+    page(cv, 10, 6, 18, 16, fold=2, lines=[(3, 4), (5, 5), (7, 3)])
+    cv.thick(4, 14, 8, 14, 0.8, 'R')
+    cv.polygon([(7, 11), (10, 14), (7, 17)], 'R')
+    return cv
+
+
+def tx_replace_again():
+    cv = tx_replace()
+    again_marker(cv)
+    return cv
+
+
 PICTURES = {
     'tb_phonebook': tb_phonebook,
     'tb_upload': tb_upload,
@@ -947,6 +1002,12 @@ PICTURES = {
     'fv_zoom50': fv_zoom50,
     'fv_zoom100': fv_zoom100,
     'fv_pages': fv_pages,
+    'tx_save': tx_save,
+    'tx_save_as': tx_save_as,
+    'tx_undo': tx_undo,
+    'tx_redo': tx_redo,
+    'tx_replace': tx_replace,
+    'tx_replace_again': tx_replace_again,
 }
 
 
