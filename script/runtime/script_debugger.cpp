@@ -162,6 +162,10 @@ void TScriptDebugger::LoadText(std::string_view text) {
             const size_t from = size_t(t[2].data() - line.data());
             const size_t to = size_t(t[t.size() - 2].data() + t[t.size() - 2].size() - line.data());
             TSourceRec& s = sources_[size_t(a)];
+            // A source is named once: line records already read rely on its line count.
+            if (s.named)
+                break;
+            s.named = true;
             s.fileName = std::string(line.substr(from, to - from));
             s.lineCount = int16_t(c);
             s.breakpoints.assign(size_t(c), false);

@@ -41,6 +41,7 @@ public:
         std::string fileName;
         int16_t lineCount = 0;
         std::vector<bool> breakpoints; // one bit per line, counted from 0
+        bool named = false;            // its 'S' record was read
         bool Breakpoint(int line) const {
             return line >= 0 && size_t(line) < breakpoints.size() && breakpoints[size_t(line)];
         }

@@ -271,6 +271,8 @@ TEST(ScriptDebugger, ReaderLeavesOutRecordsWithBadIndices) {
         {"N 1\nS 0 a.scr 5\nL 20 0 1\nV X D 0 I\nE\nM x\nM -5\nF\nQ\n", 1, 0, 0},
         {"N 1\nS 0 a.scr 5\nM 13\nV X D 99999 I\nV Y Q 1 Z\nV Z D 0 A 1\nE\n", 1, 1, 0},
         {"N 1\nS 0\nS 0 a.scr\nM 13\nL 20 0 1 7\nL 20\nE\nQ\n", 1, 1, 0},
+        // A second name for a source would shrink it under the lines read.
+        {"N 1\nS 0 a.scr 9\nM 13\nL 20 0 8\nS 0 b.scr 2\nE\nQ\n", 1, 1, 1},
     };
     for (const TCase& c : cases) {
         TModel m;
@@ -283,6 +285,9 @@ TEST(ScriptDebugger, ReaderLeavesOutRecordsWithBadIndices) {
         }
         for (const auto& s : m.Sources())
             EXPECT_EQ(s.breakpoints.size(), size_t(std::max<int>(0, s.lineCount))) << c.text;
+        for (const auto& f : m.Functions())
+            for (const auto& l : f.lines)
+                EXPECT_LT(l.line, m.Sources()[size_t(l.source)].lineCount) << c.text;
     }
 }
 
