@@ -10,27 +10,11 @@
 
 #include "script/runtime/script_debugger.h"
 #include "tests/script/compiler_driver.h"
+#include "tests/script/debugger_scripts.h"
 #include "tests/script/runtime_support.h"
 #include "tests/support/manual_clock.h"
 
 namespace {
-
-// Lines counted from 1 as the editor shows them.
-const char* kRoutineScript = "DECLARE SUB Count(n AS INTEGER)\n" // 1
-                             "DIM total AS INTEGER\n"            // 2
-                             "total = 1\n"                       // 3
-                             "Count 2\n"                         // 4
-                             "' back in the main program\n"      // 5
-                             "total = total + 10\n"              // 6
-                             "PRINT total\n"                     // 7
-                             "END\n"                             // 8
-                             "SUB Count(n AS INTEGER)\n"         // 9
-                             " DIM i AS INTEGER\n"               // 10
-                             " ' count up\n"                     // 11
-                             " FOR i = 1 TO n\n"                 // 12
-                             "  total = total + i\n"             // 13
-                             " NEXT\n"                           // 14
-                             "END SUB\n";                        // 15
 
 class TModel : public TScriptDebugger {
 public:
@@ -122,7 +106,7 @@ TEST(ScriptDebugger, StepsStopAtTheStatementLinesTheCommandsAskFor) {
             got.push_back(run.Command(*p));
         EXPECT_EQ(got, c.stops) << c.breakpoints << " / " << c.commands;
         if (got.back() == 0) {
-            EXPECT_EQ(run.host.console, "14\n") << c.commands;
+            EXPECT_EQ(run.host.console, kRoutineOutput) << c.commands;
         }
     }
 }
@@ -174,14 +158,8 @@ TEST(ScriptDebugger, WatchTextsFollowTheValueKind) {
 }
 
 TEST(ScriptDebugger, StopDuringAWaitEndsItAsSucceededOrTimedOut) {
-    const char* source = "WAITFOR \"never\"\n"   // 1
-                         "PRINT \"arrived\"\n"   // 2
-                         "END\n"                 // 3
-                         "CATCH ERR_TIMEOUT\n"   // 4
-                         "PRINT \"timed out\"\n" // 5
-                         "END\n";                // 6
     for (const bool succeed : {true, false}) {
-        TDebugRun run(source);
+        TDebugRun run(kWaitScript);
         EXPECT_EQ(run.Next(), 1);
         run.model->Resume();
         for (int i = 0; i < 5; ++i)
@@ -223,7 +201,7 @@ TEST(ScriptDebugger, ClosingTheDebuggerLetsTheScriptRunOn) {
     delete run.model; // the debugger frame closed: it detaches from the executor
     EXPECT_EQ(run.x->Debugger(), nullptr);
     RunToEnd(*run.x);
-    EXPECT_EQ(run.host.console, "14\n");
+    EXPECT_EQ(run.host.console, kRoutineOutput);
 }
 
 TEST(ScriptDebugger, ReaderTakesBlanksInPathsAndTheLastLineOfAnAddress) {
