@@ -99,6 +99,13 @@ TEST(ScriptDebuggerWindow, RightClickMarksABreakpointInTheRoutine) {
     EXPECT_TRUE(s.frame->Sources()[0].Breakpoint(12));
     const int row = 13 - int(s.Source().FirstVisibleLine());
     EXPECT_EQ(s.Margin().MarkedRows(), std::vector<int>{row});
+    // The margin shows the mark on that row: the breakpoint disc, 10 pixels high, in the
+    // middle of the row at x 14; the current line's arrow at x 2 on the stop's row.
+    const int h = s.Source().LineHeight(), pad = (h - 10) / 2;
+    EXPECT_EQ(PixelAt(s.Margin(), {18, row * h + pad + 4}), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(s.Margin(), {18, (row - 1) * h + pad + 4}), RGB(0xC0, 0xC0, 0xC0));
+    const int stopRow = 3 - int(s.Source().FirstVisibleLine());
+    EXPECT_EQ(PixelAt(s.Margin(), {5, stopRow * h + pad + 4}), RGB(255, 255, 0));
     // A comment line's mark lands on the next statement.
     s.RightClickLine(5);
     EXPECT_TRUE(s.frame->Sources()[0].Breakpoint(5));
@@ -179,6 +186,18 @@ TEST(ScriptDebuggerWindow, StopDuringWaitForAsksAndEndsTheWait) {
         EXPECT_EQ(s.Command(103), 0);
         EXPECT_EQ(s.host.console, answer == IDYES ? "arrived\n" : "timed out\n");
     }
+}
+
+TEST(ScriptDebuggerWindow, StopDuringDelayEndsItWithoutAsking) {
+    TDebugSession s("DELAY 100\nPRINT \"after\"\n");
+    EXPECT_EQ(s.Run(), 1);
+    s.frame->EvCommand(103, nullptr, 0);
+    s.x->RunSlice();
+    ASSERT_EQ(s.x->WaitKind(), kWaitDelay);
+    EXPECT_EQ(s.Command(104), 2); // no box: a box here would leave the loop waiting
+    EXPECT_EQ(s.host.console, "");
+    EXPECT_EQ(s.Command(103), 0);
+    EXPECT_EQ(s.host.console, "after\n");
 }
 
 TEST(ScriptDebuggerWindow, ChildrenMinimiseAndExitLetsTheScriptFinish) {
