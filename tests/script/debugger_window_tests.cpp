@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/gadgets.h"
 #include "platform/ui/win_defs.h"
 #include "script/runtime/script_debugger_window.h"
 #include "tests/script/compiler_driver.h"
@@ -82,6 +83,13 @@ TEST(ScriptDebuggerWindow, StepJumpReturnAndGoFollowTheSource) {
         EXPECT_TRUE(s.Enabled(id)) << id;
     EXPECT_FALSE(s.Enabled(104));
     EXPECT_TRUE(s.Enabled(105));
+    // The tool bar carries the six commands with their pictures.
+    ASSERT_NE(s.frame->ToolBar(), nullptr);
+    for (UINT id = 100; id <= 105; ++id) {
+        auto* b = dynamic_cast<TButtonGadget*>(s.frame->ToolBar()->GadgetWithId(int(id)));
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_EQ(b->GetBitmapId(), 121 + (id - 100)) << id;
+    }
     EXPECT_EQ(s.Command(100), 4);  // Step
     EXPECT_EQ(s.Command(100), 12); // into the routine
     int column = 0;
