@@ -56,9 +56,12 @@ void ReadWindowPosition(TWindow& window, const char* key, int left, int top, int
 void WriteWindowPosition(TWindow& window, const char* key) {
     if (!window.IsCreated())
         return;
-    const TRect r = window.GetNormalRect();
+    WriteWindowPosition(key, window.GetNormalRect(), window.IsZoomed());
+}
+
+void WriteWindowPosition(const char* key, const TRect& r, bool maximised) {
     char value[64];
     std::snprintf(value, sizeof value, "%d %d %d %d %d", r.left, r.top, r.Width(), r.Height(),
-                  window.IsZoomed() ? 1 : 0);
+                  maximised ? 1 : 0);
     WritePrivateProfileString("WindowPositions", key, value, ProgramIniPath().c_str());
 }

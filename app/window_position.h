@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "platform/ui/geometry.h"
+
 class TWindow;
 
 // Full path of zvwin.ini in the start directory.
@@ -18,3 +20,5 @@ TWindow* TerminalWindow();
 void ReadWindowPosition(TWindow& window, const char* key, int left, int top, int right, int bottom);
 // Stores the window's normal position and whether it is maximised.
 void WriteWindowPosition(TWindow& window, const char* key);
+// Stores a rectangle (an MDI child's place in its client) under the key.
+void WriteWindowPosition(const char* key, const TRect& r, bool maximised);

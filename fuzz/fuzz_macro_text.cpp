@@ -50,6 +50,7 @@ public:
     void Quicklearn(const std::string&) override { ++calls; }
     void CompileScript(const std::string&) override { ++calls; }
     void RunScript(const std::string&) override { ++calls; }
+    void DebugScript(const std::string&) override { ++calls; }
     void TrapScreen(const std::string&) override { ++calls; }
     void RunShell(const std::string&, const std::string&) override { ++calls; }
     void ViewFile(const std::string&) override { ++calls; }

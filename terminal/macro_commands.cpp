@@ -260,6 +260,13 @@ void CmdScript(TMacroHost& host, TCmd, TArg arg) {
         host.RunScript(ScriptName(host, arg));
 }
 
+void CmdScriptDebug(TMacroHost& host, TCmd, TArg arg) {
+    if (arg.empty())
+        host.MenuCommand(kMenuScriptDebug);
+    else
+        host.DebugScript(ScriptName(host, arg));
+}
+
 void CmdHostScript(TMacroHost& host, TCmd, TArg) {
     host.MenuCommand(kMenuHostScript);
 }
@@ -366,7 +373,6 @@ void CmdExit(TMacroHost& host, TCmd, TArg) {
 
 constexpr const char* kNoDialer = "the phonebook and dialer";
 constexpr const char* kNoFax = "fax";
-constexpr const char* kNoDebugger = "the script debugger";
 
 // clang-format off
 const TMacroCommand kCommands[] = {
@@ -400,7 +406,7 @@ const TMacroCommand kCommands[] = {
     {"RESETMODEM", CmdResetModem, true, nullptr},
     {"SCRIPT", CmdScript, false, nullptr},
     {"SCRIPTCOMPILE", CmdScriptCompile, false, nullptr},
-    {"SCRIPTDEBUG", CmdUnavailable, false, kNoDebugger},
+    {"SCRIPTDEBUG", CmdScriptDebug, false, nullptr},
     {"SCRIPTEDIT", CmdScriptEdit, false, nullptr},
     {"SCROLLBACK", CmdScrollback, false, nullptr},
     {"SCROLLBACKRECORD", CmdScrollbackRecord, false, nullptr},

@@ -136,6 +136,8 @@ public:
     virtual void CompileScript(const std::string& name) = 0;
     // Runs a script (compiling it first when needed), as the user's.
     virtual void RunScript(const std::string& name) = 0;
+    // Runs a script in the debugger (compiling it with debug information first).
+    virtual void DebugScript(const std::string& name) = 0;
     // The current emulation's screen trap; an empty name asks for one.
     virtual void TrapScreen(const std::string& name) = 0;
     // Starts "/bin/sh -c command" in the folder (the current directory when empty) without

@@ -229,7 +229,7 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND(509, CmScrollbackRecord),
     EV_COMMAND_ENABLE(509, CeScrollbackRecord),
     EV_COMMAND(510, CmResetEmulation),
-    // Scripts: the debugger is not there yet
+    // Scripts
     EV_COMMAND(601, CmExecuteScript),
     EV_COMMAND_ENABLE(601, CeExecuteScript),
     EV_COMMAND(602, CmQuicklearn),
@@ -237,7 +237,7 @@ DEFINE_RESPONSE_TABLE1(TMainWindow, TWindow)
     EV_COMMAND(603, CmCompileScript),
     EV_COMMAND(606, CmEditScript),
     EV_COMMAND_ENABLE(603, CeNoMusic),
-    EV_COMMAND_ENABLE(604, CeGreyed),
+    EV_COMMAND(604, CmDebugScript),
     EV_COMMAND(605, CmHostScript),
     EV_COMMAND_ENABLE(605, CeNotCompiling),
     // Options: Emulations and Macro Keys are the terminal's; the shell's other dialogs are the

@@ -137,7 +137,8 @@ public:
     // Stops a recording (and compiles it), or starts one on the name (asked when empty).
     void ToggleQuicklearn(const std::string& name, bool quiet);
     void CmQuicklearn();
-    // Runs a script (mode 1; mode 0 compiles only): the name, or the file dialog when empty.
+    // Runs a script (mode 1; mode 0 compiles only; mode 2 in the debugger): the name, or the
+    // file dialog when empty.
     // Compiles first when the image is missing or older than the source.
     void RunScript(const std::string& name, const char* title, int mode);
     // The script that runs on the session (its executor is null when none runs).
@@ -146,6 +147,8 @@ public:
     void CmExecuteScript();
     void CeExecuteScript(TCommandEnabler& ce);
     void CmHostScript();
+    // Debug (604): compiles with debug information and runs the script in the debugger.
+    void CmDebugScript();
     void CeNotCompiling(TCommandEnabler& ce);
     void RunScriptFile(const std::string& name) override { RunScript(name, nullptr, 1); }
     void CeQuicklearn(TCommandEnabler& ce);

@@ -157,6 +157,7 @@ public:
     }
     void CompileScript(const std::string& name) override { w_.CompileScript(name, false, true); }
     void RunScript(const std::string& name) override { w_.RunScript(name, nullptr, 1); }
+    void DebugScript(const std::string& name) override { w_.RunScript(name, nullptr, 2); }
     void TrapScreen(const std::string& name) override {
         if (!w_.Emulation())
             return;

@@ -15,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/gadgets.h"
+#include "script/runtime/script_debugger_window.h"
 #include "script/script_image.h"
 #include "terminal/compile_status_dialog.h"
 #include "terminal/main_window.h"
@@ -34,6 +35,7 @@ constexpr uint16_t kStrUnableToExecute = 807;
 constexpr uint16_t kStrCannotRunNow = 809;
 constexpr uint16_t kStrQuestion = 506;
 constexpr uint16_t kStrCompileScript = 508;
+constexpr uint16_t kStrDebugScript = 509;
 constexpr uint16_t kStrInfo = 510;
 constexpr uint16_t kStrCompileError = 512;
 constexpr uint16_t kStrCannotCompileNow = 808;
@@ -147,14 +149,21 @@ void TMainWindow::RunScript(const std::string& name, const char* title, int mode
         CompileScript(path, false, true);
         return;
     }
-    if (ScriptNeedsCompile(path) && !CompileScript(path, false, true))
+    if (mode == 2 ? !CompileScript(path, true, true)
+                  : ScriptNeedsCompile(path) && !CompileScript(path, false, true))
         return;
     // The compile's message loop may have let another script start meanwhile.
     if (ScriptRunning())
         return;
     // The name keeps its case; only the extension is the compiled image's.
     const std::string image = hostfs::ForceExtension(path, "scc");
-    if (!scripts_->Start(image, true))
+    std::unique_ptr<TScriptDebugger> debugger;
+    if (mode == 2) {
+        auto* frame = new TScriptDebuggerWindow(MainFrame(), hostfs::ForceExtension(path, "scd"));
+        frame->Create();
+        debugger.reset(frame);
+    }
+    if (!scripts_->Start(image, true, std::move(debugger)))
         ShowMessageBox(this, FormatResString(kStrUnableToExecute, image).c_str(),
                        LoadResString(kStrError), MB_OK);
 }
@@ -167,6 +176,10 @@ void TMainWindow::CmExecuteScript() {
         return;
     }
     RunScript("", LoadResString(kStrExecuteScript), 1);
+}
+
+void TMainWindow::CmDebugScript() {
+    RunScript("", LoadResString(kStrDebugScript), 2);
 }
 
 void TMainWindow::CeExecuteScript(TCommandEnabler& ce) {

@@ -91,13 +91,14 @@ TScriptSession::~TScriptSession() {
         session_.SetScript(nullptr);
 }
 
-bool TScriptSession::Start(const std::string& sccPath, bool userStarted) {
+bool TScriptSession::Start(const std::string& sccPath, bool userStarted,
+                           std::unique_ptr<TScriptDebugger> debugger) {
     script_.reset();
     terminate_ = false;
     hostEcho_ = 0;
     timeout_ = 0;
     userStarted_ = userStarted;
-    script_ = std::make_unique<TScriptExecutor>(*this, sccPath);
+    script_ = std::make_unique<TScriptExecutor>(*this, sccPath, std::move(debugger));
     return script_->IsRunning();
 }
 

@@ -37,7 +37,9 @@ public:
     // line, a macro); only such scripts and their CHAIN successors may start programs.
     // False when it does not run (no image, or one that needs recompiling); the pump still
     // removes it on its next turn.
-    bool Start(const std::string& sccPath, bool userStarted);
+    // A debugger given goes to the executor, which owns it.
+    bool Start(const std::string& sccPath, bool userStarted,
+               std::unique_ptr<TScriptDebugger> debugger = nullptr);
     // Ends the running script (the user terminated it): no box, no CHAIN. At once, or, from
     // inside one of its built-ins, once that has returned.
     void Terminate();

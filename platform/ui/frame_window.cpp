@@ -474,10 +474,101 @@ QMdiArea* TMDIClient::Area() const {
     return qobject_cast<QMdiArea*>(HostWidget());
 }
 
-void TMDIClient::AddChild(TWindow& child) {
-    if (QMdiArea* a = Area(); a && child.HostWidget()) {
-        a->addSubWindow(child.HostWidget())->show();
+namespace {
+
+// Keeps an MDI child's normal place (Qt has none for a minimised child widget) and, when
+// asked, turns its Close into minimising.
+class TMdiChildWatch : public QObject {
+public:
+    TMdiChildWatch(QMdiSubWindow* sub, bool closeMinimizes)
+        : QObject(sub), closeMinimizes_(closeMinimizes) {}
+    static void Remember(QMdiSubWindow* w) { w->setProperty(kNormal, w->geometry()); }
+    static constexpr const char* kNormal = "zvNormalGeometry";
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QMdiSubWindow*>(o);
+        if (!w)
+            return false;
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && !w->isMinimized() &&
+            !w->isMaximized())
+            Remember(w);
+        if (e->type() != QEvent::Close || !closeMinimizes_)
+            return false;
+        e->ignore();
+        w->showMinimized();
+        return true;
     }
+
+private:
+    bool closeMinimizes_;
+};
+
+QMdiSubWindow* SubWindowOf(const TWindow& child) {
+    QWidget* h = child.HostWidget();
+    for (QWidget* w = h ? h->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* s = qobject_cast<QMdiSubWindow*>(w))
+            return s;
+    return nullptr;
+}
+
+} // namespace
+
+void TMDIClient::AddChild(TWindow& child, bool closeMinimizes) {
+    QMdiArea* a = Area();
+    if (!a || !child.HostWidget())
+        return;
+    QMdiSubWindow* sub = a->addSubWindow(child.HostWidget());
+    auto* watch = new TMdiChildWatch(sub, closeMinimizes);
+    sub->installEventFilter(watch);
+    sub->show();
+    // After show, which would size it to its contents' hint.
+    const TWindowAttr& at = child.Attr;
+    if (at.X != CW_USEDEFAULT && at.W != CW_USEDEFAULT && at.W > 0 && at.H > 0)
+        sub->setGeometry(at.X, at.Y, at.W, at.H);
+    TMdiChildWatch::Remember(sub);
+}
+
+TRect TMDIClient::ChildRect(const TWindow& child) const {
+    QMdiSubWindow* s = SubWindowOf(child);
+    if (!s)
+        return {};
+    QRect g = s->geometry();
+    if (s->isMinimized() || s->isMaximized())
+        g = s->property(TMdiChildWatch::kNormal).toRect();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+bool TMDIClient::ChildMinimized(const TWindow& child) const {
+    QMdiSubWindow* s = SubWindowOf(child);
+    return s && s->isMinimized();
+}
+
+void TMDIClient::CloseChild(TWindow& child) {
+    if (QMdiSubWindow* s = SubWindowOf(child))
+        s->close();
+}
+
+void TMDIClient::TileChildren() {
+    if (QMdiArea* a = Area())
+        a->tileSubWindows();
+}
+
+void TMDIClient::CascadeChildren() {
+    if (QMdiArea* a = Area())
+        a->cascadeSubWindows();
+}
+
+void TMDIClient::ArrangeIcons() {
+    QMdiArea* a = Area();
+    if (!a)
+        return;
+    int x = 0;
+    for (QMdiSubWindow* s : a->subWindowList())
+        if (s->isMinimized()) {
+            s->move(x, a->viewport()->height() - s->height());
+            x += s->width();
+        }
 }
 
 TDecoratedMDIFrame::TDecoratedMDIFrame(const char* title, uint16_t menuId, TMDIClient& client)

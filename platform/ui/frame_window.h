@@ -111,9 +111,20 @@ class TMDIClient : public TWindow {
 public:
     TMDIClient();
     const char* GetClassName() override { return "TMDIClient"; }
-    // Adds a created child window as an MDI child.
-    void AddChild(TWindow& child);
+    // Adds a created child window as an MDI child. A child that closes minimised is only
+    // minimised by its Close command. Its Attr position and size place it, when given.
+    void AddChild(TWindow& child, bool closeMinimizes = false);
     QMdiArea* Area() const;
+    // The MDI child's outer rectangle in the client (its normal place while minimised),
+    // and whether it is minimised.
+    TRect ChildRect(const TWindow& child) const;
+    bool ChildMinimized(const TWindow& child) const;
+    // Asks the MDI child to close, as its system menu's Close does.
+    void CloseChild(TWindow& child);
+    void TileChildren();
+    void CascadeChildren();
+    // Minimised children in a row along the bottom.
+    void ArrangeIcons();
 
 protected:
     QWidget* CreateHost(QWidget* parentWidget) override;

@@ -86,6 +86,8 @@ public:
     void SetControlStyle(uint32_t style);
     int64_t FirstVisibleLine() const { return top_; }
     int VisibleLines() const;
+    // The height in pixels of one line as it is drawn.
+    int LinePixels() const { return LineHeight(); }
 
 protected:
     virtual int64_t TotalLines() = 0;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
 #include <QWheelEvent>
@@ -1029,6 +1030,10 @@ void TWindow::KillTimer(UINT id) {
     if (host_)
         host_->killTimer(it->second);
     timers_.erase(it);
+}
+
+void DeleteWindowLater(TWindow* window) {
+    QTimer::singleShot(0, qApp, [window] { delete window; });
 }
 
 void TWindow::CloseWindow(int retVal) {

@@ -193,6 +193,10 @@ inline uint16_t CommandNotify(LPARAM lp) {
     return uint16_t(uintptr_t(lp) >> 48);
 }
 
+// Deletes the window object once the message loop has finished what it is doing (a window
+// that ends itself from its own handler).
+void DeleteWindowLater(TWindow* window);
+
 // The window system's free functions on handles (host widgets of windows and controls).
 LRESULT SendMessage(HWND h, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 void PostMessage(HWND h, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

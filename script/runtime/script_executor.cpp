@@ -11,11 +11,6 @@
 
 using namespace scriptimage;
 
-TScriptDebugger::~TScriptDebugger() {
-    if (executor_)
-        executor_->DetachDebugger();
-}
-
 namespace {
 
 std::string DisplayName(const std::string& path) {
@@ -146,8 +141,8 @@ int TScriptExecutor::RunSlice(uint32_t budgetMs) {
 }
 
 bool TScriptExecutor::StepWait() {
-    const bool endNow = debugger_ && debugger_->EndWaitRequested();
-    const bool timeoutNow = debugger_ && debugger_->TimeoutRequested();
+    const bool endNow = debugger_ && debugger_->WaitEndRequested();
+    const bool timeoutNow = debugger_ && debugger_->WaitTimeoutRequested();
     switch (waitKind_) {
     case kWaitInput: {
         TAbsFile* ch = Channel(inputChannel_);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/runtime/script_debugger.h"
+
 class TScriptExecutor;
 
 // A numbered channel of a script (0 console, 9 line, 1 to 9 disk files).
@@ -36,29 +38,6 @@ public:
     virtual void WriteNewline() = 0;
     // Goes on with a line that ReadLine left incomplete.
     virtual bool ContinueLine() { return false; }
-};
-
-// The debugger's side of the contract; the executor owns it.
-class TScriptDebugger {
-public:
-    virtual ~TScriptDebugger();
-    // codeAddress: the routine's ENTER opcode; frameTop: global size plus frame top.
-    virtual void EnterFunction(int32_t codeAddress, int32_t frameTop) = 0;
-    virtual void LeaveFunction(int32_t frameTop) = 0;
-    virtual void VariableChanged(int32_t offset) = 0;
-    virtual void ShowLocation() {}
-    virtual void Resume() {}
-    // Called before every opcode; false pauses the script there. Clears both wait requests.
-    virtual bool CheckBreakpoint(int32_t programCounter) = 0;
-    // Requests of the user during a wait: end it as if satisfied, or time it out.
-    virtual bool EndWaitRequested() { return false; }
-    virtual bool TimeoutRequested() { return false; }
-
-    // The executor sets itself here; a debugger that goes first detaches through it.
-    void SetExecutor(TScriptExecutor* executor) { executor_ = executor; }
-
-protected:
-    TScriptExecutor* executor_ = nullptr;
 };
 
 // The rest of the program as a script sees it. Everything reports "not there" by default,

@@ -76,3 +76,8 @@ public:
 std::string CompileScript(const std::string& source);
 // Runs slices until the script stops or maxSlices ran.
 void RunToEnd(TScriptExecutor& x, int maxSlices = 1000);
+
+constexpr int16_t kWaitForBuiltin = 144;
+constexpr int16_t kDelayBuiltin = 15;
+// WAITFOR and DELAY through the executor's waits, as the session's built-ins will do.
+bool WaitBuiltins(TScriptExecutor& x, int16_t n);

@@ -10,26 +10,6 @@
 
 namespace {
 
-constexpr int16_t kWaitForBuiltin = 144;
-constexpr int16_t kDelayBuiltin = 15;
-
-// WAITFOR and DELAY through the executor's waits, as the session's built-ins will do.
-bool WaitBuiltins(TScriptExecutor& x, int16_t n) {
-    if (n == kWaitForBuiltin) {
-        const int32_t seconds = x.PopValue();
-        const TStringRef pattern = x.PopString();
-        x.StartWaitFor(pattern.Text(), seconds == scriptimage::kOmittedArgument
-                                           ? int32_t(kDayTicks)
-                                           : SecondsToTicks(seconds));
-        return true;
-    }
-    if (n == kDelayBuiltin) {
-        x.StartDelay(uint32_t(x.PopReal() * 1000));
-        return true;
-    }
-    return false;
-}
-
 struct TRun {
     std::string line;
     int32_t error = 0;
@@ -682,8 +662,8 @@ struct TWaitDebugger : TScriptDebugger {
     void LeaveFunction(int32_t) override {}
     void VariableChanged(int32_t) override {}
     bool CheckBreakpoint(int32_t) override { return !pause; }
-    bool EndWaitRequested() override { return std::exchange(endWait, false); }
-    bool TimeoutRequested() override { return std::exchange(timeout, false); }
+    bool WaitEndRequested() override { return std::exchange(endWait, false); }
+    bool WaitTimeoutRequested() override { return std::exchange(timeout, false); }
 };
 
 } // namespace

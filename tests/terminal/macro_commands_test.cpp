@@ -78,6 +78,7 @@ public:
     void EditFile(const std::string& name) override { Log("edit " + name); }
     void ViewPictures(const std::string& text) override { Log("pictures " + text); }
     void RunScript(const std::string& name) override { Log("run " + name); }
+    void DebugScript(const std::string& name) override { Log("debug " + name); }
     void TrapScreen(const std::string& name) override { Log("trap " + name); }
     void RunShell(const std::string& command, const std::string& folder) override {
         Log("shell [" + command + "] in [" + folder + "]");
@@ -217,6 +218,8 @@ TEST(MacroText, CommandsRunTheirHandlers) {
                        {"@SCRIPT", "menu 601"},
                        {"@SCRIPT here.scr", "run here.scr"},
                        {"@SCRIPT Logon", "run scripts/Logon"},
+                       {"@SCRIPTDEBUG", "menu 604"},
+                       {"@SCRIPTDEBUG Logon", "debug scripts/Logon"},
                        {"@HOST", "menu 605"},
                        {"@SHELL", "menu 110"},
                        {"@SHELL ls -l", "shell [ls -l] in []"},
@@ -342,7 +345,6 @@ TEST(MacroText, CommandsOfPartsNotBuiltSaySo) {
                        {"@DIAL MANUAL 555", "unavailable DIAL"},
                        {"@DIAL FROB 1", ""},
                        {"@PHONEBOOK", "unavailable PHONEBOOK"},
-                       {"@SCRIPTDEBUG logon", "unavailable SCRIPTDEBUG"},
                        {"@FAXRECEIVELOG", "unavailable FAXRECEIVELOG"},
                    });
     for (const TMacroCommand& c : MacroCommands()) {

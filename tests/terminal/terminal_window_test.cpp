@@ -28,6 +28,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/gadgets.h"
 #include "platform/ui/window_scroll_bar.h"
+#include "script/runtime/script_debugger_window.h"
 #include "terminal/ansi_emulation.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/main_window.h"
@@ -758,12 +759,9 @@ TEST_F(TerminalWindowTest, MenuCommandsAreEnabledExactlyWhereTheyWork) {
          {101u, 103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u, 404u, 405u,
           406u, 407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u, 509u, 510u, 701u, 702u,
           703u, 704u, 705u, 706u, 707u, 708u, 709u, 710u, 711u, 801u, 802u, 803u, 804u, 805u,
-          603u, 602u, 601u, 605u, 104u, 105u, 108u, 112u, 606u, 201u, 202u, 301u, 302u, 303u,
-          304u})
+          603u, 602u, 601u, 604u, 605u, 104u, 105u, 108u, 112u, 606u, 201u, 202u, 301u, 302u,
+          303u, 304u})
         EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
-    // Commands of subsystems that are not built yet stay grey.
-    for (UINT id : {604u})
-        EXPECT_FALSE(MenuItemEnabled(*frame_, id)) << id;
 }
 
 // Phonebook > Directory opens the phonebook window on the configured phonebook and is
@@ -1146,6 +1144,28 @@ TEST_F(TerminalWindowTest, HostModeChainAndTheScriptMacro) {
     Settle();
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_NE(gBoxes[0].find("Missing.scc"), std::string::npos) << gBoxes[0];
+}
+
+// Debug compiles with debug information and runs the script stopped before its first
+// statement in the debugger's frame; the frame's Go lets it run on.
+TEST_F(TerminalWindowTest, DebugRunsTheScriptInTheDebugger) {
+    WriteFileForTest(dir_.Path() + "/Steps.scr", "SEND \"one\"\nSEND \"two\"\n");
+    window_->RunScript(dir_.Path() + "/Steps", nullptr, 2);
+    Settle();
+    ASSERT_TRUE(window_->ScriptRunning());
+    EXPECT_TRUE(hostfs::FileExists(dir_.Path() + "/Steps.scd"));
+    auto* debugger = dynamic_cast<TScriptDebuggerWindow*>(window_->Scripts().Script()->Debugger());
+    ASSERT_NE(debugger, nullptr);
+    Tick(3);
+    EXPECT_TRUE(debugger->Paused());
+    EXPECT_EQ(port_->TakeSent(), "");
+    debugger->EvCommand(103, nullptr, 0);
+    for (int i = 0; i < 5 && window_->ScriptRunning(); ++i)
+        Tick();
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "one\rtwo\r");
+    EXPECT_FALSE(window_->ScriptRunning());
+    EXPECT_TRUE(gBoxes.empty());
 }
 
 } // namespace

@@ -778,6 +778,57 @@ def pv_stop():
 
 
 
+# The script debugger's tool bar and its margin marks (10 x 10).
+def code_lines(cv):
+    for y in (3, 7, 11, 15):
+        cv.hline(9, 17, y, 'd')
+
+
+def db_step():
+    cv = Canvas(BW, BH)
+    code_lines(cv)
+    arrow_down(cv, 4, 2, 14, 'b')
+    return cv
+
+
+def db_jump():
+    cv = Canvas(BW, BH)
+    code_lines(cv)
+    cv.ring(6, 9, 4, 5, 'b', 90, 270)
+    triangle(cv, 5, 9, 14, 3, 'b')
+    return cv
+
+
+def db_return():
+    cv = Canvas(BW, BH)
+    code_lines(cv)
+    arrow_up(cv, 4, 2, 14, 'b')
+    return cv
+
+
+def db_watch():
+    cv = Canvas(BW, BH)
+    cv.ring(6, 10, 3, 4, 'k')
+    cv.ring(14, 10, 3, 4, 'k')
+    cv.hline(9, 11, 9, 'k')
+    cv.disc(6, 10, 2, 'C')
+    cv.disc(14, 10, 2, 'C')
+    return cv
+
+
+def db_current_line():
+    cv = Canvas(10, 10)
+    triangle(cv, 1, 8, 4, 4, 'Y')
+    cv.outline('k')
+    return cv
+
+
+def db_breakpoint():
+    cv = Canvas(10, 10)
+    cv.disc(4, 4, 4, 'R')
+    cv.outline('k')
+    return cv
+
 
 def pb_dial():
     cv = Canvas(BW, BH)
@@ -1008,6 +1059,14 @@ PICTURES = {
     'tx_redo': tx_redo,
     'tx_replace': tx_replace,
     'tx_replace_again': tx_replace_again,
+    'db_step': db_step,
+    'db_jump': db_jump,
+    'db_return': db_return,
+    'db_go': pv_next,
+    'db_stop': pv_stop,
+    'db_watch': db_watch,
+    'db_current_line': db_current_line,
+    'db_breakpoint': db_breakpoint,
 }
 
 
