@@ -49,6 +49,8 @@ public:
     int Aborts() const { return aborts_; }
     bool Online() const { return online_; }
     bool Dialing() const { return dialing_; }
+    // The far end of the pty: the line settings of the near end read through it.
+    int LineFd() const { return master_; }
 
 private:
     void Command(const std::string& line);
