@@ -19,6 +19,7 @@
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_window.h"
 #include "phonebook/phone_window_dial.h"
+#include "platform/comm/exact_rate.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
 #include "terminal/emulation_numbers.h"
@@ -26,6 +27,8 @@
 #include "tests/support/hayes_modem.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/transfer/pty_link.h"
+#include "transfer/transfer_front_end.h"
 
 namespace {
 
@@ -234,6 +237,50 @@ TEST_F(DialTest, ThePhonebookWindowsDialReachesTheDialer) {
     EXPECT_TRUE(DialRequest().DialTagged(terminal_, *book));
     RunWhileDialing([] {});
     EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550002"}));
+}
+
+// After CONNECT the double hands the line to the standard Ymodem batch sender; each file
+// downloaded counts into the entry dialed.
+TEST_F(DialTest, DownloadsAfterTheConnectionCountIntoTheEntryDialed) {
+    if (!hostfs::FileExists("/usr/bin/sb"))
+        GTEST_SKIP() << "lrzsz is not installed";
+    ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("peer")));
+    const std::string data = RandomBytes(20000, 3);
+    WriteFile(dir_.File("peer/one.bin"), data);
+    WriteFile(dir_.File("peer/two.txt"), "after the call\n");
+    modem_.Script({THayesModem::Connect(14400, "/ARQ")});
+    modem_.HandLineToProgram();
+    Settings().CurrentDevice.DteLocked = 0; // the line follows the connect speed
+    terminal_->RunMacro("@DIAL ENTRY 2");
+    RunWhileDialing([] {});
+    ASSERT_EQ(CurrentEntry(), 1);
+    ASSERT_TRUE(modem_.Online());
+    EXPECT_EQ(GetExactRate(modem_.LineFd()), 14400u) << "the line runs at the connect speed";
+    {
+        TPeerProcess peer({"sb", "-q", "one.bin", "two.txt"}, modem_.ProgramInput(),
+                          dir_.File("peer"), dir_.File("peer.log"), modem_.ProgramOutput());
+        ASSERT_EQ(StartDownload(kProtoYmodem, DownloadFolder()), kStartRunning);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (terminal_->Transfer() && std::chrono::steady_clock::now() < end) {
+            modem_.Service();
+            TestApp().PumpWaitingMessages();
+        }
+        EXPECT_EQ(terminal_->Transfer(), nullptr) << "the batch did not end";
+        for (int i = 0; i < 50; ++i) {
+            modem_.Service();
+            TestApp().PumpWaitingMessages();
+        }
+        EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
+    }
+    EXPECT_TRUE(ReadFile(hostfs::JoinPath(DownloadFolder(), "one.bin")) == data);
+    const TPhoneEntry* dialed = ProgramPhoneBook()->EntryAt(1);
+    const TPhoneEntry* other = ProgramPhoneBook()->EntryAt(0);
+    ASSERT_TRUE(dialed && other);
+    const int32_t downloads = dialed->DOWNLOADS, uploads = dialed->UPLOADS; // packed record
+    const int32_t otherDownloads = other->DOWNLOADS;
+    EXPECT_EQ(downloads, 2);
+    EXPECT_EQ(uploads, 0);
+    EXPECT_EQ(otherDownloads, 0);
 }
 
 // The program ends while a dial waits for its answer: the run and its window go with the
