@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_icon_dialog.h"
 #include "app/settings.h"
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_dialogs.h"
@@ -352,6 +353,71 @@ TEST_F(PhoneWindow, EntryDialogShowsTheIconAndItsEditButtonsOpenTheEditorOnTheFi
         delete frame;
     }
     Settle();
+}
+
+// The pixels a static of a dialog shows.
+QImage StaticImage(HWND dialog, int id) {
+    auto* label = qobject_cast<QLabel*>(reinterpret_cast<QWidget*>(GetDlgItem(dialog, id)));
+    return label ? label->pixmap().toImage() : QImage();
+}
+
+bool SameImage(const QImage& image, const TIconHandle& icon) {
+    if (!icon || icon->IsNull() || image.width() != icon->width || image.height() != icon->height)
+        return false;
+    for (int y = 0; y < icon->height; ++y)
+        for (int x = 0; x < icon->width; ++x)
+            if (image.pixel(x, y) != icon->argb[size_t(y * icon->width + x)])
+                return false;
+    return true;
+}
+
+struct TIconChange {
+    int chosen = 2;
+    HICON before = 0, after = 0;
+    QImage shown;
+};
+
+void PickIconAndOk(void* data) {
+    auto* change = static_cast<TIconChange*>(data);
+    auto* dialog = dynamic_cast<TFileIconDialog*>(TWindow::FromHandle(ActiveModalDialog()));
+    if (!dialog || !dialog->IconList())
+        return;
+    dialog->IconList()->SetSelIndex(change->chosen);
+    ClickButton(dialog->GetHandle(), IDOK);
+}
+
+void ChangeIconThenOk(void* data) {
+    auto* change = static_cast<TIconChange*>(data);
+    HWND dialog = ActiveModalDialog();
+    change->before = HICON(SendMessage(GetDlgItem(dialog, 200), STM_GETICON, 0, 0));
+    WhenModal(PickIconAndOk, data);
+    ClickButton(dialog, 132);
+    change->after = HICON(SendMessage(GetDlgItem(dialog, 200), STM_GETICON, 0, 0));
+    change->shown = StaticImage(dialog, 200);
+    ClickButton(dialog, IDOK);
+}
+
+TEST_F(PhoneWindow, ChangeIconShowsTheChosenIconAndOkStoresIt) {
+    const std::string library = std::string(ZV_DATA_DIR) + "/boardico.dll";
+    TPhoneEntry e = *book_.EntryAt(0);
+    std::strcpy(e.ICONFILE, library.c_str());
+    e.ICONID = 0;
+    ASSERT_TRUE(book_.PutEntry(0, e));
+    TIconChange change;
+    const TIconHandle chosen = IconFromFile(library, change.chosen);
+    ASSERT_TRUE(chosen && !chosen->IsNull());
+    ASSERT_NE(IconFromFile(library, 0)->argb, chosen->argb) << "a choice that shows";
+
+    SelectOnly({0});
+    WhenModal(ChangeIconThenOk, &change);
+    window_->CmRevise();
+    ASSERT_NE(change.before, 0);
+    ASSERT_NE(change.after, 0);
+    EXPECT_TRUE(SameImage(change.shown, chosen)) << "the chosen icon replaces the one shown";
+    EXPECT_FALSE(DestroyIcon(change.before)) << "the icon shown before was released";
+    EXPECT_FALSE(DestroyIcon(change.after)) << "and the last one with the dialog";
+    EXPECT_EQ(+book_.EntryAt(0)->ICONID, change.chosen);
+    EXPECT_EQ(std::string(book_.EntryAt(0)->ICONFILE), library);
 }
 
 TEST_F(PhoneWindow, AddedEntryTakesTheDialogsDefaultsAndCancelAddsNothing) {
