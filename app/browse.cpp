@@ -35,12 +35,15 @@ int BrowseDirectory(TDialog* dialog, int editId, const char* title) {
     return 1;
 }
 
-int BrowseFile(TDialog* dialog, int editId, const char* title, const char* filter) {
+int BrowseFile(TDialog* dialog, int editId, const char* title, const char* filter,
+               const std::string& startFolder) {
     // Share aware, the path must exist, do not change the directory, hide read-only.
     TOpenSaveDialog::TData data(0x480C, filter ? filter : LoadResString(kStrAllFiles));
     const std::string path = EditText(dialog, editId, 79);
     data.FileName = hostfs::FileNamePart(path);
     data.InitialDir = hostfs::DirectoryPart(path);
+    if (data.InitialDir.empty())
+        data.InitialDir = startFolder;
     if (ExecDialog(new TBorFileOpenDialog(dialog, data, title ? title : "", 119)) != IDOK)
         return 0;
     dialog->SetDlgItemText(editId, data.FileName.c_str());

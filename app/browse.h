@@ -7,8 +7,10 @@ class TDialog;
 
 // A folder for the edit: 1 when one was chosen and written, else 0 (edit unchanged).
 int BrowseDirectory(TDialog* dialog, int editId, const char* title);
-// An existing file for the edit; a null filter means string 400 (all files).
-int BrowseFile(TDialog* dialog, int editId, const char* title, const char* filter);
+// An existing file for the edit; a null filter means string 400 (all files). The chooser
+// starts in the edit's folder, or in startFolder when the edit names none.
+int BrowseFile(TDialog* dialog, int editId, const char* title, const char* filter,
+               const std::string& startFolder = {});
 // A program for the edit of a program name: the edit receives only the chosen file's name.
 // A name longer than the edit can hold is refused with a message (a cut name would name
 // another program); 0 then and the edit stays as it was.

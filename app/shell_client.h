@@ -21,6 +21,14 @@ public:
     virtual bool SessionIdle() { return true; }
     // A script named on the command line: run it (compiling it first when needed).
     virtual void RunScriptFile(const std::string& /*name*/) {}
+    // A phonebook named on the command line becomes the program's phonebook. With a
+    // selector, dialing starts: of entry n (from 1) or the entries whose fields hold the
+    // text, or with group of the group of that name. A book that does not open or a group
+    // that is not there is reported and nothing is dialed.
+    virtual void DialFromCommandLine(const std::string& /*phonebook*/, const char* /*selector*/,
+                                     bool /*group*/) {}
+    // The phonebook window on the program's phonebook (the settings ask for it at start).
+    virtual void OpenPhonebookWindow() {}
 };
 
 void SetShellClient(TShellClient* client);

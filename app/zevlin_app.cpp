@@ -138,19 +138,24 @@ void TZevlin::InitInstance() {
     TApplication::InitInstance();
     WritePrivateProfileString("General", "Program", hostfs::ProgramPath().c_str(),
                               ProgramIniPath().c_str());
+    // The session starts (the modem's initialisation, the device in the status bar) before
+    // the command line dials, so that the initialisation reaches the modem, not the system
+    // called.
+    if (TShellClient* client = ShellClient())
+        client->StartSession();
     RunCommandLine();
     const std::string macros = FieldString(Settings().Config.MacroFile);
     std::vector<std::string> emptied;
     LoadMacroFile(macros, &emptied);
     if (!emptied.empty())
         Report(kStrMacrosRepaired, kStrWarning, macros, JoinNames(emptied));
-    // The session starts: the modem's initialisation, the device in the status bar.
-    if (TShellClient* client = ShellClient())
-        client->StartSession();
     PlaySoundEvent(kSoundStartup, SND_ASYNC);
     if (TFrameWindow* f = GetMainWindow())
         f->UpdateWindow();
     SetPrinter(new TBorPrinter);
+    if (Settings().Config.PhonebookAtStartup)
+        if (TShellClient* client = ShellClient())
+            client->OpenPhonebookWindow();
 }
 
 int TZevlin::TermInstance(int status) {
@@ -170,21 +175,29 @@ bool TZevlin::IdleAction(long idleCount) {
 }
 
 void TZevlin::RunCommandLine() {
-    // A file name, optionally a selector. Phonebooks and groups need the dialer, which this
-    // program does not have yet; a script runs at once.
+    // A file name, optionally a selector; the extension says what the file is.
     if (argc() < 2 || !argv()[1])
         return;
     const std::string name = argv()[1];
+    const char* selector = argc() > 2 ? argv()[2] : nullptr;
     std::string ext = hostfs::ExtensionPart(name);
     for (char& c : ext)
         c = char(std::tolower(static_cast<unsigned char>(c)));
+    TShellClient* client = ShellClient();
+    if (!client)
+        return;
+    if (ext == "phn" || ext == "grp") {
+        // A group file lives beside its phonebook of the same name.
+        client->DialFromCommandLine(ext == "grp" ? hostfs::ForceExtension(name, "phn") : name,
+                                    selector, ext == "grp");
+        return;
+    }
     if (ext != "scr" && ext != "scc")
         return;
     const std::string folder = FieldString(Settings().Config.ScriptDir);
     const std::string path =
         hostfs::FileExists(name) || folder.empty() ? name : hostfs::JoinPath(folder, name);
-    if (TShellClient* client = ShellClient())
-        client->RunScriptFile(path);
+    client->RunScriptFile(path);
 }
 
 bool TZevlin::ProcessAppMsg(TMsg& msg) {

@@ -7,10 +7,13 @@
 #include "app/device_binding.h"
 #include "app/dialog_controls.h"
 #include "app/file_icon_dialog.h"
+#include "app/main_frame.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
 #include "phonebook/device_combo_box.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "viewers/text_windows.h"
 
 namespace {
 constexpr int32_t kHelpEntry = 545;
@@ -20,6 +23,7 @@ constexpr uint16_t kStrScriptTitle = 507, kStrScriptFilter = 403;
 constexpr uint16_t kStrMacroTitle = 550, kStrMacroFilter = 412;
 constexpr uint16_t kStrIconPathTitle = 549, kStrIconFilter = 413;
 constexpr int kPrintLastDate = 14, kPrintLastTime = 15;
+constexpr int kIconStatic = 200;
 // A field of the packed record, as bytes.
 void* FieldAt(TPhoneEntry& entry, size_t offset) {
     return reinterpret_cast<char*>(&entry) + offset;
@@ -83,6 +87,29 @@ void TPhoneEntryDialog::SetupWindow() {
     TransferFields(tdSetData);
     device_->SelectDevice(FieldString(entry_.DEVICE).c_str());
     ShowStatistics();
+    ShowIcon(book_.EntryIcon(entry_));
+}
+
+TPhoneEntryDialog::~TPhoneEntryDialog() {
+    DestroyIcon(shownIcon_);
+}
+
+void TPhoneEntryDialog::ShowIcon(const TIconHandle& icon) {
+    const HICON made = icon && !icon->IsNull()
+                           ? CreateIconFromImage(icon->width, icon->height, icon->argb.data())
+                           : 0;
+    const HICON old = HICON(SendDlgItemMessage(kIconStatic, STM_GETICON, 0, 0));
+    SendDlgItemMessage(kIconStatic, STM_SETICON, made, 0);
+    DestroyIcon(old);
+    shownIcon_ = made;
+}
+
+void TPhoneEntryDialog::EditFile(int editId, uint16_t titleId, uint16_t filterId,
+                                 const std::string& startFolder) {
+    if (!BrowseFile(this, editId, LoadResString(titleId), LoadResString(filterId), startFolder))
+        return;
+    // The editor outlives the dialog: it belongs to the program's frame.
+    OpenEditor(MainFrame(), GetDlgItemText(editId), false);
 }
 
 void TPhoneEntryDialog::ShowStatistics() {
@@ -120,11 +147,11 @@ void TPhoneEntryDialog::CmClearStatistics() {
 }
 
 void TPhoneEntryDialog::CmEditNotes() {
-    BrowseFile(this, 108, LoadResString(kStrNotesTitle), LoadResString(kStrNotesFilter));
+    EditFile(108, kStrNotesTitle, kStrNotesFilter, {});
 }
 
 void TPhoneEntryDialog::CmEditScript() {
-    BrowseFile(this, 110, LoadResString(kStrScriptTitle), LoadResString(kStrScriptFilter));
+    EditFile(110, kStrScriptTitle, kStrScriptFilter, FieldString(Settings().Config.ScriptDir));
 }
 
 void TPhoneEntryDialog::CmEditMacros() {
@@ -145,4 +172,6 @@ void TPhoneEntryDialog::CmChangeIcon() {
         return; // a path the field cannot hold would name another file
     iconFile_ = data.FileName;
     iconId_ = index;
+    const std::string found = ResolveIconFile(iconFile_);
+    ShowIcon(IconFromFile(found.empty() ? iconFile_ : found, iconId_));
 }

@@ -16,6 +16,7 @@ class TPhoneEntryDialog : public THelpDialog {
 public:
     // caption: null keeps the template's.
     TPhoneEntryDialog(TWindow* parent, TPhoneBook& book, TPhoneEntry& entry, const char* caption);
+    ~TPhoneEntryDialog() override;
     void SetupWindow() override;
     void CmOk();
     void CmClearStatistics();
@@ -30,6 +31,10 @@ private:
     // Moves each control's value to or from its field of the entry.
     void TransferFields(TTransferDirection direction);
     void ShowStatistics();
+    // Control 200 shows the icon; the one it showed is released.
+    void ShowIcon(const TIconHandle& icon);
+    // A file chosen for the edit, then opened in the text editor.
+    void EditFile(int editId, uint16_t titleId, uint16_t filterId, const std::string& startFolder);
 
     TPhoneBook& book_;
     TPhoneEntry& entry_;
@@ -43,5 +48,6 @@ private:
     int fieldCount_ = 0;
     int16_t iconId_;
     std::string iconFile_;
+    uint16_t shownIcon_ = 0; // the icon control 200 shows, made by this dialog
     DECLARE_RESPONSE_TABLE(TPhoneEntryDialog);
 };

@@ -214,10 +214,7 @@ bool TPhoneWindow::OpenBook(const std::string& chosen) {
     }
     bool opened = book_.OpenPhoneBook(name) != 0;
     if (!opened) {
-        std::string text = LoadResString(kStrOpenError);
-        if (!book_.ErrorText().empty())
-            text += "\n" + book_.ErrorText();
-        ShowMessageBox(this, text.c_str(), LoadResString(kStrError), MB_OK | MB_ICONEXCLAMATION);
+        ReportPhoneBookOpenFailure(this, book_);
         if (!previous.empty())
             book_.OpenPhoneBook(previous);
     }
@@ -667,13 +664,17 @@ void PhonebookDirectoryCommand(TWindow* parent) {
                 book->OpenPhoneBook(path);
     }
     if (!book->IsOpen()) {
-        std::string text = LoadResString(kStrOpenError);
-        if (!book->ErrorText().empty())
-            text += "\n" + book->ErrorText();
-        ShowMessageBox(parent, text.c_str(), LoadResString(kStrError), MB_OK | MB_ICONEXCLAMATION);
+        ReportPhoneBookOpenFailure(parent, *book);
         return;
     }
     OpenPhoneWindow(parent, book);
+}
+
+void ReportPhoneBookOpenFailure(TWindow* parent, const TPhoneBook& book) {
+    std::string text = LoadResString(kStrOpenError);
+    if (!book.ErrorText().empty())
+        text += "\n" + book.ErrorText();
+    ShowMessageBox(parent, text.c_str(), LoadResString(kStrError), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void PhonebookManualDialCommand(TWindow* parent) {

@@ -126,3 +126,5 @@ TIconHandle DefaultEntryIcon();
 // Manual Dial.
 void PhonebookDirectoryCommand(TWindow* parent);
 void PhonebookManualDialCommand(TWindow* parent);
+// "Unable to open phonebook." with the reason the book gives.
+void ReportPhoneBookOpenFailure(TWindow* parent, const TPhoneBook& book);

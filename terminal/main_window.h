@@ -105,6 +105,9 @@ public:
     void DeviceChanged(bool announce) override;
     void DesktopChanged() override;
     bool SessionIdle() override { return IsIdle(); }
+    void DialFromCommandLine(const std::string& phonebook, const char* selector,
+                             bool group) override; // main_window_dialer.cpp
+    void OpenPhonebookWindow() override { CmPhonebook(); }
 
     // --- Keys ---------------------------------------------------------------------------
     bool KeyDown(uint16_t vk, uint16_t keyFlags);
@@ -159,6 +162,8 @@ public:
     // The program's phonebook, opened on first use (the configured one, else "zvwin.phn"
     // in the start folder); null when neither opens.
     TPhoneBook* OpenPhoneBook();
+    // The program's phonebook object, made (not opened) when there is none yet.
+    TPhoneBook& ProgramBook();
     // Start dialing the book's tagged entries, or one entry's first number; false (nothing
     // started) while a run is going.
     bool StartDialing(TPhoneBook& book);
@@ -219,6 +224,8 @@ public:
     void Pause(uint32_t ms) override;
     void AskTrapScreen() override;
     TPrinterDevice* Printer() override { return this; }
+    // Into the program's phonebook's entry of the connection (main_window_dialer.cpp).
+    void AddTransferCounts(uint16_t uploads, uint16_t downloads) override;
     // TPrinterDevice: a print job through the print dialog where lp is missing.
     std::FILE* OpenPrinter(std::string& reason) override;
     bool ClosePrinter(std::FILE* stream, std::string& reason) override;

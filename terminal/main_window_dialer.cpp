@@ -2,6 +2,9 @@
 // over this one, the script and Quicklearn services it asks for, the program's phonebook
 // and the dial requests of the macro commands.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/device_binding.h"
@@ -13,6 +16,7 @@
 #include "phonebook/dialer_window.h"
 #include "phonebook/manual_dial_dialogs.h"
 #include "phonebook/phone_book.h"
+#include "phonebook/phone_window.h"
 #include "phonebook/phone_window_dial.h"
 #include "terminal/main_window.h"
 #include "terminal/quicklearn.h"
@@ -21,6 +25,18 @@
 namespace {
 
 constexpr uint16_t kStrError = 502, kStrNoFaxDeviceDefined = 822;
+constexpr uint16_t kStrNoSuchGroup = 9840;
+
+// The entry number (from 1) of a command-line selector, made 0-based; -1 for a text that
+// is not a number.
+long SelectorPosition(const char* selector) {
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(selector, &end, 10);
+    if (end == selector || *end != '\0' || errno == ERANGE)
+        return -1;
+    return n - 1;
+}
 
 // The Dialer windows, with the terminal window's scripts and Quicklearn behind the logon.
 class TMainDialerHooks : public TDialerWindowHooks {
@@ -96,12 +112,16 @@ void TMainWindow::DestroyDialer() {
     phoneBook_.reset();
 }
 
-TPhoneBook* TMainWindow::OpenPhoneBook() {
+TPhoneBook& TMainWindow::ProgramBook() {
     if (!ProgramPhoneBook()) {
-        phoneBook_ = std::make_unique<TPhoneBook>();
+        phoneBook_ = std::make_unique<TPhoneBook>(DefaultEntryIcon());
         SetProgramPhoneBook(phoneBook_.get());
     }
-    TPhoneBook* book = ProgramPhoneBook();
+    return *ProgramPhoneBook();
+}
+
+TPhoneBook* TMainWindow::OpenPhoneBook() {
+    TPhoneBook* book = &ProgramBook();
     if (!book->IsOpen()) {
         const std::string configured = FieldString(Settings().Config.DefaultPhonebook);
         if (configured.empty() || !book->OpenPhoneBook(configured))
@@ -109,6 +129,44 @@ TPhoneBook* TMainWindow::OpenPhoneBook() {
                 book->OpenPhoneBook(path);
     }
     return book->IsOpen() ? book : nullptr;
+}
+
+void TMainWindow::DialFromCommandLine(const std::string& phonebook, const char* selector,
+                                      bool group) {
+    TWindow* parent = MainFrame() ? static_cast<TWindow*>(MainFrame()) : this;
+    TPhoneBook& book = ProgramBook();
+    if (!book.OpenPhoneBook(phonebook)) {
+        ReportPhoneBookOpenFailure(parent, book);
+        return;
+    }
+    if (!selector)
+        return;
+    TPhoneGroup& tags = book.TagSet();
+    if (group) {
+        if (!book.Groups().GetGroup(selector, tags)) {
+            char text[512];
+            std::snprintf(text, sizeof text, LoadResString(kStrNoSuchGroup), selector,
+                          book.FileName().c_str());
+            ShowMessageBox(parent, text, LoadResString(kStrError), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    } else if (const long n = SelectorPosition(selector); n >= 0 && n < book.Count()) {
+        tags.ClearMembers();
+        tags.AddMember(int(n));
+    } else {
+        book.TagMatching(tags, selector);
+    }
+    // What start-up queued for the modem (its initialisation) goes out before the dial.
+    session_.DrainOutgoing();
+    StartDialing(book);
+}
+
+void TMainWindow::AddTransferCounts(uint16_t uploads, uint16_t downloads) {
+    TPhoneBook* book = ProgramPhoneBook();
+    if (!book || !book->IsOpen() || CurrentEntry() == -1 ||
+        book->AddTransferCounts(uploads, downloads) || !book->WriteFailed())
+        return;
+    session_.Notify({book->ErrorText(), LoadResString(kStrError), MB_OK | MB_ICONEXCLAMATION});
 }
 
 bool TMainWindow::StartDialing(TPhoneBook& book) {

@@ -88,6 +88,9 @@ public:
     virtual void AfterTick() {}
     // The window system's printer device; null: the print command's raw job.
     virtual TPrinterDevice* Printer() { return nullptr; }
+    // A transfer ended well: the files it sent and received count into the entry of the
+    // connection.
+    virtual void AddTransferCounts(uint16_t /*uploads*/, uint16_t /*downloads*/) {}
 };
 
 // The default host: shows nothing.
@@ -151,6 +154,9 @@ public:
     // --- Transfers ---------------------------------------------------------------------------
     bool StartProtocol(TAbstractProtocol* protocol, int16_t direction) override;
     int32_t ConnectSpeed() override;
+    void AddTransferCounts(uint16_t uploads, uint16_t downloads) override {
+        host_->AddTransferCounts(uploads, downloads);
+    }
     TAbstractProtocol* Transfer() const { return transfer_.get(); }
 
     // --- The emulation -----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "platform/comm/serial_device.h"
 
+#include "platform/comm/exact_rate.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -52,14 +54,17 @@ std::string GroupName(gid_t gid) {
 
 } // namespace
 
+uint32_t DcbRate(uint16_t baudRate) {
+    if ((baudRate & 0xFF00) != 0xFF00)
+        return baudRate;
+    for (const TRateCode& c : kRateCodes)
+        if (c.code == baudRate)
+            return c.rate;
+    return 0;
+}
+
 speed_t DcbSpeed(uint16_t baudRate) {
-    uint32_t rate = baudRate;
-    if ((baudRate & 0xFF00) == 0xFF00) {
-        rate = 0;
-        for (const TRateCode& c : kRateCodes)
-            if (c.code == baudRate)
-                rate = c.rate;
-    }
+    const uint32_t rate = DcbRate(baudRate);
     for (const TSpeed& s : kSpeeds)
         if (s.rate == rate)
             return s.speed;
@@ -68,8 +73,10 @@ speed_t DcbSpeed(uint16_t baudRate) {
 
 int DcbToTermios(const DCB& dcb, termios& tio) {
     speed_t speed = DcbSpeed(dcb.BaudRate);
-    if (speed == B0)
+    if (DcbRate(dcb.BaudRate) == 0)
         return IE_BAUDRATE;
+    if (speed == B0)
+        speed = B38400; // a rate off the table: its place until SetExactRate sets it
     tcflag_t size;
     switch (dcb.ByteSize) {
     case 5:
@@ -244,7 +251,7 @@ int TSerialDevice::Open(const std::string& path, TCommOpenFailure& why) {
     gone_ = false;
     DCB dcb{};
     ReadSettings(dcb);
-    if (DcbToTermios(dcb, tio) == 0 && tcsetattr(fd_, TCSANOW, &tio) != 0 && errno == EIO) {
+    if (ApplyTermios(dcb, tio) == IE_HARDWARE && errno == EIO) {
         fd_ = -1;
         return fail(fd, EIO);
     }
@@ -287,10 +294,16 @@ void TSerialDevice::ReadSettings(DCB& dcb) const {
     if (fd_ < 0 || tcgetattr(fd_, &tio) != 0)
         return;
     speed_t speed = cfgetospeed(&tio);
-    uint32_t rate = 9600;
+    uint32_t rate = 0;
     for (const TSpeed& s : kSpeeds)
         if (s.speed == speed)
             rate = s.rate;
+    if (rate == 0) {
+        // A rate off the table, set exactly; one a DCB cannot hold reads as 9600.
+        rate = GetExactRate(fd_);
+        if (rate == 0 || rate >= 0xFF00)
+            rate = 9600;
+    }
     dcb.BaudRate = uint16_t(rate);
     for (const TRateCode& c : kRateCodes)
         if (rate > 0xFEFF && c.rate == rate)
@@ -326,10 +339,17 @@ int TSerialDevice::ApplySettings(const DCB& dcb) {
     termios tio{};
     if (fd_ < 0 || tcgetattr(fd_, &tio) != 0)
         return IE_HARDWARE;
-    int rc = DcbToTermios(dcb, tio);
-    if (rc != 0)
+    return ApplyTermios(dcb, tio);
+}
+
+int TSerialDevice::ApplyTermios(const DCB& dcb, termios& tio) {
+    if (int rc = DcbToTermios(dcb, tio); rc != 0)
         return rc;
-    return tcsetattr(fd_, TCSANOW, &tio) == 0 ? 0 : IE_HARDWARE;
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0)
+        return IE_HARDWARE;
+    if (DcbSpeed(dcb.BaudRate) == B0 && !SetExactRate(fd_, DcbRate(dcb.BaudRate)))
+        return IE_BAUDRATE;
+    return 0;
 }
 
 ssize_t TSerialDevice::Read(void* buffer, size_t count) {

@@ -60,6 +60,9 @@ public:
 
 private:
     int SetLine(int bit, bool on);
+    // DcbToTermios of the settings over tio, applied; a rate off the speed table is then
+    // set exactly. 0, the DcbToTermios failure, or IE_HARDWARE (errno says why).
+    int ApplyTermios(const DCB& dcb, termios& tio);
     // Notes an errno that says the device went away.
     void Failed(int err);
     int fd_ = -1;
@@ -70,7 +73,10 @@ private:
 // Line settings of a DCB in termios terms (raw mode, CLOCAL and CREAD added). 0, or
 // IE_BAUDRATE, IE_BYTESIZE or IE_DEFAULT; tio is changed only on success.
 int DcbToTermios(const DCB& dcb, termios& tio);
-// The termios speed of a DCB rate (plain or CBR_ code); B0 when there is none.
+// The rate in bits per second of a DCB rate (plain or CBR_ code); 0 when there is none.
+uint32_t DcbRate(uint16_t baudRate);
+// The termios speed of a DCB rate; B0 when the speed table has none (a rate DcbRate gives
+// is then set exactly, through SetExactRate).
 speed_t DcbSpeed(uint16_t baudRate);
 // Sets what CommOpenFailure and CommOpenProblem report ("" for a successful open).
 void SetCommOpenFailure(const TCommOpenFailure& why);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <map>
 
 #include "platform/sys/resources.h"
 #include "platform/ui/dc.h"
@@ -153,7 +155,16 @@ void Notify(QWidget* control, uint16_t code) {
                 MakeCommandLParam(reinterpret_cast<HWND>(control), code));
 }
 
+// The icons made from images, by handle; their handles lie above every resource number.
+constexpr HICON kFirstMadeIcon = 0xA000;
+std::map<HICON, QPixmap>& MadeIcons() {
+    static std::map<HICON, QPixmap> icons;
+    return icons;
+}
+
 QPixmap IconPixmap(HICON icon) {
+    if (auto it = MadeIcons().find(icon); it != MadeIcons().end())
+        return it->second;
     QStyle* st = QApplication::style();
     switch (icon) {
     case IDI_HAND:
@@ -200,6 +211,24 @@ HICON LoadIcon(uint16_t id) {
     if (id >= IDI_HAND && id <= IDI_ASTERISK)
         return id;
     return FindResIcon(id) ? id : 0;
+}
+
+HICON CreateIconFromImage(int width, int height, const uint32_t* argb) {
+    if (width <= 0 || height <= 0 || !argb)
+        return 0;
+    QImage image(reinterpret_cast<const uchar*>(argb), width, height, width * 4,
+                 QImage::Format_ARGB32);
+    QPixmap pixmap = QPixmap::fromImage(image.copy());
+    for (unsigned h = kFirstMadeIcon; h <= 0xFFFF; ++h)
+        if (!MadeIcons().count(HICON(h))) {
+            MadeIcons().emplace(HICON(h), std::move(pixmap));
+            return HICON(h);
+        }
+    return 0;
+}
+
+bool DestroyIcon(HICON icon) {
+    return MadeIcons().erase(icon) != 0;
 }
 
 // The standard control messages, answered by the host widget of a control.

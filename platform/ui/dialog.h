@@ -20,6 +20,11 @@ enum : uint16_t {
 };
 // The system icon of that number, or the program's icon resource; 0 when there is none.
 HICON LoadIcon(uint16_t id);
+// An icon made from an image of width x height ARGB pixels, row by row from the top, for
+// a static's STM_SETICON; 0 when it cannot be made. It lives until DestroyIcon.
+HICON CreateIconFromImage(int width, int height, const uint32_t* argb);
+// Frees an icon of CreateIconFromImage; false for any other handle.
+bool DestroyIcon(HICON icon);
 
 // A dialog template made at run time (a script's dialog): the fields of a resource template,
 // holding its own texts. Positions and sizes are dialog units of its font.

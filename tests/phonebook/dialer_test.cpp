@@ -21,6 +21,7 @@
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_group.h"
 #include "platform/comm/comm_driver.h"
+#include "platform/comm/exact_rate.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/io_watch.h"
 #include "platform/sys/profile.h"
@@ -226,6 +227,7 @@ TEST_F(DialerTest, AConnectionAppliesTheEntryAndIsReported) {
     EXPECT_FALSE(tags_.IsMember(p));
     EXPECT_EQ(ConnectSpeed(), 14400);
     EXPECT_EQ(CurrentPort()->GetBaud(), 14400);
+    EXPECT_EQ(GetExactRate(modem_.LineFd()), 14400u) << "the line itself runs at it";
     // The password is never on show.
     EXPECT_EQ(shown_.All().find("s3cretpw"), std::string::npos);
     EXPECT_EQ(modem_.Received().find("s3cretpw"), std::string::npos);

@@ -3,14 +3,21 @@
 // pdftotext) and the main menu's Phonebook commands.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/file_icon_dialog.h"
 #include "app/settings.h"
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_dialogs.h"
@@ -21,11 +28,14 @@
 #include "platform/sys/host_files.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/printing.h"
 #include "terminal/quicklearn.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
+#include "viewers/text_file_editor.h"
 
 namespace {
 
@@ -258,6 +268,156 @@ TEST_F(PhoneWindow, ReviseWritesOnlyTheFieldsEditedAndMasksThePassword) {
 
 void CancelDialog(void*) {
     ClickButton(ActiveModalDialog(), IDCANCEL);
+}
+
+// What the entry dialog showed: its icon, and the editors its Edit buttons opened.
+struct TEntryLook {
+    HICON icon = 0;
+    QImage image;
+    std::vector<std::string> edited;
+};
+
+void AcceptChooser(void*) {
+    ClickButton(ActiveModalDialog(), IDOK);
+}
+
+// The frames of the program's internal editors.
+std::set<TFrameWindow*> EditorFrames() {
+    std::set<TFrameWindow*> frames;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = dynamic_cast<TFrameWindow*>(TWindow::FromWidget(w)))
+            if (dynamic_cast<TTextFileEditor*>(frame->GetClientWindow()))
+                frames.insert(frame);
+    return frames;
+}
+
+// The files they have open, sorted.
+std::vector<std::string> EditedFiles() {
+    std::vector<std::string> files;
+    for (TFrameWindow* frame : EditorFrames())
+        files.push_back(static_cast<TTextFileEditor*>(frame->GetClientWindow())->FileName());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void LookAtEntryDialog(void* data) {
+    auto* look = static_cast<TEntryLook*>(data);
+    HWND dialog = ActiveModalDialog();
+    look->icon = HICON(SendMessage(GetDlgItem(dialog, 200), STM_GETICON, 0, 0));
+    if (auto* label = qobject_cast<QLabel*>(reinterpret_cast<QWidget*>(GetDlgItem(dialog, 200))))
+        look->image = label->pixmap().toImage();
+    // Each Edit button: the chooser, seeded with the entry's file, then the editor on it.
+    for (int button : {140, 122}) {
+        WhenModal(AcceptChooser, nullptr);
+        ClickButton(dialog, button);
+    }
+    look->edited = EditedFiles();
+    ClickButton(dialog, IDCANCEL);
+}
+
+TEST_F(PhoneWindow, EntryDialogShowsTheIconAndItsEditButtonsOpenTheEditorOnTheFiles) {
+    const std::string notes = dir_.File("alpha.txt"), script = dir_.File("alpha.scr");
+    std::FILE* f = std::fopen(notes.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("call after nine\n", f);
+    std::fclose(f);
+    f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("WAITFOR \"Name\"\n", f);
+    std::fclose(f);
+    TPhoneEntry e = *book_.EntryAt(0);
+    std::strcpy(e.MEMOFILE, notes.c_str());
+    std::strcpy(e.SCRIPTFILE, script.c_str());
+    ASSERT_TRUE(book_.PutEntry(0, e));
+    ASSERT_TRUE(EditedFiles().empty());
+
+    SelectOnly({0});
+    TEntryLook look;
+    WhenModal(LookAtEntryDialog, &look);
+    window_->CmRevise();
+    EXPECT_EQ(look.edited, (std::vector<std::string>{script, notes})); // sorted
+    // The entry has no icon of its own: the book's default icon, pixel for pixel.
+    ASSERT_NE(look.icon, 0);
+    const TIconHandle& icon = book_.DefaultIcon();
+    ASSERT_TRUE(icon && !icon->IsNull());
+    ASSERT_EQ(look.image.width(), icon->width);
+    ASSERT_EQ(look.image.height(), icon->height);
+    int differ = 0;
+    for (int y = 0; y < icon->height; ++y)
+        for (int x = 0; x < icon->width; ++x)
+            differ += look.image.pixel(x, y) != icon->argb[size_t(y * icon->width + x)];
+    EXPECT_EQ(differ, 0);
+    EXPECT_FALSE(DestroyIcon(look.icon)) << "the dialog released its icon";
+    for (TFrameWindow* frame : EditorFrames()) {
+        frame->Destroy();
+        delete frame;
+    }
+    Settle();
+}
+
+// The pixels a static of a dialog shows.
+QImage StaticImage(HWND dialog, int id) {
+    auto* label = qobject_cast<QLabel*>(reinterpret_cast<QWidget*>(GetDlgItem(dialog, id)));
+    return label ? label->pixmap().toImage() : QImage();
+}
+
+bool SameImage(const QImage& image, const TIconHandle& icon) {
+    if (!icon || icon->IsNull() || image.width() != icon->width || image.height() != icon->height)
+        return false;
+    for (int y = 0; y < icon->height; ++y)
+        for (int x = 0; x < icon->width; ++x)
+            if (image.pixel(x, y) != icon->argb[size_t(y * icon->width + x)])
+                return false;
+    return true;
+}
+
+struct TIconChange {
+    int chosen = 2;
+    HICON before = 0, after = 0;
+    QImage shown;
+};
+
+void PickIconAndOk(void* data) {
+    auto* change = static_cast<TIconChange*>(data);
+    auto* dialog = dynamic_cast<TFileIconDialog*>(TWindow::FromHandle(ActiveModalDialog()));
+    if (!dialog || !dialog->IconList())
+        return;
+    dialog->IconList()->SetSelIndex(change->chosen);
+    ClickButton(dialog->GetHandle(), IDOK);
+}
+
+void ChangeIconThenOk(void* data) {
+    auto* change = static_cast<TIconChange*>(data);
+    HWND dialog = ActiveModalDialog();
+    change->before = HICON(SendMessage(GetDlgItem(dialog, 200), STM_GETICON, 0, 0));
+    WhenModal(PickIconAndOk, data);
+    ClickButton(dialog, 132);
+    change->after = HICON(SendMessage(GetDlgItem(dialog, 200), STM_GETICON, 0, 0));
+    change->shown = StaticImage(dialog, 200);
+    ClickButton(dialog, IDOK);
+}
+
+TEST_F(PhoneWindow, ChangeIconShowsTheChosenIconAndOkStoresIt) {
+    const std::string library = std::string(ZV_DATA_DIR) + "/boardico.dll";
+    TPhoneEntry e = *book_.EntryAt(0);
+    std::strcpy(e.ICONFILE, library.c_str());
+    e.ICONID = 0;
+    ASSERT_TRUE(book_.PutEntry(0, e));
+    TIconChange change;
+    const TIconHandle chosen = IconFromFile(library, change.chosen);
+    ASSERT_TRUE(chosen && !chosen->IsNull());
+    ASSERT_NE(IconFromFile(library, 0)->argb, chosen->argb) << "a choice that shows";
+
+    SelectOnly({0});
+    WhenModal(ChangeIconThenOk, &change);
+    window_->CmRevise();
+    ASSERT_NE(change.before, 0);
+    ASSERT_NE(change.after, 0);
+    EXPECT_TRUE(SameImage(change.shown, chosen)) << "the chosen icon replaces the one shown";
+    EXPECT_FALSE(DestroyIcon(change.before)) << "the icon shown before was released";
+    EXPECT_FALSE(DestroyIcon(change.after)) << "and the last one with the dialog";
+    EXPECT_EQ(+book_.EntryAt(0)->ICONID, change.chosen);
+    EXPECT_EQ(std::string(book_.EntryAt(0)->ICONFILE), library);
 }
 
 TEST_F(PhoneWindow, AddedEntryTakesTheDialogsDefaultsAndCancelAddsNothing) {

@@ -99,8 +99,9 @@ TEST_F(PortClassesTest, WindowPortOpensItsComPort) {
     ASSERT_EQ(tcgetattr(pty_.Master(), &t), 0);
     EXPECT_EQ(cfgetospeed(&t), B2400);
     EXPECT_TRUE(t.c_cflag & CSTOPB);
-    EXPECT_EQ(port.SetBaud(7200), IE_BAUDRATE);
+    EXPECT_EQ(port.SetBaud(0xFF17), IE_BAUDRATE); // a code of no rate
     EXPECT_EQ(port.LastResult(), IE_BAUDRATE);
+    EXPECT_EQ(port.SetBaud(7200), 0) << "a rate off the speed table is set exactly";
 }
 
 TEST_F(PortClassesTest, WindowPortMovesBytesAndReadsModemLines) {

@@ -46,6 +46,32 @@ THayesModem::THayesModem() {
 THayesModem::~THayesModem() {
     close(master_);
     close(slave_);
+    for (int fd : {programIn_[0], programIn_[1], programOut_[0], programOut_[1]})
+        if (fd >= 0)
+            close(fd);
+}
+
+void THayesModem::HandLineToProgram() {
+    for (int* pair : {programIn_, programOut_}) {
+        if (pair[0] >= 0)
+            continue;
+        if (openpty(&pair[0], &pair[1], nullptr, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
+        MakeRaw(pair[0]);
+        MakeRaw(pair[1]);
+        fcntl(pair[0], F_SETFL, fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+    }
+    handOver_ = true;
+}
+
+void THayesModem::PassToProgram(const char* bytes, size_t n) {
+    for (size_t done = 0; done < n;) {
+        ssize_t w = write(programIn_[0], bytes + done, n - done);
+        if (w > 0)
+            done += size_t(w);
+        else if (w < 0 && errno != EAGAIN && errno != EINTR)
+            return;
+    }
 }
 
 void THayesModem::Script(std::vector<TOutcome> outcomes) {
@@ -82,8 +108,11 @@ void THayesModem::Service() {
                 Reply("NO CARRIER");
                 continue;
             }
-            if (online_)
+            if (online_) {
+                if (handOver_)
+                    PassToProgram(&c, 1);
                 continue;
+            }
             if (echo_)
                 Write(std::string(1, c));
             if (c == '\r') {
@@ -93,6 +122,10 @@ void THayesModem::Service() {
                 line_ += c;
             }
         }
+    }
+    if (online_ && handOver_) {
+        while ((n = read(programOut_[0], buf, sizeof buf)) > 0)
+            Write(std::string(buf, size_t(n)));
     }
     if (dialing_ && !pending_.answer.empty() && std::chrono::steady_clock::now() >= answerAt_) {
         dialing_ = false;

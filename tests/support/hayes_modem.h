@@ -4,7 +4,8 @@
 // all); while it dials any byte from the line aborts the call with NO CARRIER. Every byte
 // it receives is recorded. The test polls it (Service) from the loop that runs the
 // program, so it needs no thread. A pty has no modem lines: the device is set to ignore
-// carrier and the double only reports whether its call is up.
+// carrier and the double only reports whether its call is up. Once online it can hand the
+// line to a program (a file sender, say) on ptys of its own.
 #pragma once
 #include <chrono>
 #include <deque>
@@ -49,11 +50,21 @@ public:
     int Aborts() const { return aborts_; }
     bool Online() const { return online_; }
     bool Dialing() const { return dialing_; }
+    // The far end of the pty: the line settings of the near end read through it.
+    int LineFd() const { return master_; }
+    // From now on, while the call is up, the line is a program's: what the line sends goes
+    // to the program's input, what the program writes goes out on the line (Service moves
+    // both). Its stdin and stdout are these two pty slaves (apart, so that the terminal
+    // flush of a program at its end cannot throw away its last output).
+    void HandLineToProgram();
+    int ProgramInput() const { return programIn_[1]; }
+    int ProgramOutput() const { return programOut_[1]; }
 
 private:
     void Command(const std::string& line);
     void Reply(const std::string& text);
     void Write(const std::string& bytes);
+    void PassToProgram(const char* bytes, size_t n);
 
     int master_ = -1, slave_ = -1;
     std::string path_;
@@ -65,6 +76,8 @@ private:
     bool dialing_ = false;
     bool online_ = false;
     int aborts_ = 0;
+    bool handOver_ = false;
+    int programIn_[2] = {-1, -1}, programOut_[2] = {-1, -1}; // master, slave
     TOutcome pending_;
     std::chrono::steady_clock::time_point answerAt_;
 };

@@ -17,7 +17,9 @@
 #include "phonebook/dialer.h"
 #include "phonebook/dialer_window.h"
 #include "phonebook/phone_book.h"
+#include "phonebook/phone_window.h"
 #include "phonebook/phone_window_dial.h"
+#include "platform/comm/exact_rate.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
 #include "terminal/emulation_numbers.h"
@@ -25,6 +27,8 @@
 #include "tests/support/hayes_modem.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/transfer/pty_link.h"
+#include "transfer/transfer_front_end.h"
 
 namespace {
 
@@ -58,7 +62,18 @@ protected:
         night.AddMember(1);
         ASSERT_EQ(book.Groups().AddGroup(night), 1);
         book.Close();
-        app_ = std::make_unique<TZevlinProgram>(0, nullptr);
+        if (startNow_)
+            Start({});
+    }
+    // The program started as "zvwin" with these arguments.
+    void Start(std::vector<std::string> args) {
+        args_ = std::move(args);
+        args_.insert(args_.begin(), "zvwin");
+        argv_.clear();
+        for (std::string& a : args_)
+            argv_.push_back(a.data());
+        argv_.push_back(nullptr);
+        app_ = std::make_unique<TZevlinProgram>(int(args_.size()), argv_.data());
         app_->InitApplication();
         app_->InitInstance();
         terminal_ = MainWindow();
@@ -84,9 +99,12 @@ protected:
         }
     }
 
+    bool startNow_ = true;
     THayesModem modem_;
     TScratchDir dir_;
     std::string saved_;
+    std::vector<std::string> args_;
+    std::vector<char*> argv_;
     std::unique_ptr<TZevlinProgram> app_;
     TMainWindow* terminal_ = nullptr;
 };
@@ -221,6 +239,50 @@ TEST_F(DialTest, ThePhonebookWindowsDialReachesTheDialer) {
     EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550002"}));
 }
 
+// After CONNECT the double hands the line to the standard Ymodem batch sender; each file
+// downloaded counts into the entry dialed.
+TEST_F(DialTest, DownloadsAfterTheConnectionCountIntoTheEntryDialed) {
+    if (!hostfs::FileExists("/usr/bin/sb"))
+        GTEST_SKIP() << "lrzsz is not installed";
+    ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("peer")));
+    const std::string data = RandomBytes(20000, 3);
+    WriteFile(dir_.File("peer/one.bin"), data);
+    WriteFile(dir_.File("peer/two.txt"), "after the call\n");
+    modem_.Script({THayesModem::Connect(14400, "/ARQ")});
+    modem_.HandLineToProgram();
+    Settings().CurrentDevice.DteLocked = 0; // the line follows the connect speed
+    terminal_->RunMacro("@DIAL ENTRY 2");
+    RunWhileDialing([] {});
+    ASSERT_EQ(CurrentEntry(), 1);
+    ASSERT_TRUE(modem_.Online());
+    EXPECT_EQ(GetExactRate(modem_.LineFd()), 14400u) << "the line runs at the connect speed";
+    {
+        TPeerProcess peer({"sb", "-q", "one.bin", "two.txt"}, modem_.ProgramInput(),
+                          dir_.File("peer"), dir_.File("peer.log"), modem_.ProgramOutput());
+        ASSERT_EQ(StartDownload(kProtoYmodem, DownloadFolder()), kStartRunning);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (terminal_->Transfer() && std::chrono::steady_clock::now() < end) {
+            modem_.Service();
+            TestApp().PumpWaitingMessages();
+        }
+        EXPECT_EQ(terminal_->Transfer(), nullptr) << "the batch did not end";
+        for (int i = 0; i < 50; ++i) {
+            modem_.Service();
+            TestApp().PumpWaitingMessages();
+        }
+        EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
+    }
+    EXPECT_TRUE(ReadFile(hostfs::JoinPath(DownloadFolder(), "one.bin")) == data);
+    const TPhoneEntry* dialed = ProgramPhoneBook()->EntryAt(1);
+    const TPhoneEntry* other = ProgramPhoneBook()->EntryAt(0);
+    ASSERT_TRUE(dialed && other);
+    const int32_t downloads = dialed->DOWNLOADS, uploads = dialed->UPLOADS; // packed record
+    const int32_t otherDownloads = other->DOWNLOADS;
+    EXPECT_EQ(downloads, 2);
+    EXPECT_EQ(uploads, 0);
+    EXPECT_EQ(otherDownloads, 0);
+}
+
 // The program ends while a dial waits for its answer: the run and its window go with the
 // terminal window.
 TEST_F(DialTest, ClosingWhileDialingEndsTheRun) {
@@ -236,6 +298,110 @@ TEST_F(DialTest, ClosingWhileDialingEndsTheRun) {
     TearDown();
     EXPECT_EQ(DialingActive(), 0);
     EXPECT_EQ(ProgramPhoneBook(), nullptr) << "the window's phonebook went with it";
+}
+
+// The program started with a phonebook or a group file on its command line.
+class CommandLineTest : public DialTest {
+protected:
+    CommandLineTest() { startNow_ = false; }
+    // Starts the program with the arguments, the modem answering the first dial, and runs
+    // it while it dials; a box it is expected to show is recorded and closed.
+    void StartAndDial(std::vector<std::string> args, bool boxExpected = false) {
+        modem_.Script({THayesModem::Connect(9600)});
+        gBoxes.clear();
+        if (boxExpected)
+            WhenModal(RecordBox, nullptr);
+        Start(std::move(args));
+        RunWhileDialing([] {});
+    }
+    static void RecordBox(void*) {
+        HWND box = ActiveModalDialog();
+        gBoxes.push_back(GetWindowText(GetDlgItem(box, 100)));
+        ClickButton(box, IDOK);
+    }
+    static inline std::vector<std::string> gBoxes;
+};
+
+TEST_F(CommandLineTest, AnEntryNumberOrTextDialsWhatItSelects) {
+    struct TCase {
+        std::vector<std::string> args;
+        std::string dialed; // empty: nothing
+    };
+    const TCase cases[] = {
+        {{"zvwin.phn", "2"}, "5550002"},       // the second entry
+        {{"zvwin.phn", "Board 1"}, "5550001"}, // not a number: the entries holding the text
+        {{"zvwin.phn", "5550002"}, "5550002"}, // no such entry: the number as a text
+        {{"zvwin.phn"}, ""},                   // no selector: the book opens, nothing dials
+        {{"zvwin.grp", "night"}, "5550002"},   // a group of the book beside the group file
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        const size_t dialedBefore = modem_.Dialed().size();
+        const size_t heardBefore = modem_.Received().size();
+        StartAndDial(c.args);
+        EXPECT_EQ(DialingActive(), 0);
+        EXPECT_TRUE(gBoxes.empty()) << gBoxes.front();
+        const std::vector<std::string> dialed(modem_.Dialed().begin() + long(dialedBefore),
+                                              modem_.Dialed().end());
+        EXPECT_EQ(dialed, c.dialed.empty() ? std::vector<std::string>{}
+                                           : std::vector<std::string>{c.dialed});
+        ASSERT_NE(ProgramPhoneBook(), nullptr);
+        EXPECT_EQ(hostfs::FileNamePart(ProgramPhoneBook()->FileName()), "zvwin.phn");
+        if (!c.dialed.empty()) {
+            // The modem heard its initialisation before the dial, and nothing of it after.
+            const std::string heard = modem_.Received().substr(heardBefore);
+            const size_t dial = heard.find("ATDT" + c.dialed);
+            ASSERT_NE(dial, std::string::npos) << heard;
+            EXPECT_LT(heard.find("ATZ\r"), dial) << heard;
+            EXPECT_EQ(heard.find("ATZ", dial), std::string::npos) << heard;
+            EXPECT_EQ(modem_.Aborts(), 0);
+        }
+        TearDown();
+        modem_.HangUp();
+        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
+    }
+}
+
+TEST_F(CommandLineTest, ABookThatDoesNotOpenOrAMissingGroupIsReportedAndNothingDials) {
+    // A file too short for a phonebook's header and index.
+    {
+        std::FILE* f = std::fopen(dir_.File("broken.phn").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a phonebook", f);
+        std::fclose(f);
+    }
+    StartAndDial({"broken.phn", "1"}, true);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].rfind("Unable to open phonebook.", 0), 0u) << gBoxes[0];
+    EXPECT_TRUE(modem_.Dialed().empty());
+    TearDown();
+
+    ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
+    StartAndDial({"zvwin.grp", "Day"}, true);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0], "The group Day is not in the phonebook " + dir_.File("zvwin.phn") + ".");
+    EXPECT_TRUE(modem_.Dialed().empty());
+    EXPECT_EQ(DialingActive(), 0);
+}
+
+// The phonebook window at start: there when the settings ask for it, not otherwise.
+TEST_F(CommandLineTest, ThePhonebookWindowOpensAtStartOnlyWhenTheSettingSaysSo) {
+    for (int atStartup : {1, 0}) {
+        SCOPED_TRACE(atStartup);
+        ASSERT_TRUE(LoadConfig().status == TConfigLoadStatus::Loaded);
+        Settings().Config.PhonebookAtStartup = uint16_t(atStartup);
+        ASSERT_TRUE(SaveConfig());
+        Start({});
+        TPhoneFrameWindow* window = PhoneWindowPointer();
+        EXPECT_EQ(window != nullptr, atStartup == 1);
+        if (window) {
+            EXPECT_EQ(&window->Client()->Book(), ProgramPhoneBook());
+            EXPECT_EQ(hostfs::FileNamePart(ProgramPhoneBook()->FileName()), "zvwin.phn");
+            window->Destroy();
+        }
+        TearDown();
+        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
+    }
 }
 
 } // namespace

@@ -13,12 +13,14 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "app/activity_log.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "app/window_position.h"
 #include "app/zvwin_program.h"
+#include "phonebook/phone_book.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
 #include "platform/ui/win_defs.h"
@@ -145,6 +147,24 @@ protected:
         line_.Drain();
         return MainWindow();
     }
+    // The program's phonebook with its first entry as the entry of the connection.
+    static bool ConnectToFirstEntry(TMainWindow& terminal) {
+        TPhoneBook* book = terminal.OpenPhoneBook();
+        if (!book || book->Count() < 1)
+            return false;
+        CurrentEntry() = 0;
+        return true;
+    }
+    // The counters of the first entry as the phonebook file holds them, once the program
+    // has ended.
+    std::pair<int32_t, int32_t> StoredCounts() {
+        TPhoneBook book;
+        TPhoneEntry e{};
+        if (!book.OpenPhoneBook(dir_.File("zvwin.phn")) || !book.GetEntry(0, e))
+            return {-1, -1};
+        const int32_t uploads = e.UPLOADS, downloads = e.DOWNLOADS; // packed record
+        return {uploads, downloads};
+    }
     static void Stop(TZevlinProgram& app) {
         TFrameWindow* frame = app.GetMainWindow();
         frame->Destroy();
@@ -187,6 +207,7 @@ TEST_F(TransferCommandTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     EXPECT_TRUE(MenuItemEnabled(*MainFrame(), 103));
     EXPECT_TRUE(MenuItemEnabled(*MainFrame(), 101));
 
+    ASSERT_TRUE(ConnectToFirstEntry(*terminal));
     TPeerProcess peer({"sx", "-q", "in.bin"}, line_.peerInSlave, dir_.File("peer"),
                       dir_.File("peer.log"), line_.peerOutSlave);
     TAnswers answers;
@@ -215,6 +236,8 @@ TEST_F(TransferCommandTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {
     EXPECT_NE(log.find("++ Characters per second : "), std::string::npos) << log;
     EXPECT_EQ(log.find("++ Download failed"), std::string::npos) << log;
     Stop(app);
+    // The download counts into the entry of the connection.
+    EXPECT_EQ(StoredCounts(), std::make_pair(0, 1));
 }
 
 // The upload dialog: Ymodem, the files of a pattern added to the send list, Send List.
@@ -243,6 +266,7 @@ TEST_F(TransferCommandTest, YmodemToThePeerThroughTheUploadCommand) {
     ASSERT_NE(terminal, nullptr);
     QuicklearnRecorder() = std::make_unique<TQuicklearn>(dir_.File("learn.scr"));
 
+    ASSERT_TRUE(ConnectToFirstEntry(*terminal));
     TPeerProcess peer({"rb", "-q"}, line_.peerInSlave, dir_.File("peer"), dir_.File("peer.log"),
                       line_.peerOutSlave);
     TAnswers answers;
@@ -273,6 +297,8 @@ TEST_F(TransferCommandTest, YmodemToThePeerThroughTheUploadCommand) {
     EXPECT_NE(log.find("++ File two.bin"), std::string::npos) << log;
     EXPECT_EQ(log.find("++ Upload failed"), std::string::npos) << log;
     Stop(app);
+    // Each file sent counts.
+    EXPECT_EQ(StoredCounts(), std::make_pair(2, 0));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/comm/comm_driver.h"
+#include "platform/comm/exact_rate.h"
 #include "platform/comm/serial_device.h"
 #include "platform/sys/clock.h"
 #include "tests/platform/comm/pty_pair.h"
@@ -164,10 +165,16 @@ TEST(DcbToTermiosTest, LineSettingsTranslate) {
     dcb.ByteSize = 9;
     EXPECT_EQ(DcbToTermios(dcb, t), IE_BYTESIZE);
     dcb.ByteSize = 8;
-    for (uint16_t bad : {uint16_t(12345), uint16_t(0), uint16_t(0xFF17), uint16_t(0xFF40)}) {
+    for (uint16_t bad : {uint16_t(0), uint16_t(0xFF17), uint16_t(0xFF40)}) {
         dcb.BaudRate = bad;
         EXPECT_EQ(DcbToTermios(dcb, t), IE_BAUDRATE) << bad;
     }
+    // A rate off the speed table translates; the device sets it exactly afterwards.
+    dcb.BaudRate = 14400;
+    EXPECT_EQ(DcbToTermios(dcb, t), 0);
+    EXPECT_EQ(DcbSpeed(dcb.BaudRate), speed_t(B0));
+    EXPECT_EQ(DcbRate(dcb.BaudRate), 14400u);
+    EXPECT_EQ(DcbRate(CBR_115200), 115200u);
     dcb.BaudRate = 9600;
     dcb.Parity = 5;
     EXPECT_EQ(DcbToTermios(dcb, t), IE_DEFAULT);
@@ -198,9 +205,24 @@ TEST_F(CommDriverTest, LineSettingsReachTheDevice) {
         EXPECT_EQ(t.c_iflag & (ICRNL | IXON), 0u);
     }
     DCB dcb = State(id);
-    dcb.BaudRate = 7200;
+    dcb.BaudRate = 0xFF17; // no rate at all
     EXPECT_EQ(SetCommState(&dcb), IE_BAUDRATE);
     EXPECT_EQ(State(id).BaudRate, kLineCases[std::size(kLineCases) - 1].baud) << "kept";
+    // Rates the speed table lacks reach the line exactly (the kernel's termios2), and read
+    // back; a table rate after one of them is a table speed again.
+    for (uint16_t exact : {uint16_t(7200), uint16_t(14400), uint16_t(28800), uint16_t(12345)}) {
+        dcb = State(id);
+        dcb.BaudRate = exact;
+        EXPECT_EQ(SetCommState(&dcb), 0) << exact;
+        EXPECT_EQ(State(id).BaudRate, exact);
+        EXPECT_EQ(GetExactRate(pty_.Master()), exact);
+    }
+    dcb.BaudRate = 9600;
+    EXPECT_EQ(SetCommState(&dcb), 0);
+    termios back{};
+    ASSERT_EQ(tcgetattr(pty_.Master(), &back), 0);
+    EXPECT_EQ(cfgetospeed(&back), speed_t(B9600));
+    EXPECT_EQ(GetExactRate(pty_.Master()), 9600u);
     dcb = State(id);
     dcb.Id = 5;
     EXPECT_EQ(SetCommState(&dcb), IE_BADID);
