@@ -38,8 +38,7 @@ void TScriptExecutor::PushLibraryHandle(int32_t offset, std::string text, bool i
 
 void TScriptExecutor::OpAbsAddr() {
     const int32_t offset = PopValue();
-    if (offset < 0 || offset >= kSegmentSize)
-        Violation("variable offset", offset);
+    CheckSpan(offset, 0);
     PushLibraryHandle(offset, {}, false);
 }
 
@@ -62,7 +61,8 @@ void* TScriptExecutor::ResolveLibraryHandle(int32_t index, int32_t size) {
         !libraryHandles_[size_t(index)].used)
         Violation("library argument address", index);
     TLibraryHandle& h = libraryHandles_[size_t(index)];
-    return h.isText ? static_cast<void*>(h.text.data()) : segment_.data() + h.offset;
+    return h.isText ? static_cast<void*>(h.text.data())
+                    : segment_.data() + kReservedBytes + h.offset;
 }
 
 void TScriptExecutor::OpCallLib() {
