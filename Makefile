@@ -9,6 +9,8 @@ FUZZ_SECONDS ?= 20
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcanberra-dev \
                   libasound2-dev libx11-dev fonts-dejavu-core \
                   hershey-fonts-data fonts-liberation2
+# The script library calls.
+BUILD_PACKAGES += libffi-dev
 TEST_PACKAGES  := googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lrzsz gkermit ckermit poppler-utils \
                   xvfb xauth x11-utils libvterm-dev ncurses-term vttest python3 icoutils \
                   imagemagick libgif-dev libtiff-dev libtiff-tools \

@@ -145,6 +145,9 @@ void TDialer::Begin(bool manual) {
     manual_ = manual;
     faxMode_ = false;
     faxSent_ = false;
+    // A new run owns no logon script yet: the script that asked for it (perhaps the last
+    // run's logon script) is not one this run may delete when a continuous dial resumes.
+    logonScript_ = nullptr;
     state_ = kDialInit;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/ui/pattern_brush.h"
 #include "platform/ui/window_scroll_bar.h"
 #include "ports/abstract_port.h"
+#include "script/runtime/dial_builtins.h"
 #include "script/runtime/script_window_host.h"
 #include "terminal/ansi_emulation.h"
 #include "terminal/emulation_database.h"

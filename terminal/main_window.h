@@ -30,6 +30,9 @@ class TPhoneBook;
 struct TPhoneEntry;
 class TScriptSession;
 class TScriptWindowHost;
+class TScriptDialServices;
+class TScriptDialBuiltins;
+struct TPhoneGroup;
 class TAnsiEmulation;
 class TTextWindow;
 class TTickTimer;
@@ -167,6 +170,8 @@ public:
     // Start dialing the book's tagged entries, or one entry's first number; false (nothing
     // started) while a run is going.
     bool StartDialing(TPhoneBook& book);
+    // The same over another list of entries (a script's dial list).
+    bool StartDialing(TPhoneBook& book, TPhoneGroup& list);
     bool StartManualDial(const TPhoneEntry& entry);
     // A manual fax: the entry dials, the job is what it sends.
     bool StartManualFax(const TPhoneEntry& entry, const TFaxSendRecord& job);
@@ -342,6 +347,9 @@ private:
     void PrintText(const std::string& text, const char* mode);
 
     TSession session_;
+    // The scripts' phonebook, dialer and transfer built-ins; they outlive the window host.
+    std::unique_ptr<TScriptDialServices> scriptDialServices_;
+    std::unique_ptr<TScriptDialBuiltins> scriptDial_;
     std::unique_ptr<TScriptWindowHost> scriptWindow_; // the scripts' dialogs and windows
     std::unique_ptr<TScriptSession> scripts_;         // after the session: goes first
     std::unique_ptr<TPhoneBook> phoneBook_;           // when this window made the program's

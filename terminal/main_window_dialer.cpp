@@ -12,15 +12,19 @@
 #include "app/main_frame.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
+#include "app/transfer_status.h"
 #include "phonebook/dialer.h"
 #include "phonebook/dialer_window.h"
 #include "phonebook/manual_dial_dialogs.h"
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_window.h"
 #include "phonebook/phone_window_dial.h"
+#include "script/runtime/dial_builtins.h"
+#include "script/runtime/script_window_host.h"
 #include "terminal/main_window.h"
 #include "terminal/quicklearn.h"
 #include "terminal/script_session.h"
+#include "transfer/transfer_front_end.h"
 
 namespace {
 
@@ -88,6 +92,34 @@ private:
     TMainWindow& w_;
 };
 
+// What a script's phonebook, dialer and transfer built-ins act on: this window's phonebook
+// and dialer and the transfer front end.
+class TMainScriptDialServices : public TScriptDialServices {
+public:
+    explicit TMainScriptDialServices(TMainWindow& w) : w_(w) {}
+    TPhoneBook* PhoneBook() override { return w_.OpenPhoneBook(); }
+    bool StartDialing(TPhoneBook& book, TPhoneGroup& list) override {
+        return w_.StartDialing(book, list);
+    }
+    bool StartManualDial(const TPhoneEntry& entry) override { return w_.StartManualDial(entry); }
+    int EmulationNumber() override { return w_.GetEmulationNumber(); }
+    int CurrentEntry() override { return ::CurrentEntry(); }
+    bool StartDownload(int16_t protocol, const std::string& name) override {
+        return ::StartDownload(protocol, name) == kStartRunning;
+    }
+    bool StartUpload(int16_t protocol, std::vector<std::string> files) override {
+        return ::StartUpload(protocol, std::move(files)) == kStartRunning;
+    }
+    bool StartBPlus() override { return StartBPlusTransfer(false) == kStartRunning; }
+    std::string DownloadFolder() override { return ::DownloadFolder(); }
+    std::string UploadFolder() override { return ::UploadFolder(); }
+    uint16_t TransferResult() override { return StatusCode(); }
+    void SetTransferResult(uint16_t code) override { SetStatusCode(code); }
+
+private:
+    TMainWindow& w_;
+};
+
 } // namespace
 
 void TMainWindow::CreateDialer() {
@@ -97,6 +129,10 @@ void TMainWindow::CreateDialer() {
     session_.AddStep(dialer_.get(), kStepOrderDialer);
     dialRequest_ = std::make_unique<TMainDialRequest>(*this);
     SetDialRequest(dialRequest_.get());
+    scriptDialServices_ = std::make_unique<TMainScriptDialServices>(*this);
+    scriptDial_ = std::make_unique<TScriptDialBuiltins>(*scriptDialServices_);
+    if (scriptWindow_)
+        scriptWindow_->SetDialHost(scriptDial_.get());
 }
 
 void TMainWindow::DestroyDialer() {
@@ -104,6 +140,8 @@ void TMainWindow::DestroyDialer() {
     if (dialRequest_ && &DialRequest() == dialRequest_.get())
         SetDialRequest(nullptr);
     dialRequest_.reset();
+    if (scriptWindow_)
+        scriptWindow_->SetDialHost(nullptr);
     session_.RemoveStep(dialer_.get());
     dialer_.reset();
     DialingActive() = 0;
@@ -172,6 +210,13 @@ void TMainWindow::AddTransferCounts(uint16_t uploads, uint16_t downloads) {
 bool TMainWindow::StartDialing(TPhoneBook& book) {
     TPhoneGroup& tags = book.TagSet();
     if (!dialer_->StartDialing(&book, &tags, &tags.continuous))
+        return false;
+    DialingActive() = 1;
+    return true;
+}
+
+bool TMainWindow::StartDialing(TPhoneBook& book, TPhoneGroup& list) {
+    if (!dialer_->StartDialing(&book, &list))
         return false;
     DialingActive() = 1;
     return true;

@@ -8,6 +8,7 @@
 #include "app/res_strings.h"
 #include "app/settings.h"
 #include "platform/sys/host_files.h"
+#include "platform/sys/profile.h"
 #include "platform/ui/printer_device.h"
 #include "platform/ui/win_defs.h"
 #include "ports/abstract_port.h"
@@ -249,6 +250,12 @@ void TScriptSession::SendToRemote(std::string_view bytes) {
 
 void TScriptSession::ReportNeedsRecompile(const std::string& path) {
     session_.Notify({FormatResString(kStrNeedsRecompile, path), LoadString(kStrError), MB_OK});
+}
+
+bool TScriptSession::LibraryAllowed(const std::string& library) {
+    return LibraryListed(
+        ReadProfileString(hostfs::JoinPath(StartDir(), "zvwin.ini"), "Scripts", "AllowedLibraries"),
+        library);
 }
 
 bool TScriptSession::Shell(TScriptExecutor& x, const std::string& command) {

@@ -74,6 +74,8 @@ public:
     void QuitProgram() override;
     void SendToRemote(std::string_view bytes) override;
     void ReportNeedsRecompile(const std::string& path) override;
+    bool LibraryAllowed(const std::string& library) override;
+    uint16_t TransferResult() override { return windowHost_ ? windowHost_->TransferResult() : 0; }
     bool RunDialog(TScriptExecutor& x, std::string_view block, int32_t record,
                    int32_t& result) override {
         return windowHost_ && windowHost_->RunDialog(x, block, record, result);

@@ -410,7 +410,7 @@ void TScriptExecutor::DropValue() {
     if (depth_ <= 0)
         Violation("value stack underflow", 0);
     const TValueCell c = stack_[size_t(depth_ - 1)];
-    if (c.type != 'I' && c.type != 'S')
+    if (c.type != 'I' && c.type != 'S' && c.type != 'H')
         return;
     --depth_;
     if (c.type == 'S')

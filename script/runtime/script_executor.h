@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tick_timer.h"
+#include "platform/sys/library_call.h"
 #include "script/runtime/file_search.h"
 #include "script/runtime/input_queue.h"
 #include "script/runtime/script_host.h"
@@ -46,7 +47,9 @@ enum EWaitKind : int16_t {
 };
 
 struct TValueCell {
-    uint8_t type = 0; // 'I' number (integer or real bits), 'S' string handle
+    // 'I' number (integer or real bits), 'S' string handle, 'H' a library argument's
+    // address (ABSADDR, STRTOCSTR): only the library call that takes it resolves it.
+    uint8_t type = 0;
     int32_t value = 0;
 };
 
@@ -224,6 +227,11 @@ private:
 
     // Opcodes (script_opcodes.cpp).
     void OpCallLib();
+    void OpAbsAddr();
+    void OpStrToCStr();
+    void OpCStrToStr();
+    void PushLibraryHandle(int32_t offset, std::string text, bool isText);
+    void* ResolveLibraryHandle(int32_t index, int32_t size);
     void OpCallBuiltin();
     void OpEnter();
     void OpJump();
@@ -297,5 +305,17 @@ private:
     TScriptStringPool strings_;
     TFileSearches searches_;
     uint32_t randState_ = 1;
+    // Library calls: the loaded libraries, the addresses and texts their arguments point
+    // at (alive until the call returns), and the last call's result for CSTRTOSTR.
+    struct TLibraryHandle {
+        bool used = false;
+        bool isText = false;
+        int32_t offset = 0;
+        std::string text;
+    };
+    std::unique_ptr<TSharedLibraries> libraries_;
+    std::array<TLibraryHandle, scriptimage::kValueStackCells> libraryHandles_{};
+    uint64_t libraryResult_ = 0;
+    int32_t libraryResultPc_ = -1; // the address behind the CALLLIB that left it
     float lastRandom_ = 0.0f;
 };

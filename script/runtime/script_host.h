@@ -81,6 +81,13 @@ public:
     virtual void SendToRemote(std::string_view /*bytes*/) {}
     // The result code the last file transfer left.
     virtual uint16_t TransferResult() { return 0; }
+    // Whether a script may call functions of the outside library of that name (DECLARE ...
+    // LIB); the program's list is zvwin.ini [Scripts] AllowedLibraries.
+    virtual bool LibraryAllowed(const std::string& /*library*/) { return false; }
     // The image's header was refused: message 600 with the path.
     virtual void ReportNeedsRecompile(const std::string& /*path*/) {}
 };
+
+// Whether the list (names separated by commas, semicolons or blanks) holds the library name
+// exactly as a script's DECLARE gives it.
+bool LibraryListed(std::string_view list, std::string_view library);

@@ -33,16 +33,11 @@ void TScriptExecutor::RunOpcode(uint8_t op) {
         }
         break;
     }
-    case OP_ABSADDR: {
-        const int32_t offset = PopValue();
-        CheckSpan(offset, 0);
-        PushInteger(offset);
+    case OP_ABSADDR:
+        OpAbsAddr();
         break;
-    }
     case OP_CSTRTOSTR:
-        // No outside library can hand back a text here.
-        PopValue();
-        PushNewString("");
+        OpCStrToStr();
         break;
     case OP_INTTOREAL:
         PushReal(float(PopValue()));
@@ -51,8 +46,7 @@ void TScriptExecutor::RunOpcode(uint8_t op) {
         PushInteger(SaturateToInt32(std::floor(double(PopReal()) + 0.5)));
         break;
     case OP_STRTOCSTR:
-        PopString();
-        PushInteger(0);
+        OpStrToCStr();
         break;
     case OP_COPYBLOCK:
         OpCopyBlock();
@@ -194,19 +188,6 @@ void TScriptExecutor::RunOpcode(uint8_t op) {
         SetFatalError(kErrInvalidOpcode);
         break;
     }
-}
-
-void TScriptExecutor::OpCallLib() {
-    // Outside libraries of the old platform cannot be loaded here: error 7.
-    PopString();
-    PopString();
-    const int32_t count = PopValue();
-    PopValue();
-    if (count < 0 || count > depth_ / 2)
-        Violation("library argument count", count);
-    for (int32_t i = 0; i < 2 * count; ++i)
-        DropValue();
-    RaiseScriptError(kErrLibraryNotFound);
 }
 
 void TScriptExecutor::OpEnter() {

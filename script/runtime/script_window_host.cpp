@@ -107,6 +107,6 @@ bool TScriptWindowHost::CallBuiltin(TScriptExecutor& x, int16_t number) {
         return true;
     }
     default:
-        return false;
+        return dial_ && dial_->CallBuiltin(x, number);
     }
 }

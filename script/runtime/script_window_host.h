@@ -25,9 +25,13 @@ public:
     }
     void DialogHandlerDone(int32_t result) override { dialogs_.RoutineDone(result); }
     bool CallBuiltin(TScriptExecutor& x, int16_t number) override;
+    // The phonebook, dialer and transfer built-ins (null: not available).
+    void SetDialHost(TScriptHost* host) { dial_ = host; }
+    uint16_t TransferResult() override { return dial_ ? dial_->TransferResult() : 0; }
     TScriptDialogs& Dialogs() { return dialogs_; }
 
 private:
     THooks hooks_;
     TScriptDialogs dialogs_;
+    TScriptHost* dial_ = nullptr;
 };

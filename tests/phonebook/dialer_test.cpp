@@ -435,6 +435,41 @@ TEST_F(DialerTest, AContinuousRunStartsAgainAndDeletesOnlyItsOwnScript) {
     EXPECT_EQ(modem_.Dialed().size(), 2u);
 }
 
+// The logon script of one run starts a continuous run of its own (a script's dial list):
+// when that run resumes after a drop, the script that asked for it is not deleted.
+TEST_F(DialerTest, AContinuousRunLeavesTheScriptThatStartedIt) {
+    ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("scripts")));
+    std::snprintf(Settings().Config.ScriptDir, sizeof Settings().Config.ScriptDir, "%s",
+                  dir_.File("scripts").c_str());
+    std::ofstream(dir_.File("scripts/logon.scc")) << "x";
+    int a = AddEntry("Alpha", {"1000"});
+    int b = AddEntry("Beta", {"2000"});
+    TPhoneEntry e;
+    ASSERT_TRUE(book_.GetEntry(a, e));
+    std::snprintf(e.SCRIPTFILE, sizeof e.SCRIPTFILE, "logon");
+    ASSERT_TRUE(book_.PutEntry(a, e));
+    tags_.AddMember(a);
+    modem_.Script(
+        {THayesModem::Connect(9600), THayesModem::Connect(9600), THayesModem::Connect(9600)});
+    Dial();
+    ASSERT_EQ(hooks_.started.size(), 1u); // the logon script runs
+
+    // The line of the first run is down again when the script dials.
+    modem_.HangUp();
+    TPhoneGroup list;
+    list.AddMember(b);
+    list.continuous = 1;
+    ASSERT_TRUE(dialer_->StartDialing(&book_, &list));
+    DialingActive() = 1;
+    RunDialer(15000);
+    ASSERT_EQ(DialingActive(), 0);
+    modem_.HangUp();
+    dialer_->ResumeAfterHangup();
+    EXPECT_EQ(DialingActive(), 1);
+    ASSERT_FALSE(hooks_.deleted.empty());
+    EXPECT_EQ(hooks_.deleted.back(), nullptr) << "the script that dialed was deleted";
+}
+
 TEST_F(DialerTest, CycleDuringThePauseDialsTheNextTargetAtOnce) {
     Settings().CurrentDevice.DelayAfter = 60;
     int a = AddEntry("Alpha", {"1000"});

@@ -144,14 +144,46 @@ TEST(ScriptRuntimeChecks, FatalCodesWithoutACheck) {
     const TStopped beyond =
         RunImage(Image(Enter() + Op(OP_CALLBUILTIN) + I16(154) + Op(OP_ENDSCRIPT)));
     EXPECT_EQ(beyond.error, 0);
-    // Outside libraries cannot be loaded: error 7, caught by the handler (ENDSCRIPT at 37).
-    const std::string data = I16(1) + "f" + I16(1) + "l";
+    // A library the settings do not list: error 7 past any handler, saying which library
+    // and which setting.
+    const std::string data = I16(1) + "f" + I16(5) + "lib.x";
     const TStopped lib =
         RunImage(Image(Enter(37) + Op(OP_PUSH0) + Op(OP_PUSH0) + Op(OP_PUSHSTR) + I32(3) +
                            Op(OP_PUSHSTR) + I32(0) + Op(OP_CALLLIB) + Op(OP_ENDSCRIPT),
                        data));
-    EXPECT_EQ(lib.error, 0);
-    EXPECT_EQ(lib.err, 7);
+    EXPECT_EQ(lib.error, 7);
+    EXPECT_NE(lib.detail.find("\"lib.x\""), std::string::npos) << lib.detail;
+    EXPECT_NE(lib.detail.find("[Scripts] AllowedLibraries"), std::string::npos) << lib.detail;
+}
+
+// Library arguments: only the handles of ABSADDR and STRTOCSTR become addresses, each of
+// four bytes, and the sizes add up to the total the call gives.
+TEST(ScriptRuntimeChecks, LibraryArgumentsAreChecked) {
+    const std::string data = I16(1) + "f" + I16(1) + "l";
+    const std::string names = Op(OP_PUSHSTR) + I32(3) + Op(OP_PUSHSTR) + I32(0) + Op(OP_CALLLIB);
+    auto pushByte = [](int v) { return Op(OP_PUSHBYTE) + char(v); };
+    struct {
+        const char* what;
+        std::string code;
+        const char* check;
+    } cases[] = {
+        {"address outside the segment", Op(OP_PUSHLONG) + I32(40000) + Op(OP_ABSADDR),
+         "variable offset outside the segment (40000)"},
+        {"address of two bytes",
+         Op(OP_PUSH0) + Op(OP_ABSADDR) + pushByte(2) + pushByte(2) + pushByte(1) + names,
+         "library argument address"},
+        {"sizes that do not add up", pushByte(7) + pushByte(4) + pushByte(8) + pushByte(1) + names,
+         "library argument bytes (8)"},
+        {"size of three", pushByte(7) + pushByte(3) + pushByte(3) + pushByte(1) + names,
+         "library argument size (3)"},
+        {"more arguments than cells", pushByte(4) + pushByte(9) + names,
+         "library argument count (9)"},
+    };
+    for (const auto& c : cases) {
+        const TStopped s = RunImage(Image(Enter() + c.code + Op(OP_ENDSCRIPT), data));
+        EXPECT_EQ(s.error, 1) << c.what;
+        EXPECT_NE(s.detail.find(c.check), std::string::npos) << c.what << ": " << s.detail;
+    }
 }
 
 TEST(ScriptRuntimeChecks, HeadersThatAreRefusedOrTooShort) {
