@@ -1,6 +1,7 @@
 #include "rip/rip_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace rip {
@@ -70,7 +71,36 @@ TRipRect Clip(TRipRect r) {
 
 } // namespace
 
-TRipCanvas::TRipCanvas() : pixels_(size_t(kPictureWidth) * kPictureHeight, 0) {}
+TRipCanvas::TRipCanvas()
+    : pixels_(size_t(kPictureWidth) * kPictureHeight, 0), palette_(kDefaultPalette) {}
+
+void TRipCanvas::SetPalette(std::span<const uint8_t> egaNumbers) {
+    for (size_t i = 0; i < palette_.size() && i < egaNumbers.size(); ++i)
+        palette_[i] = egaNumbers[i] & 63;
+    MarkAllDirty();
+}
+
+void TRipCanvas::SetPaletteEntry(int index, uint8_t egaNumber) {
+    if (index < 0 || index >= int(palette_.size()))
+        return;
+    palette_[size_t(index)] = egaNumber & 63;
+    MarkAllDirty();
+}
+
+uint32_t TRipCanvas::IndexRgb(uint8_t index) const {
+    if (index < 16)
+        return kEgaColours[palette_[index]];
+    if (index < kTextColourBase + 16)
+        return kEgaColours[kDefaultPalette[index - kTextColourBase]];
+    return 0;
+}
+
+std::array<uint32_t, 32> TRipCanvas::ColourTable() const {
+    std::array<uint32_t, 32> table{};
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = IndexRgb(uint8_t(i));
+    return table;
+}
 
 uint8_t TRipCanvas::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= kPictureWidth || y >= kPictureHeight)
@@ -111,14 +141,219 @@ TRipRect TRipCanvas::TakeDirty() {
     return r;
 }
 
-void TRipCanvas::LineTo(int x, int y) {
-    // Thin solid line; styles and widths still to come.
-    int x0 = position_.x, y0 = position_.y;
-    const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
-    const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
+// --- Pen paths ---------------------------------------------------------------------
+
+namespace {
+
+// Line-style masks, bit 15 first, stepped once per pixel along the path.
+constexpr std::array<uint16_t, 5> kStyleMasks = {0xFFFF, 0xCCCC, 0xFE38, 0xFFC0, 0xFFC0};
+
+// The filled ellipse of a box (right and bottom exclusive): the pixels whose centres lie
+// inside the ellipse touching the box's edges, one span per row.
+class TEllipseRows {
+public:
+    explicit TEllipseRows(const TRipRect& box)
+        : left_(box.left), top_(box.top),
+          w_(std::min<int64_t>(int64_t(box.right) - box.left, 1 << 15)),
+          h_(std::min<int64_t>(int64_t(box.bottom) - box.top, 1 << 15)) {}
+    bool Empty() const { return w_ <= 0 || h_ <= 0; }
+    int Top() const { return top_; }
+    int Bottom() const { return int(top_ + h_ - 1); }
+    // The span of row y; false when the row holds none.
+    bool Span(int y, int& a, int& b) const {
+        if (Empty() || y < top_ || y > Bottom())
+            return false;
+        const int64_t v = 2 * int64_t(y) + 1 - (2 * int64_t(top_) + h_);
+        const int64_t rem = w_ * w_ * h_ * h_ - v * v * w_ * w_;
+        if (rem < 0)
+            return false;
+        const int64_t k = ISqrt(rem / (h_ * h_));
+        const int64_t c = 2 * int64_t(left_) + w_ - 1; // doubled centre, less one
+        a = int(FloorHalf(c - k + 1));
+        b = int(FloorHalf(c + k));
+        return a <= b;
+    }
+    // Doubled offset of a pixel centre from the ellipse's centre, y upward.
+    void Offset(int x, int y, int64_t& dx, int64_t& dy) const {
+        dx = 2 * int64_t(x) + 1 - (2 * int64_t(left_) + w_);
+        dy = (2 * int64_t(top_) + h_) - (2 * int64_t(y) + 1);
+    }
+    TRipPoint CentrePixel() const {
+        return {int16_t(left_ + (w_ - 1) / 2), int16_t(top_ + (h_ - 1) / 2)};
+    }
+
+private:
+    static int64_t ISqrt(int64_t n) {
+        int64_t r = int64_t(std::sqrt(double(n)));
+        while (r * r > n)
+            --r;
+        while ((r + 1) * (r + 1) <= n)
+            ++r;
+        return r;
+    }
+    static int64_t FloorHalf(int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+    int left_, top_;
+    int64_t w_, h_;
+};
+
+// Counter-clockwise angle in [0, 2 pi) of an offset with y upward; 0 for no offset.
+double Angle(double dx, double dy) {
+    if (dx == 0 && dy == 0)
+        return 0;
+    const double a = std::atan2(dy, dx);
+    return a < 0 ? a + 2 * M_PI : a;
+}
+
+// How far counter-clockwise a lies from the start angle, in [0, 2 pi).
+double FromStart(double a, double start) {
+    const double d = a - start;
+    return d < 0 ? d + 2 * M_PI : d;
+}
+
+// The outline pixels of row y of an ellipse: the span's pixels that have a 4-neighbour
+// outside it. Calls f(x) for each, left to right.
+template <class F> void OutlineRow(const TEllipseRows& e, int y, F&& f) {
+    int a, b;
+    if (!e.Span(y, a, b))
+        return;
+    int a1, b1, a2, b2;
+    int lo = a + 1, hi = b - 1; // pixels with both vertical neighbours inside
+    if (e.Span(y - 1, a1, b1) && e.Span(y + 1, a2, b2)) {
+        lo = std::max(lo, std::max(a1, a2));
+        hi = std::min(hi, std::min(b1, b2));
+    } else {
+        lo = b + 1;
+        hi = b;
+    }
+    if (lo > hi) {
+        for (int x = a; x <= b; ++x)
+            f(x);
+        return;
+    }
+    for (int x = a; x < lo; ++x)
+        f(x);
+    for (int x = hi + 1; x <= b; ++x)
+        f(x);
+}
+
+// The interior of row y: the span less its outline.
+bool InteriorRow(const TEllipseRows& e, int y, int& lo, int& hi) {
+    int a, b, a1, b1, a2, b2;
+    if (!e.Span(y, a, b) || !e.Span(y - 1, a1, b1) || !e.Span(y + 1, a2, b2))
+        return false;
+    lo = std::max(a + 1, std::max(a1, a2));
+    hi = std::min(b - 1, std::min(b1, b2));
+    return lo <= hi;
+}
+
+struct TArcPixel {
+    double along;
+    int x, y;
+};
+
+// The outline pixels of the ellipse from the ray through start to the ray through end,
+// counter-clockwise, in path order (equal rays give the whole ellipse from start).
+std::vector<TArcPixel> ArcPixels(const TEllipseRows& e, TRipPoint start, TRipPoint end,
+                                 bool whole) {
+    int64_t sx, sy, ex, ey;
+    e.Offset(start.x, start.y, sx, sy);
+    e.Offset(end.x, end.y, ex, ey);
+    const double a0 = Angle(double(sx), double(sy));
+    double span = FromStart(Angle(double(ex), double(ey)), a0);
+    if (whole || span == 0)
+        span = 2 * M_PI;
+    std::vector<TArcPixel> out;
+    // Rows beyond the picture are still walked so that the style keeps its phase, but
+    // never more of them than an ellipse on a line's parameters can have.
+    for (int y = e.Top(); y <= e.Bottom(); ++y)
+        OutlineRow(e, y, [&](int x) {
+            int64_t dx, dy;
+            e.Offset(x, y, dx, dy);
+            const double along = FromStart(Angle(double(dx), double(dy)), a0);
+            if (along <= span)
+                out.push_back({along, x, y});
+        });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TArcPixel& p, const TArcPixel& q) { return p.along < q.along; });
+    return out;
+}
+
+} // namespace
+
+void TRipCanvas::BeginPath() {
+    if (stamps_.empty())
+        stamps_.assign(pixels_.size(), 0);
+    if (++generation_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0);
+        generation_ = 1;
+    }
+    styleStep_ = 0;
+    pathBounds_ = {};
+}
+
+void TRipCanvas::EndPath() {
+    MarkDirty(pathBounds_);
+}
+
+void TRipCanvas::PlotBrush(int x, int y) {
+    if (x < 0 || y < 0 || x >= kPictureWidth || y >= kPictureHeight)
+        return;
+    const size_t at = size_t(y) * kPictureWidth + size_t(x);
+    if (stamps_[at] == generation_)
+        return;
+    stamps_[at] = generation_;
+    pixels_[at] = Combine(pixels_[at], BrushIndex(brush_, x, y), rop_);
+    if (pathBounds_.Empty()) {
+        pathBounds_ = {x, y, x, y};
+        return;
+    }
+    pathBounds_.left = std::min(pathBounds_.left, x);
+    pathBounds_.top = std::min(pathBounds_.top, y);
+    pathBounds_.right = std::max(pathBounds_.right, x);
+    pathBounds_.bottom = std::max(pathBounds_.bottom, y);
+}
+
+void TRipCanvas::PlotPen(int x, int y) {
+    const int size = pen_.width > 1 ? 2 : 1;
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i) {
+            const int px = x + i, py = y + j;
+            if (px < 0 || py < 0 || px >= kPictureWidth || py >= kPictureHeight)
+                continue;
+            const size_t at = size_t(py) * kPictureWidth + size_t(px);
+            if (stamps_[at] == generation_)
+                continue;
+            stamps_[at] = generation_;
+            pixels_[at] = Combine(pixels_[at], pen_.colour, rop_);
+            if (pathBounds_.Empty())
+                pathBounds_ = {px, py, px, py};
+            pathBounds_.left = std::min(pathBounds_.left, px);
+            pathBounds_.top = std::min(pathBounds_.top, py);
+            pathBounds_.right = std::max(pathBounds_.right, px);
+            pathBounds_.bottom = std::max(pathBounds_.bottom, py);
+        }
+}
+
+bool TRipCanvas::StyleOn() {
+    const uint16_t mask = kStyleMasks[pen_.style < kStyleMasks.size() ? pen_.style : 0];
+    const bool on = (mask >> (15 - (styleStep_ & 15))) & 1;
+    ++styleStep_;
+    return on;
+}
+
+void TRipCanvas::PathLine(int x0, int y0, int x1, int y1, bool withEnd) {
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
-    while (x0 != x || y0 != y) {
-        SetPixel(x0, y0, pen_.colour, rop_);
+    for (;;) {
+        const bool last = x0 == x1 && y0 == y1;
+        if (last && !withEnd)
+            break;
+        if (StyleOn())
+            PlotPen(x0, y0);
+        if (last)
+            break;
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -129,17 +364,137 @@ void TRipCanvas::LineTo(int x, int y) {
             y0 += sy;
         }
     }
+}
+
+void TRipCanvas::PathPolyline(std::span<const TRipPoint> points, bool closed) {
+    if (points.empty())
+        return;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        PathLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, true);
+    if (closed && points.size() > 2)
+        PathLine(points.back().x, points.back().y, points[0].x, points[0].y, true);
+    else if (points.size() == 1)
+        PathLine(points[0].x, points[0].y, points[0].x, points[0].y, true);
+}
+
+void TRipCanvas::PathCurve(const TRipRect& box, TRipPoint start, TRipPoint end, bool whole) {
+    const TEllipseRows e(box);
+    for (const TArcPixel& p : ArcPixels(e, start, end, whole))
+        if (StyleOn())
+            PlotPen(p.x, p.y);
+}
+
+void TRipCanvas::LineTo(int x, int y) {
+    BeginPath();
+    PathLine(position_.x, position_.y, x, y, false);
+    EndPath();
     MoveTo(x, y);
 }
 
-void TRipCanvas::Arc(const TRipRect&, TRipPoint, TRipPoint) {}
-void TRipCanvas::Pie(const TRipRect&, TRipPoint, TRipPoint) {}
-void TRipCanvas::Ellipse(const TRipRect&) {}
-void TRipCanvas::Polygon(std::span<const TRipPoint>) {}
+void TRipCanvas::Arc(const TRipRect& box, TRipPoint start, TRipPoint end) {
+    BeginPath();
+    PathCurve(box, start, end, false);
+    EndPath();
+}
+
+void TRipCanvas::Pie(const TRipRect& box, TRipPoint start, TRipPoint end) {
+    const TEllipseRows e(box);
+    if (e.Empty())
+        return;
+    const std::vector<TArcPixel> arc = ArcPixels(e, start, end, false);
+    if (arc.empty())
+        return;
+    const TRipPoint c = e.CentrePixel();
+    // The outline first, then the inside on the pixels it left: XOR paints each once.
+    BeginPath();
+    PathLine(c.x, c.y, arc.front().x, arc.front().y, true);
+    for (const TArcPixel& p : arc)
+        if (StyleOn())
+            PlotPen(p.x, p.y);
+    PathLine(arc.back().x, arc.back().y, c.x, c.y, true);
+    // The inside: the ellipse's pixels between the two edges as drawn, from the centre
+    // pixel to the arc's end pixels, so no brush lies beyond an edge.
+    const double a0 = Angle(arc.front().x - c.x, c.y - arc.front().y);
+    double span = FromStart(Angle(arc.back().x - c.x, c.y - arc.back().y), a0);
+    if (span == 0)
+        span = 2 * M_PI;
+    const int top = std::max(e.Top(), 0), bottom = std::min(e.Bottom(), kPictureHeight - 1);
+    for (int y = top; y <= bottom; ++y) {
+        int lo, hi;
+        if (!InteriorRow(e, y, lo, hi))
+            continue;
+        for (int x = std::max(lo, 0); x <= std::min(hi, kPictureWidth - 1); ++x)
+            if ((x == c.x && y == c.y) || FromStart(Angle(x - c.x, c.y - y), a0) <= span)
+                PlotBrush(x, y);
+    }
+    EndPath();
+}
+
+void TRipCanvas::Ellipse(const TRipRect& box) {
+    const TEllipseRows e(box);
+    if (e.Empty())
+        return;
+    BeginPath();
+    PathCurve(box, {}, {}, true);
+    const int top = std::max(e.Top(), 0), bottom = std::min(e.Bottom(), kPictureHeight - 1);
+    for (int y = top; y <= bottom; ++y) {
+        int lo, hi;
+        if (InteriorRow(e, y, lo, hi))
+            for (int x = std::max(lo, 0); x <= std::min(hi, kPictureWidth - 1); ++x)
+                PlotBrush(x, y);
+    }
+    EndPath();
+}
+
+void TRipCanvas::Polygon(std::span<const TRipPoint> points) {
+    if (points.empty())
+        return;
+    BeginPath();
+    PathPolyline(points, true);
+    // Alternate filling: a pixel is inside when a ray from its centre crosses the edges an
+    // odd number of times (vertices are pixel centres; each edge owns its upper end).
+    int top = points[0].y, bottom = points[0].y;
+    for (const TRipPoint& p : points) {
+        top = std::min<int>(top, p.y);
+        bottom = std::max<int>(bottom, p.y);
+    }
+    top = std::max(top, 0);
+    bottom = std::min(bottom, kPictureHeight - 1);
+    std::vector<double> cuts;
+    for (int y = top; y <= bottom; ++y) {
+        cuts.clear();
+        for (size_t i = 0; i < points.size(); ++i) {
+            const TRipPoint& p = points[i];
+            const TRipPoint& q = points[(i + 1) % points.size()];
+            if ((p.y <= y) == (q.y <= y))
+                continue;
+            cuts.push_back(p.x + double(y - p.y) * (q.x - p.x) / double(q.y - p.y));
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (size_t i = 0; i + 1 < cuts.size(); i += 2) {
+            const int a = std::max(int(std::ceil(cuts[i])), 0);
+            const int b = std::min(int(std::floor(cuts[i + 1])), kPictureWidth - 1);
+            for (int x = a; x <= b; ++x)
+                PlotBrush(x, y);
+        }
+    }
+    EndPath();
+}
 
 void TRipCanvas::Rectangle(const TRipRect& box) {
-    FillRect({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1});
-    FrameRect(box, pen_.colour);
+    if (box.Empty())
+        return;
+    BeginPath();
+    const std::array<TRipPoint, 4> corners = {{{int16_t(box.left), int16_t(box.top)},
+                                               {int16_t(box.right), int16_t(box.top)},
+                                               {int16_t(box.right), int16_t(box.bottom)},
+                                               {int16_t(box.left), int16_t(box.bottom)}}};
+    PathPolyline(corners, true);
+    const TRipRect inside = Clip({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1});
+    for (int y = inside.top; y <= inside.bottom; ++y)
+        for (int x = inside.left; x <= inside.right; ++x)
+            PlotBrush(x, y);
+    EndPath();
 }
 
 void TRipCanvas::FillRect(const TRipRect& rect) {
@@ -174,21 +529,121 @@ void TRipCanvas::FrameRect(const TRipRect& rect, uint8_t colour) {
 }
 
 void TRipCanvas::CopyBlock(const TRipRect& source, int x, int y) {
-    const TRipRect s = Clip(source);
+    CopyBlock(source, x, y, TRipRop::Copy);
+}
+
+void TRipCanvas::CopyBlock(const TRipRect& source, int x, int y, TRipRop rop) {
+    // Both ends clip to the picture: the part of the source outside it copies nothing, and
+    // so does the part landing outside it.
+    TRipRect s = Clip(source);
     if (s.Empty())
         return;
-    const int width = s.right - s.left + 1, height = s.bottom - s.top + 1;
+    int64_t dx = int64_t(x) + (s.left - source.left), dy = int64_t(y) + (s.top - source.top);
+    const int64_t dLeft = std::max<int64_t>(dx, 0), dTop = std::max<int64_t>(dy, 0);
+    const int64_t dRight = std::min<int64_t>(dx + (s.right - s.left), kPictureWidth - 1);
+    const int64_t dBottom = std::min<int64_t>(dy + (s.bottom - s.top), kPictureHeight - 1);
+    if (dLeft > dRight || dTop > dBottom)
+        return;
+    s.left += int(dLeft - dx);
+    s.top += int(dTop - dy);
+    const int width = int(dRight - dLeft + 1), height = int(dBottom - dTop + 1);
     std::vector<uint8_t> block(size_t(width) * height);
     for (int row = 0; row < height; ++row)
         std::copy_n(Row(s.top + row) + s.left, width, &block[size_t(row) * width]);
-    const int dx = x + (s.left - source.left), dy = y + (s.top - source.top);
-    for (int row = 0; row < height; ++row)
+    for (int row = 0; row < height; ++row) {
+        uint8_t* out = Row(int(dTop) + row) + dLeft;
+        const uint8_t* in = &block[size_t(row) * width];
         for (int col = 0; col < width; ++col)
-            SetPixel(dx + col, dy + row, block[size_t(row) * width + col]);
+            out[col] = Combine(out[col], in[col], rop);
+    }
+    MarkDirty({int(dLeft), int(dTop), int(dRight), int(dBottom)});
 }
 
-TRipRect TRipCanvas::FloodFill(int, int, uint8_t) {
-    return {};
+TRipRect TRipCanvas::FloodFill(int seedX, int seedY, uint8_t border) {
+    if (seedX < 0 || seedY < 0 || seedX >= kPictureWidth || seedY >= kPictureHeight)
+        return {};
+    if (Pixel(seedX, seedY) == border)
+        return {};
+    // The first column from x rightwards (leftwards) whose pixel is (is not) the border;
+    // -1 when there is none.
+    const auto scanRight = [&](int y, int x, bool isBorder) {
+        const uint8_t* row = Row(y);
+        for (; x < kPictureWidth; ++x)
+            if ((row[x] == border) == isBorder)
+                return x;
+        return -1;
+    };
+    const auto scanLeft = [&](int y, int x) {
+        const uint8_t* row = Row(y);
+        for (; x >= 0; --x)
+            if (row[x] == border)
+                return x;
+        return -1;
+    };
+    const auto fill = [&](int y, int from, int to) {
+        uint8_t* row = Row(y);
+        for (int x = from; x <= to; ++x)
+            row[x] = BrushIndex(brush_, x, y);
+    };
+    visited_.assign(size_t(kPictureHeight) * (kPictureWidth / 8), 0);
+    const auto visit = [&](int x, int y) {
+        uint8_t& byte = visited_[size_t(y) * (kPictureWidth / 8) + size_t(x / 8)];
+        const uint8_t bit = uint8_t(1u << (x % 8));
+        const bool seen = byte & bit;
+        byte |= bit;
+        return seen;
+    };
+    spans_.clear();
+    spans_.reserve(256);
+    const auto push = [&](int l, int r, int y, int d) {
+        spans_.push_back({int16_t(l), int16_t(r), int16_t(y), int16_t(d)});
+    };
+
+    const int bl = scanLeft(seedY, seedX), br = scanRight(seedY, seedX, true);
+    const int left = bl < 0 ? 0 : bl + 1, right = br < 0 ? kPictureWidth - 1 : br - 1;
+    fill(seedY, left, right);
+    visit(left, seedY);
+    if (seedY > 0)
+        push(left, right, seedY - 1, -1);
+    if (seedY < kPictureHeight - 1)
+        push(left, right, seedY + 1, 1);
+    int lowest = seedY, highest = seedY;
+    while (!spans_.empty()) {
+        const TSpan span = spans_.back();
+        spans_.pop_back();
+        const int l = span.left, r = span.right, y = span.y, d = span.dir;
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+        const int b = scanLeft(y, l);
+        int x = b < 0 ? 0 : b + 1;
+        if (x > l) {
+            x = scanRight(y, l, false);
+            if (x < 0 || x > r)
+                continue;
+        }
+        if (x < l - 1)
+            push(x, l - 2, y - d, -d);
+        while (x <= r) {
+            int e = scanRight(y, x, true);
+            if (e < 0)
+                e = kPictureWidth;
+            if (!visit(x, y)) {
+                fill(y, x, e - 1);
+                if (y + d >= 0 && y + d < kPictureHeight)
+                    push(x, e - 1, y + d, d);
+                if (e > r + 2) {
+                    push(r + 2, e - 1, y - d, -d);
+                    break;
+                }
+            }
+            x = e < kPictureWidth ? scanRight(y, e, false) : -1;
+            if (x < 0 || x > r)
+                break;
+        }
+    }
+    const TRipRect rows{0, lowest, kPictureWidth - 1, highest};
+    MarkDirty(rows);
+    return rows;
 }
 
 void TRipCanvas::InvertRect(const TRipRect& rect) {

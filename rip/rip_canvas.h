@@ -34,7 +34,8 @@ struct TRipRect {
 enum class TRipRop : uint8_t { Copy, Xor, Or, And, Not };
 
 // The pen: colour index, line style 0-4 (solid, dotted, dash-dot, dashed, user=dashed),
-// width 1 or 2.
+// width 1 or 2. A width-2 pen paints each pixel of the thin path as the 2 x 2 square
+// whose top left it is.
 struct TRipPen {
     uint8_t colour = 15;
     uint8_t style = 0;
@@ -79,6 +80,18 @@ public:
     void SetRop(TRipRop rop) { rop_ = rop; }
     TRipRop Rop() const { return rop_; }
 
+    // --- Palette: the EGA colour number of each of the indices 0-15 ------------------------
+    // A palette display: changing an entry recolours everything drawn in that index, so
+    // the whole picture is marked for repainting.
+    void SetPalette(std::span<const uint8_t> egaNumbers);
+    void SetPaletteEntry(int index, uint8_t egaNumber);
+    const std::array<uint8_t, 16>& Palette() const { return palette_; }
+    // 0xRRGGBB of a picture index: 0-15 through the palette, 16-31 the text layer's fixed
+    // colours (the reset palette), anything else black.
+    uint32_t IndexRgb(uint8_t index) const;
+    // The window's colour table for the indices 0-31.
+    std::array<uint32_t, 32> ColourTable() const;
+
     // --- Primitives (clipped to the picture) -------------------------------------------
     void MoveTo(int x, int y) { position_ = {int16_t(x), int16_t(y)}; }
     TRipPoint Position() const { return position_; }
@@ -99,14 +112,39 @@ public:
     void FrameRect(const TRipRect& rect, uint8_t colour);
     // Copies the source rectangle so that its top left lands on x, y.
     void CopyBlock(const TRipRect& source, int x, int y);
+    // The same combining the block with the picture under it.
+    void CopyBlock(const TRipRect& source, int x, int y, TRipRop rop);
     // The border fill in the brush from x, y up to the border colour; the rows it filled
-    // (empty when the seed is a border pixel).
+    // over the full width (empty when the seed is a border pixel or outside the picture).
     TRipRect FloodFill(int x, int y, uint8_t border);
     // Each index i becomes i XOR 15.
     void InvertRect(const TRipRect& rect);
 
 private:
+    struct TSpan {
+        int16_t left, right, y, dir;
+    };
+    // One pen path: each pixel is painted once however often the path passes it, so XOR
+    // shapes cancel exactly when drawn twice.
+    void BeginPath();
+    void EndPath();
+    void PlotPen(int x, int y);
+    void PlotBrush(int x, int y);
+    // The thin line from x0, y0 to x1, y1 with the pen's style; the end pixel when asked.
+    void PathLine(int x0, int y0, int x1, int y1, bool withEnd);
+    void PathCurve(const TRipRect& box, TRipPoint start, TRipPoint end, bool whole);
+    void PathPolyline(std::span<const TRipPoint> points, bool closed);
+    bool StyleOn();
+
     std::vector<uint8_t> pixels_;
+    // Path stamps: a pixel whose stamp equals the path's generation is already painted.
+    std::vector<uint16_t> stamps_;
+    uint16_t generation_ = 0;
+    unsigned styleStep_ = 0;
+    TRipRect pathBounds_;
+    std::vector<TSpan> spans_;
+    std::vector<uint8_t> visited_;
+    std::array<uint8_t, 16> palette_{};
     TRipRect dirty_;
     TRipPen pen_;
     TRipBrush brush_;
