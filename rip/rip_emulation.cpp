@@ -177,6 +177,16 @@ void TRipEmulation::ButtonUp(int x, int y) {
     Changed();
 }
 
+bool TRipEmulation::Retire() {
+    // A press in progress ends without a click, which lets the pump go.
+    if (fields_.Pressing())
+        fields_.Release(-1, -1);
+    if (!Busy())
+        return false;
+    SetEnvironment(nullptr);
+    return true;
+}
+
 void TRipEmulation::AfterChar() {
     text_.AfterChar();
 }

@@ -180,6 +180,8 @@ public:
     void VScroll(int, int) override {}
     void Interpret(uint8_t byte) override;
     void AfterChar() override;
+    // While a command runs (its dialog is up) the emulation must outlive the switch.
+    bool Retire() override;
     static constexpr uint16_t DefaultAttribute() { return 7; }
 
     // --- TRipTextHost ----------------------------------------------------------------------

@@ -1,0 +1,172 @@
+#include "rip/ui/rip_window.h"
+
+#include "app/res_strings.h"
+#include "app/settings.h"
+#include "platform/ui/win_defs.h"
+#include "rip/ui/rip_define_dialog.h"
+#include "rip/ui/rip_pick_dialog.h"
+#include "terminal/emulation_factory.h"
+#include "terminal/main_window.h"
+#include "transfer/transfer_front_end.h"
+
+namespace rip {
+
+namespace {
+
+constexpr uint16_t kStrError = 502;
+
+// Holds the pump while a dialog of a received command is up, and lets it go as it was.
+class THeldPump {
+public:
+    explicit THeldPump(TSession& session) : session_(session), was_(session.TerminalHeld()) {
+        session_.SetTerminalHeld(true);
+    }
+    ~THeldPump() { session_.SetTerminalHeld(was_); }
+
+private:
+    TSession& session_;
+    bool was_;
+};
+
+} // namespace
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TRipWindow, TIndexImageWindow)
+    EV_MESSAGE(WM_SETFOCUS, EvFocus),
+    EV_MESSAGE(WM_KILLFOCUS, EvBlur),
+END_RESPONSE_TABLE;
+// clang-format on
+
+TRipWindow::TRipWindow(TMainWindow& main, TRipEmulation& emulation)
+    : TIndexImageWindow(&main), main_(main), emulation_(&emulation),
+      alive_(emulation.AliveToken()) {
+    emulation.SetEnvironment(this);
+    SetImage(emulation.Picture().Pixels().data(), kPictureWidth, kPictureHeight);
+    SetColourTable(ColourTable());
+}
+
+TRipWindow::~TRipWindow() {
+    if (PaletteHost())
+        PaletteHost()->RemovePaletteWindow(this);
+    if (TRipEmulation* e = Emulation())
+        e->SetEnvironment(nullptr);
+}
+
+void TRipWindow::SetupWindow() {
+    TIndexImageWindow::SetupWindow();
+    if (PaletteHost())
+        PaletteHost()->AddPaletteWindow(this);
+}
+
+TRipEmulation* TRipWindow::Emulation() const {
+    return alive_.expired() ? nullptr : emulation_;
+}
+
+std::vector<uint32_t> TRipWindow::ColourTable() const {
+    const TRipEmulation* e = Emulation();
+    if (!e)
+        return {};
+    const auto table = e->Picture().ColourTable();
+    return {table.begin(), table.end()};
+}
+
+std::string TRipWindow::IconFolder() {
+    return Settings().Config.RipIconDir;
+}
+
+void TRipWindow::StartTransfer(bool upload, int protocol, const std::string& path) {
+    if (upload)
+        ::StartUpload(int16_t(protocol), {path});
+    else
+        ::StartDownload(int16_t(protocol), path);
+}
+
+void TRipWindow::ShowError(uint16_t stringId) {
+    main_.Session().Notify({LoadResString(stringId), LoadResString(kStrError), MB_ICONEXCLAMATION});
+}
+
+bool TRipWindow::AskValue(const std::string& question, std::string& answer, int width,
+                          bool emptyAllowed) {
+    // The dialog belongs to the terminal window: this window may be retired meanwhile.
+    THeldPump held(main_.Session());
+    return RunRipDefineDialog(&main_, question, answer, width, emptyAllowed);
+}
+
+int TRipWindow::AskPick(const std::string& question, const std::vector<std::string>& labels,
+                        bool noCancel) {
+    THeldPump held(main_.Session());
+    return RunRipPickDialog(&main_, question, labels, noCancel);
+}
+
+void TRipWindow::PointerPosition(int& x, int& y) {
+    const TPoint p = TIndexImageWindow::PointerPosition();
+    x = p.x;
+    y = p.y;
+}
+
+void TRipWindow::SetHold(bool held) {
+    main_.Session().SetTerminalHeld(held);
+}
+
+void TRipWindow::ShowCaret(bool shown, int x, int y, int w, int h) {
+    SetBlock(shown, TRect(x, y, x + w, y + h));
+}
+
+void TRipWindow::PictureChanged() {
+    TRipEmulation* e = Emulation();
+    if (!e)
+        return;
+    const TRipRect r = e->Canvas().TakeDirty();
+    if (!r.Empty())
+        RepaintImage(r.left, r.top, r.right, r.bottom);
+}
+
+void TRipWindow::PaletteChanged() {
+    SetColourTable(ColourTable());
+}
+
+bool TRipWindow::TrapScreen(const TRipCanvas&, const char*) {
+    return false;
+}
+
+void TRipWindow::ButtonDown(TPoint p) {
+    if (TRipEmulation* e = Emulation())
+        e->ButtonDown(p.x, p.y);
+}
+
+void TRipWindow::ButtonMove(TPoint p) {
+    if (TRipEmulation* e = Emulation())
+        e->ButtonMove(p.x, p.y);
+}
+
+void TRipWindow::ButtonUp(TPoint p) {
+    if (TRipEmulation* e = Emulation())
+        e->ButtonUp(p.x, p.y);
+}
+
+LRESULT TRipWindow::EvFocus(WPARAM, LPARAM) {
+    if (PaletteHost())
+        PaletteHost()->ActivatePaletteWindow(this);
+    if (TRipEmulation* e = Emulation())
+        e->SetFocus(true);
+    return 0;
+}
+
+LRESULT TRipWindow::EvBlur(WPARAM, LPARAM) {
+    if (TRipEmulation* e = Emulation())
+        e->SetFocus(false);
+    return 0;
+}
+
+TWindow* MakeRipPictureView(TMainWindow& main, TEmulation& emulation, TSize& size) {
+    auto* rip = dynamic_cast<TRipEmulation*>(&emulation);
+    size = TSize(kPictureWidth, kPictureHeight);
+    return rip ? new TRipWindow(main, *rip) : nullptr;
+}
+
+void InstallRipTerminal() {
+    InstallRipEmulation();
+    TMainWindow::SetPictureViewMaker(&MakeRipPictureView);
+}
+
+} // namespace rip
