@@ -617,9 +617,9 @@ void TRipEmulation::RipFileQuery() {
     std::string reply = stamp.exists ? "1" : "0";
     if (stamp.exists && mode >= 1) {
         if (mode == 4)
-            reply += "." + std::string(TextArg());
+            reply.append(".").append(TextArg());
         if (mode >= 2)
-            reply += "." + std::to_string(stamp.size);
+            reply.append(".").append(std::to_string(stamp.size));
         if (mode >= 3) {
             const std::time_t t = std::time_t(stamp.modifiedNs / 1000000000);
             std::tm tm{};

@@ -1,7 +1,11 @@
 #include "rip/ui/rip_window.h"
 
+#include <cstring>
+
 #include "app/res_strings.h"
 #include "app/settings.h"
+#include "phonebook/phone_book.h"
+#include "phonebook/phone_entry.h"
 #include "platform/ui/win_defs.h"
 #include "rip/ui/rip_define_dialog.h"
 #include "rip/ui/rip_pick_dialog.h"
@@ -70,8 +74,29 @@ std::vector<uint32_t> TRipWindow::ColourTable() const {
     return {table.begin(), table.end()};
 }
 
+namespace {
+
+// The phonebook entry of the current connection, when there is one.
+bool ConnectionEntry(TPhoneEntry& entry) {
+    TPhoneBook* book = ProgramPhoneBook();
+    return book && CurrentEntry() >= 0 && book->GetEntry(CurrentEntry(), entry);
+}
+
+} // namespace
+
 std::string TRipWindow::IconFolder() {
-    return Settings().Config.RipIconDir;
+    TPhoneEntry entry{};
+    if (ConnectionEntry(entry) && entry.RIPICONDIR[0])
+        return std::string(entry.RIPICONDIR, strnlen(entry.RIPICONDIR, sizeof entry.RIPICONDIR));
+    const char* global = Settings().Config.RipIconDir;
+    return std::string(global, strnlen(global, sizeof Settings().Config.RipIconDir));
+}
+
+std::string TRipWindow::ConnectionKey() {
+    TPhoneEntry entry{};
+    if (!ConnectionEntry(entry))
+        return {};
+    return std::string(entry.SYSTEMNAME, strnlen(entry.SYSTEMNAME, sizeof entry.SYSTEMNAME));
 }
 
 void TRipWindow::StartTransfer(bool upload, int protocol, const std::string& path) {

@@ -25,7 +25,9 @@ public:
     std::vector<uint32_t> ColourTable() const;
 
     // --- TRipEnvironment -----------------------------------------------------------------
+    // The connection's icon folder (its phonebook entry's), else the global one.
     std::string IconFolder() override;
+    std::string ConnectionKey() override;
     void StartTransfer(bool upload, int protocol, const std::string& path) override;
     void ShowError(uint16_t stringId) override;
     bool AskValue(const std::string& question, std::string& answer, int width,

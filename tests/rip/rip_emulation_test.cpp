@@ -267,6 +267,24 @@ TEST(RipEmulationTest, HotKeyClicksButtonInsteadOfSending) {
     EXPECT_EQ(rig.Replies(), "q");
 }
 
+// A button whose own command deletes every field, or resets the terminal, is clicked by
+// its hot key: the command finishes without the button it ran for (clean under ASan).
+TEST(RipEmulationTest, ButtonCommandThatDeletesItsButton) {
+    for (const char* command : {"$MKILL$gone", "$RESET$gone", "gone$MKILL$$RESET$"}) {
+        TRig rig;
+        rig.Feed("!|1B" + B36(0) + B36(0) + B36(2) + B36(0x0500, 4) + B36(2) + B36(15) + B36(0) +
+                 B36(15) + B36(8) + B36(7) + B36(0) + B36(0) + B36(15) + B36(15) + B36(0, 6) +
+                 "\r\n");
+        rig.Feed("!|1U" + B36(100) + B36(100) + B36(200) + B36(140) + B36('Q') + "00<>OK<>" +
+                 command + "\r\n");
+        ASSERT_EQ(rig.emu.Fields().Regions().size(), 1u);
+        rig.Replies();
+        EXPECT_TRUE(rig.emu.SendByte('q'));
+        EXPECT_EQ(rig.Replies(), "gone") << command;
+        EXPECT_TRUE(rig.emu.Fields().Regions().empty()) << command;
+    }
+}
+
 // A dialog of a received command pumps messages; bytes that arrive meanwhile wait and
 // are parsed after the command, not inside it.
 TEST(RipEmulationTest, BytesArrivingDuringADialogWait) {

@@ -158,6 +158,23 @@ TEST_F(RipWindowTest, ButtonPressedDraggedOutAndBackSendsOnRelease) {
     EXPECT_EQ(v->TIndexImageWindow::PointerPosition().x, 400);
 }
 
+TEST_F(RipWindowTest, EmulationSwitchWhileAButtonIsHeld) {
+    port_->PeerSends("!|1B00000200SG020F000F080700000F0F000000\r\n"
+                     "!|1U2S2S5K3W0000<>OK<>ok\r\n");
+    Tick(2);
+    port_->TakeSent();
+    rip::TRipWindow* old = View();
+    old->SendMessage(WM_LBUTTONDOWN, 1, MAKELPARAM(150, 120));
+    EXPECT_TRUE(window_->Session().TerminalHeld());
+    window_->SetEmulation(kEmulationAnsi);
+    // The press ended with the emulation: the pump runs again and nothing was clicked.
+    EXPECT_FALSE(window_->Session().TerminalHeld());
+    old->SendMessage(WM_MOUSEMOVE, 1, MAKELPARAM(160, 125));
+    old->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(160, 125));
+    Tick();
+    EXPECT_EQ(port_->TakeSent(), "");
+}
+
 TEST_F(RipWindowTest, Vt102KeysThroughTheTerminalWindow) {
     Rip()->SetKeyMode(1);
     EXPECT_TRUE(window_->KeyDown(VK_LEFT, 0x100));
