@@ -13,9 +13,6 @@ namespace {
 constexpr uint8_t kEnq = 0x05, kBel = 0x07, kBs = 0x08, kHt = 0x09, kLf = 0x0A, kVt = 0x0B,
                   kFf = 0x0C, kCr = 0x0D, kSo = 0x0E, kCan = 0x18, kSub = 0x1A, kEsc = 0x1B;
 
-// A music string is kept like any sequence text: at most 255 characters.
-constexpr size_t kMaxMusic = TControlSequenceTokenizer::kMaxText;
-
 } // namespace
 
 TRipTextLayer::TRipTextLayer(TRipCanvas& canvas, TRipTextHost& host)
@@ -23,7 +20,7 @@ TRipTextLayer::TRipTextLayer(TRipCanvas& canvas, TRipTextHost& host)
 
 TRipTextLayer::TRipTextLayer(TRipCanvas& canvas, TRipTextHost& host,
                              const TEmulationOptions& options)
-    : canvas_(canvas), host_(host), options_(options), window_(canvas, geometry_) {
+    : host_(host), options_(options), window_(canvas, geometry_) {
     tabs_.SetEvery(8);
 }
 
@@ -83,9 +80,9 @@ void TRipTextLayer::Interpret(uint8_t ch) {
         } else {
             if (ch == kSo) {
                 music_ = false;
-                host_.PlayMusic(musicText_);
-            } else if (musicText_.size() < kMaxMusic) {
-                musicText_ += char(ch);
+                host_.PlayMusic({musicText_.data(), musicLength_});
+            } else if (musicLength_ < musicText_.size()) {
+                musicText_[musicLength_++] = char(ch);
             }
             return;
         }
@@ -440,7 +437,8 @@ void TRipTextLayer::DeleteLinesOrMusic() {
         return;
     }
     music_ = true;
-    musicText_ = "M";
+    musicText_[0] = 'M';
+    musicLength_ = 1;
 }
 
 void TRipTextLayer::DeviceAttributes() {

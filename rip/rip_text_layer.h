@@ -9,7 +9,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "rip/rip_canvas.h"
@@ -176,7 +175,6 @@ private:
     void DeviceStatusReport();
     void ScrollRegion();
 
-    TRipCanvas& canvas_;
     TRipTextHost& host_;
     TEmulationOptions options_;
     TRipTextGeometry geometry_;
@@ -199,9 +197,10 @@ private:
     // The control sequence's parameters as the handlers read them.
     int paramCount_ = 0;
     std::array<int, TControlSequenceTokenizer::kMaxParams> params_{};
-    // The music string (state 3), "M" first.
+    // The music string (state 3), "M" first, at most 255 characters like any sequence.
     bool music_ = false;
-    std::string musicText_;
+    std::array<char, TControlSequenceTokenizer::kMaxText> musicText_{};
+    size_t musicLength_ = 0;
 };
 
 } // namespace rip

@@ -85,14 +85,19 @@ void TRipTextWindow::DrawCells(int column, int row, const uint8_t* chars, int co
     const int shift = w == 16 ? 1 : 0;
     for (int y = area.top; y <= area.bottom; ++y) {
         uint8_t* line = canvas_.Row(y);
-        int glyphRow = y - y0;
-        for (int x = area.left; x <= area.right; ++x) {
-            int cell = (x - x0) / w;
+        size_t glyphRow = size_t(y - y0);
+        // Cell by cell, each clipped to the area.
+        for (int cell = (area.left - x0) / w, x = area.left; x <= area.right; ++cell) {
             uint8_t ch = chars[cell];
-            uint8_t bits =
-                h == 14 ? Glyph8x14(ch)[size_t(glyphRow)] : Glyph8x8(ch)[size_t(glyphRow)];
-            int glyphColumn = ((x - x0) % w) >> shift;
-            line[x] = (bits & (0x80 >> glyphColumn)) ? fg : bg;
+            unsigned bits = h == 14 ? Glyph8x14(ch)[glyphRow] : Glyph8x8(ch)[glyphRow];
+            int cellLeft = x0 + cell * w, end = std::min(cellLeft + w - 1, area.right);
+            if (bits == 0) { // blanks, the most common glyph row
+                std::memset(line + x, bg, size_t(end - x + 1));
+                x = end + 1;
+                continue;
+            }
+            for (; x <= end; ++x)
+                line[x] = (bits << ((x - cellLeft) >> shift) & 0x80) ? fg : bg;
         }
     }
     canvas_.MarkDirty(area);

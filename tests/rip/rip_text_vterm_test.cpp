@@ -157,6 +157,10 @@ TEST(RipTextVterm, Sequences) {
                                 "Eb"},
         {"reverse index at top", "top\x1b[H\x1bMnew"},
         {"line feed at bottom", "\x1b[43;1Hlast\nnext"},
+        {"line feed after the last column at the bottom",
+         "\x1b[43;"
+         "1HAAAAAAAAAABBBBBBBBBBCCCCCCCCCCDDDDDDDDDDEEEEEEEEEEFFFFFFFFFFGGGGGGGGGGHHHHHHHHHH\nx"},
+        {"reverse index after the last column at the top", "\x1b[1;80HA\x1bMx"},
         {"vertical tab feeds a line", "ab\x0b"
                                       "c"},
         {"backspace and bell", "abc\b\bX\x07\b\b\b\b"},
@@ -171,6 +175,13 @@ TEST(RipTextVterm, Sequences) {
     };
     for (const auto& [name, bytes] : cases)
         Compare(name, bytes);
+}
+
+TEST(RipTextVterm, AnsiArt) {
+    std::ifstream in(std::filesystem::path(ZV_TERMINAL_CORPUS) / "art_board.ans", std::ios::binary);
+    std::string art((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(art.empty());
+    Compare("art_board.ans", art, 64);
 }
 
 TEST(RipTextVterm, GeneratedStreams) {
