@@ -43,7 +43,8 @@ CONSOLE_FONTS := build/deps/console-data/usr/share/consolefonts
 console-fonts:
 	@if [ ! -f $(CONSOLE_FONTS)/cp865-8x14.psf ]; then \
 	  set -e; rm -rf build/deps/download; mkdir -p build/deps/download; \
-	  (cd build/deps/download && apt-get download console-data); \
+	  (cd build/deps/download && { apt-get download console-data || \
+	    { apt-get update -qq && apt-get download console-data; }; }); \
 	  dpkg-deb -x build/deps/download/console-data_*.deb build/deps/console-data; \
 	  for f in cp865-8x8 cp865-8x14 lat1u-08 lat1u-14; do \
 	    gzip -dkf $(CONSOLE_FONTS)/$$f.psf.gz; done; \

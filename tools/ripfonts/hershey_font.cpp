@@ -157,10 +157,10 @@ std::string MakeChrFile(const std::vector<THersheyGlyph>& glyphs, int baseHeight
 
     std::string file(kHeaderSize + 0x10, '\0');
     char text[kHeaderSize];
-    const int textLength =
-        std::snprintf(text, sizeof text,
-                      "PK\b\bBGI Stroke font V1.1\r\nHershey %s, scale x %.6f y %.6f\r\n\x1A",
-                      face.c_str(), scale.sx, scale.sy);
+    const int textLength = std::snprintf(
+        text, sizeof text,
+        "PK\b\bBGI Stroke font V1.1\r\nHershey %s, baseline %d scale x %.6f y %.6f\r\n\x1A",
+        face.c_str(), scale.baseline, scale.sx, scale.sy);
     if (textLength < 0 || size_t(textLength) + 12 > kHeaderSize)
         return {};
     file.replace(0, size_t(textLength), text, size_t(textLength));

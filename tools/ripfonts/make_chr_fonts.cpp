@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     for (int font = 1; font < rip::kRipFontCount; ++font) {
         const std::string face = ripfonts::kHersheyFaces[size_t(font)];
         const auto glyphs = ripfonts::ReadHersheyFont(source + "/" + face + ".jhf");
-        const std::string chr = ripfonts::MakeChrFile(glyphs, rip::kRipFontBaseHeights[size_t(font)],
-                                                      rip::kRipFontNames[size_t(font)], face);
+        const std::string chr = ripfonts::MakeChrFile(
+            glyphs, rip::kRipFontBaseHeights[size_t(font)], rip::kRipFontNames[size_t(font)], face);
         if (chr.empty()) {
             std::fprintf(stderr, "make_chr_fonts: cannot convert %s/%s.jhf\n", source.c_str(),
                          face.c_str());
