@@ -12,6 +12,8 @@ BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcan
 TEST_PACKAGES  := googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lrzsz gkermit ckermit poppler-utils \
                   xvfb xauth x11-utils libvterm-dev ncurses-term vttest python3 icoutils \
                   imagemagick libgif-dev libtiff-dev libtiff-tools
+# RIPscrip pictures: netpbm reads the trapped BMP back.
+TEST_PACKAGES  += netpbm
 
 .PHONY: run test build install-build install-test console-fonts bench fuzz clean
 

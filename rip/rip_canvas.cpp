@@ -533,30 +533,36 @@ void TRipCanvas::CopyBlock(const TRipRect& source, int x, int y) {
 }
 
 void TRipCanvas::CopyBlock(const TRipRect& source, int x, int y, TRipRop rop) {
-    // Both ends clip to the picture: the part of the source outside it copies nothing, and
-    // so does the part landing outside it.
-    TRipRect s = Clip(source);
+    // The part of the source outside the picture copies nothing; the block is taken whole
+    // before it is put, so overlapping copies read the picture as it was.
+    const TRipRect s = Clip(source);
     if (s.Empty())
         return;
-    int64_t dx = int64_t(x) + (s.left - source.left), dy = int64_t(y) + (s.top - source.top);
-    const int64_t dLeft = std::max<int64_t>(dx, 0), dTop = std::max<int64_t>(dy, 0);
-    const int64_t dRight = std::min<int64_t>(dx + (s.right - s.left), kPictureWidth - 1);
-    const int64_t dBottom = std::min<int64_t>(dy + (s.bottom - s.top), kPictureHeight - 1);
-    if (dLeft > dRight || dTop > dBottom)
-        return;
-    s.left += int(dLeft - dx);
-    s.top += int(dTop - dy);
-    const int width = int(dRight - dLeft + 1), height = int(dBottom - dTop + 1);
-    std::vector<uint8_t> block(size_t(width) * height);
+    const int width = s.right - s.left + 1, height = s.bottom - s.top + 1;
+    std::vector<uint8_t> block(size_t(width) * size_t(height));
     for (int row = 0; row < height; ++row)
-        std::copy_n(Row(s.top + row) + s.left, width, &block[size_t(row) * width]);
-    for (int row = 0; row < height; ++row) {
-        uint8_t* out = Row(int(dTop) + row) + dLeft;
-        const uint8_t* in = &block[size_t(row) * width];
-        for (int col = 0; col < width; ++col)
-            out[col] = Combine(out[col], in[col], rop);
+        std::copy_n(Row(s.top + row) + s.left, width, &block[size_t(row) * size_t(width)]);
+    const int64_t dx = int64_t(x) + (s.left - source.left), dy = int64_t(y) + (s.top - source.top);
+    if (dx >= kPictureWidth || dy >= kPictureHeight || dx + width <= 0 || dy + height <= 0)
+        return;
+    PutImage(int(dx), int(dy), width, height, block.data(), rop);
+}
+
+void TRipCanvas::PutImage(int x, int y, int width, int height, const uint8_t* pixels, TRipRop rop) {
+    if (width <= 0 || height <= 0 || !pixels)
+        return;
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + width - 1, kPictureWidth - 1);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + height - 1, kPictureHeight - 1);
+    if (left > right || top > bottom)
+        return;
+    for (int64_t py = top; py <= bottom; ++py) {
+        uint8_t* out = Row(int(py));
+        const uint8_t* in = pixels + size_t(py - y) * size_t(width) + size_t(left - x);
+        for (int64_t px = left; px <= right; ++px)
+            out[px] = Combine(out[px], in[px - left], rop);
     }
-    MarkDirty({int(dLeft), int(dTop), int(dRight), int(dBottom)});
+    MarkDirty({int(left), int(top), int(right), int(bottom)});
 }
 
 TRipRect TRipCanvas::FloodFill(int seedX, int seedY, uint8_t border) {

@@ -117,6 +117,9 @@ public:
     // The border fill in the brush from x, y up to the border colour; the rows it filled
     // over the full width (empty when the seed is a border pixel or outside the picture).
     TRipRect FloodFill(int x, int y, uint8_t border);
+    // Puts width x height indices (rows top to bottom) with their top left at x, y,
+    // combined with the picture under them; what lands outside the picture is dropped.
+    void PutImage(int x, int y, int width, int height, const uint8_t* pixels, TRipRop rop);
     // Each index i becomes i XOR 15.
     void InvertRect(const TRipRect& rect);
 

@@ -14,7 +14,6 @@ namespace {
 constexpr const char* kSection = "RipTextVariables";
 // Beside each value: the connection it was typed for.
 constexpr const char* kConnectionSection = "RipTextVariableConnections";
-constexpr uint16_t kStrDefineRequired = 701;
 constexpr uint16_t kStrEnterValue = 702;
 constexpr uint16_t kStrChooseHighlighted = 703;
 constexpr uint16_t kStrNotAvailable = 704;
@@ -154,8 +153,12 @@ bool ExpandText(TRipMouseFields& fields, std::string_view text, int place, std::
                 i = close + 1;
                 continue;
             }
-            if (actions && IsRipVariableName(name)) {
-                out += UserVariable(fields, std::string(name), cause);
+            if (IsRipVariableName(name)) {
+                // A user's variable: asked for in commands, left as it is in display texts.
+                if (actions)
+                    out += UserVariable(fields, std::string(name), cause);
+                else
+                    out.append(text.substr(i, close + 1 - i));
                 i = close + 1;
                 continue;
             }
@@ -258,8 +261,8 @@ bool ExpandHostCommand(TRipMouseFields& fields, TRipButton* button, std::string_
     return true;
 }
 
-bool SendHostCommand(TRipMouseFields& fields, TRipButton* button, std::string_view text,
-                     int place, TRipSendCause cause) {
+bool SendHostCommand(TRipMouseFields& fields, TRipButton* button, std::string_view text, int place,
+                     TRipSendCause cause) {
     std::string output;
     if (!ExpandHostCommand(fields, button, text, place, output, 0, cause))
         return false;
@@ -312,11 +315,23 @@ TRipPickList ParsePickList(std::string_view text, size_t at) {
 size_t ShowPickList(TRipMouseFields& fields, std::string_view text, size_t at,
                     std::string& output) {
     const TRipPickList list = ParsePickList(text, at);
-    const std::string question = list.question.empty() ? LoadResString(kStrChooseOne) : list.question;
+    const std::string question =
+        list.question.empty() ? LoadResString(kStrChooseOne) : list.question;
     const int chosen = fields.Host().AskPick(question, list.labels, list.noCancel);
     if (chosen >= 0 && size_t(chosen) < list.values.size())
         output += list.values[size_t(chosen)];
     return list.end;
+}
+
+void RunRipQueryCommand(TRipMouseFields& fields, int mode, std::string_view text) {
+    if (mode == 0) {
+        SendHostCommand(fields, nullptr, text, 0, TRipSendCause::Automatic);
+        return;
+    }
+    if (mode != 1 && mode != 2)
+        return;
+    std::string& command = mode == 1 ? fields.GraphicsClickCommand() : fields.TextClickCommand();
+    command = text == "$OFF$" ? std::string() : std::string(text);
 }
 
 bool ParseRipDefine(std::string_view text, TRipDefineRequest& request) {

@@ -20,8 +20,8 @@ std::vector<THostCommandBlock> SplitHostCommand(std::string_view text);
 
 // Expands the text and sends the result; false (nothing sent) when a group check failed.
 // place: 0 graphics area, 1 text window.
-bool SendHostCommand(TRipMouseFields& fields, TRipButton* button, std::string_view text,
-                     int place, TRipSendCause cause);
+bool SendHostCommand(TRipMouseFields& fields, TRipButton* button, std::string_view text, int place,
+                     TRipSendCause cause);
 // 1 on success, 0 when the user must first choose in a group.
 bool ExpandHostCommand(TRipMouseFields& fields, TRipButton* button, std::string_view text,
                        int place, std::string& output, int depth, TRipSendCause cause);
@@ -35,13 +35,16 @@ struct TRipPickList {
     bool noCancel = false;
     std::string question; // empty: string 705
     std::vector<std::string> labels, values;
-    size_t end = 0;       // just after "))"
-    bool closed = false;  // false: "))" never came
+    size_t end = 0;      // just after "))"
+    bool closed = false; // false: "))" never came
 };
 TRipPickList ParsePickList(std::string_view text, size_t at);
 // Runs the pick list at "((" and appends the chosen value; the position after its "))".
-size_t ShowPickList(TRipMouseFields& fields, std::string_view text, size_t at,
-                    std::string& output);
+size_t ShowPickList(TRipMouseFields& fields, std::string_view text, size_t at, std::string& output);
+
+// Level-1 ESC: mode 0 sends the text now (on its own, not the user's doing); 1 and 2 make
+// it the command of a click on the graphics area or in the text window ("$OFF$" empties it).
+void RunRipQueryCommand(TRipMouseFields& fields, int mode, std::string_view text);
 
 // Level-1 "D": asks for a value and stores it for the current connection.
 void RunRipDefineCommand(TRipMouseFields& fields, int flags, std::string_view text);

@@ -55,16 +55,6 @@ uint8_t Colour(int c) {
 
 } // namespace
 
-std::string RipBareFileName(std::string_view name) {
-    const size_t slash = name.find_last_of("\\/");
-    if (slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
-    // A drive with no folder after it ("C:X.ICN").
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-        name.remove_prefix(2);
-    return std::string(name);
-}
-
 std::string RipHotIconName(std::string_view iconName) {
     std::string name(iconName);
     const size_t dot = name.find_last_of('.');
@@ -101,8 +91,8 @@ TRipButton::TRipButton(const TRipButtonStyle& style, const TRipBox& box, uint8_t
                        const TRipFontChoice& font)
     : TRipMouseRegion(box, style.flags & kRipStyleInvert, style.flags & kRipStyleReset,
                       std::move(command)),
-      style(style), face(box), label(std::move(label)), hotKey(hotKey),
-      buttonFlags(buttonFlags), selected(buttonFlags & 1), font(font) {}
+      style(style), face(box), label(std::move(label)), hotKey(hotKey), buttonFlags(buttonFlags),
+      selected(buttonFlags & 1), font(font) {}
 
 std::unique_ptr<TRipMouseRegion> TRipButton::Clone() const {
     return std::make_unique<TRipButton>(*this);
@@ -135,9 +125,9 @@ void TRipButton::Draw(TRipMouseFields& fields, bool pressed) {
     const auto& s = style;
     // Face.
     if (pressed && pressedImage)
-        PutRipPixmap(canvas, *pressedImage, f.x0, f.y0);
+        DrawRipImage(canvas, f.x0, f.y0, *pressedImage, 0);
     else if (normalImage)
-        PutRipPixmap(canvas, *normalImage, f.x0, f.y0);
+        DrawRipImage(canvas, f.x0, f.y0, *normalImage, 0);
     else if (s.flags & kRipStylePlainFace)
         canvas.FillRect(f.Inclusive(), TRipBrush{1, Colour(s.surfaceColour), {}});
     if (s.flags & kRipStyleChisel) {
@@ -148,8 +138,7 @@ void TRipButton::Draw(TRipMouseFields& fields, bool pressed) {
         canvas.FrameRect(r, Colour(s.brightColour));
     }
     if (s.flags & kRipStyleSunken) {
-        Lines(canvas, Colour(s.darkColour),
-              {P(f.x0, f.y1 - 1), P(f.x0, f.y0), P(f.x1 - 1, f.y0)});
+        Lines(canvas, Colour(s.darkColour), {P(f.x0, f.y1 - 1), P(f.x0, f.y0), P(f.x1 - 1, f.y0)});
         Lines(canvas, Colour(s.brightColour),
               {P(f.x1 - 1, f.y0), P(f.x1 - 1, f.y1 - 1), P(f.x0, f.y1 - 1)});
     }
@@ -175,7 +164,8 @@ void TRipButton::Draw(TRipMouseFields& fields, bool pressed) {
         f = {f.x0 - 2, f.y0 - 2, f.x1 + 2, f.y1 + 2};
     }
     if (s.flags & kRipStyleStamp)
-        host.SetClipboardImage(TRipPlacedPixmap{GrabRipPixmap(canvas, f.Inclusive()), f.x0, f.y0});
+        if (auto stamp = TakeRipImage(canvas, f.Inclusive()))
+            host.SetClipboardImage(std::move(stamp));
     canvas.SetPen(pen);
     canvas.SetBrush(brush);
     if (!label.empty())
@@ -315,21 +305,21 @@ void TRipMouseFields::AddButton(int x0, int y0, int x1, int y1, uint8_t hotKey,
     const TRipFontChoice font = host_.CurrentFont();
     if (host_.TrueTypeFonts() && font.font > 0)
         OemToAnsi(label.c_str(), label.data());
-    auto button = std::make_unique<TRipButton>(style_, TRipBox{x0, y0, x1, y1}, hotKey,
-                                               buttonFlags, std::move(label), parts[2], font);
-    std::shared_ptr<const TRipPixmap> image;
+    auto button = std::make_unique<TRipButton>(style_, TRipBox{x0, y0, x1, y1}, hotKey, buttonFlags,
+                                               std::move(label), parts[2], font);
+    std::shared_ptr<const TRipImage> image;
     if (style_.flags & kRipStyleClipboardFace) {
         if (auto clip = host_.ClipboardImage())
-            image = std::make_shared<const TRipPixmap>(std::move(clip->image));
+            image = std::make_shared<const TRipImage>(std::move(clip->image));
     } else if (style_.flags & kRipStyleIconFace) {
-        image = host_.LoadIcon(RipBareFileName(iconName));
+        image = host_.LoadIcon(RipIconFileName(iconName));
     }
     if (image) {
         button->normalImage = image;
         button->box = button->face = {x0, y0, x0 + image->width, y0 + image->height};
     }
     if (style_.flags & kRipStyleHotIcon)
-        button->pressedImage = host_.LoadIcon(RipHotIconName(RipBareFileName(iconName)));
+        button->pressedImage = host_.LoadIcon(RipHotIconName(RipIconFileName(iconName)));
     TRipBox& b = button->box;
     if (style_.flags & kRipStyleBevel)
         b = {b.x0 - style_.bevel, b.y0 - style_.bevel, b.x1 + style_.bevel, b.y1 + style_.bevel};
@@ -442,6 +432,16 @@ void TRipMouseFields::Release(int x, int y) {
         host_.RecordClick(press.x, press.y);
         MouseClick(press.x, press.y);
     }
+    host_.SetHold(false);
+}
+
+void TRipMouseFields::CancelPress() {
+    if (!press_.active)
+        return;
+    const PressState press = press_;
+    press_ = {};
+    if (deletions_ == press.deletions && press.inside && press.region->invert)
+        press.region->Draw(*this, false);
     host_.SetHold(false);
 }
 

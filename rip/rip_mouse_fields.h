@@ -86,7 +86,7 @@ public:
     // Whether texts in fonts above 0 are drawn by TrueType substitutes (then in ANSI).
     virtual bool TrueTypeFonts() = 0;
     // An icon file's picture (the name is a bare file name), nullptr when it does not load.
-    virtual std::shared_ptr<const TRipPixmap> LoadIcon(const std::string& name) = 0;
+    virtual std::shared_ptr<const TRipImage> LoadIcon(const std::string& name) = 0;
     // The full reset of the "*" command.
     virtual void FullReset() = 0;
     // The text window in pixels, inclusive (empty when none).
@@ -150,10 +150,10 @@ public:
     TRipButtonStyle style;
     TRipBox face;
     std::string label;
-    uint8_t hotKey; // 255: any key
+    uint8_t hotKey;       // 255: any key
     uint16_t buttonFlags; // bit 0 selected at creation, bit 1 default (Enter)
     bool selected;
-    std::shared_ptr<const TRipPixmap> normalImage, pressedImage; // shared: never changed
+    std::shared_ptr<const TRipImage> normalImage, pressedImage; // shared: never changed
     TRipFontChoice font;
     bool drawnOnce = false;
 
@@ -208,6 +208,9 @@ public:
     bool Press(int x, int y);
     void Drag(int x, int y);
     void Release(int x, int y);
+    // The press ends without a click (the window lost the mouse): the field is drawn as it
+    // was and the pump runs again.
+    void CancelPress();
     bool Pressing() const { return press_.active; }
 
 private:
@@ -230,8 +233,6 @@ private:
     } press_;
 };
 
-// A file name a host gave, reduced to its last component (after "\", "/" or a drive).
-std::string RipBareFileName(std::string_view name);
 // The hot icon's name: the extension replaced by "HIC", or ".HIC" appended.
 std::string RipHotIconName(std::string_view iconName);
 

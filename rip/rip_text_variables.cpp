@@ -12,36 +12,6 @@ namespace rip {
 TRipSavedState::TRipSavedState() = default;
 TRipSavedState::~TRipSavedState() = default;
 
-TRipPixmap GrabRipPixmap(const TRipCanvas& canvas, const TRipRect& rect) {
-    const TRipRect r{std::max(rect.left, 0), std::max(rect.top, 0),
-                     std::min(rect.right, kPictureWidth - 1),
-                     std::min(rect.bottom, kPictureHeight - 1)};
-    TRipPixmap image;
-    if (r.Empty())
-        return image;
-    image.width = r.right - r.left + 1;
-    image.height = r.bottom - r.top + 1;
-    image.pixels.resize(size_t(image.width) * size_t(image.height));
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(canvas.Row(r.top + y) + r.left, image.width,
-                    &image.pixels[size_t(y) * size_t(image.width)]);
-    return image;
-}
-
-void PutRipPixmap(TRipCanvas& canvas, const TRipPixmap& image, int x, int y) {
-    if (image.pixels.size() < size_t(image.width) * size_t(image.height))
-        return;
-    const int left = std::max(x, 0), top = std::max(y, 0);
-    const int right = std::min(x + image.width, kPictureWidth);
-    const int bottom = std::min(y + image.height, kPictureHeight);
-    if (left >= right || top >= bottom)
-        return;
-    for (int row = top; row < bottom; ++row)
-        std::copy_n(&image.pixels[size_t(row - y) * size_t(image.width) + size_t(left - x)],
-                    right - left, canvas.Row(row) + left);
-    canvas.MarkDirty({left, top, right - 1, bottom - 1});
-}
-
 namespace {
 
 using F = TRipMouseFields;
@@ -63,8 +33,8 @@ std::string Nothing(F&, int, int) {
     return {};
 }
 
-TDate FirstOfYear() {
-    return PackDate(1, 1, UnpackDate(Today()).year);
+TDate FirstOfYear(TDate date) {
+    return PackDate(1, 1, UnpackDate(date).year);
 }
 
 // The pointer, in pixels or (text window) in cells from the window's corner, held to the
@@ -105,12 +75,12 @@ std::string Sound(F& f, int event) {
     return {};
 }
 
-void SaveScreen(F& f, std::optional<TRipPixmap>& slot) {
-    slot = GrabRipPixmap(H(f).Canvas(), {0, 0, kPictureWidth - 1, kPictureHeight - 1});
+void SaveScreen(F& f, std::optional<TRipImage>& slot) {
+    slot = TakeRipImage(H(f).Canvas(), {0, 0, kPictureWidth - 1, kPictureHeight - 1})->image;
 }
-void DrawScreen(F& f, const std::optional<TRipPixmap>& slot) {
+void DrawScreen(F& f, const std::optional<TRipImage>& slot) {
     if (slot)
-        PutRipPixmap(H(f).Canvas(), *slot, 0, 0);
+        DrawRipImage(H(f).Canvas(), 0, 0, *slot, 0);
 }
 
 std::string Stw(F& f, int, int) {
@@ -174,11 +144,6 @@ std::string Yes(bool yes) {
     return yes ? "YES" : "NO";
 }
 
-std::string Woy(int extra) {
-    const TDate j = FirstOfYear();
-    return Number((Today() - j + DayOfWeek(j) + extra) / 7);
-}
-
 // clang-format off
 const TRipTextVariable kTable[] = {
     {"ADOW", true, [](F&, int, int) { return Date("www"); }},
@@ -200,7 +165,7 @@ const TRipTextVariable kTable[] = {
      }},
     {"DAY", true, [](F&, int, int) { return Date("dd"); }},
     {"DOW", true, [](F&, int, int) { return DayOfWeekName(DayOfWeek(Today())); }},
-    {"DOY", true, [](F&, int, int) { return Number(Today() - FirstOfYear() + 1); }},
+    {"DOY", true, [](F&, int, int) { return Number(RipDayOfYear(Today())); }},
     {"DTW", false, [](F& f, int, int) { H(f).DefineTextWindow(0, 0, 0, 0, false, 0, true); return std::string(); }},
     {"DWAYOFF", false, [](F& f, int, int) { H(f).SetDoorwayMode(false); return std::string(); }},
     {"DWAYON", false, [](F& f, int, int) { H(f).SetDoorwayMode(true); return std::string(); }},
@@ -220,7 +185,7 @@ const TRipTextVariable kTable[] = {
     {"MUSIC", false, [](F& f, int, int) { return Sound(f, 17); }},
     {"PCB", false, [](F& f, int, int) {
          if (const auto clip = H(f).ClipboardImage())
-             PutRipPixmap(H(f).Canvas(), clip->image, clip->x, clip->y);
+             DrawRipImage(H(f).Canvas(), clip->x, clip->y, clip->image, 0);
          return std::string();
      }},
     {"PHASER", false, [](F& f, int, int) { return Sound(f, 18); }},
@@ -272,8 +237,8 @@ const TRipTextVariable kTable[] = {
     {"VT102OFF", false, [](F& f, int, int) { H(f).SetKeyMode(0); return std::string(); }},
     {"VT102ON", false, [](F& f, int, int) { H(f).SetKeyMode(1); return std::string(); }},
     {"WDAY", true, [](F&, int, int) { return Number(DayOfWeek(Today()) & 0xFF); }},
-    {"WOY", true, [](F&, int, int) { return Woy(-1); }},
-    {"WOYM", true, [](F&, int, int) { return Woy(0); }},
+    {"WOY", true, [](F&, int, int) { return Number(RipWeekOfYear(Today(), false)); }},
+    {"WOYM", true, [](F&, int, int) { return Number(RipWeekOfYear(Today(), true)); }},
     {"X", true, X},
     {"XY", true, [](F& f, int p, int n) { return X(f, p, n) + ":" + Y(f, p, n); }},
     {"XYM", true, [](F& f, int p, int n) { return X(f, p, n) + ":" + Y(f, p, n) + ":" + M(f, p, n); }},
@@ -301,6 +266,15 @@ bool Matches(std::string_view pattern, std::string_view name, int& number) {
 }
 
 } // namespace
+
+int RipDayOfYear(TDate date) {
+    return date - FirstOfYear(date) + 1;
+}
+
+int RipWeekOfYear(TDate date, bool woym) {
+    const TDate j = FirstOfYear(date);
+    return (date - j + DayOfWeek(j) - (woym ? 0 : 1)) / 7;
+}
 
 std::span<const TRipTextVariable> RipTextVariableTable() {
     return kTable;

@@ -13,29 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/utility.h"
 #include "rip/rip_canvas.h"
+#include "rip/rip_icons.h"
 
 namespace rip {
 
 class TRipMouseFields;
 class TRipMouseRegion;
-
-// A piece of picture: palette indices row by row (button faces, the clipboard image).
-struct TRipPixmap {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    bool operator==(const TRipPixmap&) const = default;
-};
-// A pixmap and the place it was taken from (the clipboard image).
-struct TRipPlacedPixmap {
-    TRipPixmap image;
-    int x = 0, y = 0;
-    bool operator==(const TRipPlacedPixmap&) const = default;
-};
-// The pixels of the inclusive rectangle, cut to the picture.
-TRipPixmap GrabRipPixmap(const TRipCanvas& canvas, const TRipRect& rect);
-// Copies the pixmap with its top left at x, y, clipped to the picture.
-void PutRipPixmap(TRipCanvas& canvas, const TRipPixmap& image, int x, int y);
 
 // The text window as the emulation keeps it: its definition in cells (x1, y1 inclusive),
 // wrap and size code, the cursor and the scroll region.
@@ -80,16 +65,16 @@ public:
     // Bit 0 left, bit 1 middle, bit 2 right: held down now.
     virtual unsigned MouseButtons() = 0;
     // The clipboard image (none when there is none).
-    virtual std::optional<TRipPlacedPixmap> ClipboardImage() = 0;
-    virtual void SetClipboardImage(std::optional<TRipPlacedPixmap> image) = 0;
+    virtual std::optional<TXYBitmap> ClipboardImage() = 0;
+    virtual void SetClipboardImage(std::optional<TXYBitmap> image) = 0;
 };
 
 // What the variables keep between commands: saved screens, the saved clipboard copy, the
 // saved text window and the saved mouse fields.
 struct TRipSavedState {
-    std::optional<TRipPixmap> screen;
-    std::array<std::optional<TRipPixmap>, 10> screens;
-    std::optional<TRipPlacedPixmap> clipboard;
+    std::optional<TRipImage> screen;
+    std::array<std::optional<TRipImage>, 10> screens;
+    std::optional<TXYBitmap> clipboard;
     std::optional<TRipTextWindowState> textWindow;
     std::vector<std::unique_ptr<TRipMouseRegion>> fields;
     TRipSavedState();
@@ -109,5 +94,10 @@ std::span<const TRipTextVariable> RipTextVariableTable();
 // The entry that the whole name matches, with the number its "#" stands for (saturated
 // at 32767); nullptr when none does.
 const TRipTextVariable* FindRipTextVariable(std::string_view name, int& number);
+
+// DOY: 1 on 1 January. WOY and WOYM: (date - J + d - 1) / 7 and (date - J + d) / 7, J the
+// first of the year and d its day of the week (0 Sunday).
+int RipDayOfYear(TDate date);
+int RipWeekOfYear(TDate date, bool woym);
 
 } // namespace rip

@@ -1,5 +1,7 @@
 #include "platform/ui/clipboard.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -87,6 +89,22 @@ bool SetClipboardPixels(const uint32_t* pixels, int width, int height) {
     const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, qsizetype(width) * 4,
                        QImage::Format_RGB32);
     c->setImage(image.copy());
+    return true;
+}
+
+bool SetClipboardIndexedPixels(const uint8_t* indices, int width, int height,
+                               const uint32_t* colours, int colourCount) {
+    QClipboard* c = qApp ? QApplication::clipboard() : nullptr;
+    if (!c || !indices || width <= 0 || height <= 0 || colourCount < 0 || colourCount > 256)
+        return false;
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> table(256, qRgb(0, 0, 0));
+    for (int i = 0; i < colourCount; ++i)
+        table[i] = 0xFF000000u | colours[i];
+    image.setColorTable(table);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(indices + size_t(y) * size_t(width), width, image.scanLine(y));
+    c->setImage(image);
     return true;
 }
 

@@ -12,8 +12,8 @@ constexpr uint16_t kStrResponseRequired = 701;
 constexpr uint16_t kStrError = 502;
 } // namespace
 
-TDefineDialog::TDefineDialog(TWindow* parent, std::string question, std::string& answer,
-                             int width, bool emptyAllowed)
+TDefineDialog::TDefineDialog(TWindow* parent, std::string question, std::string& answer, int width,
+                             bool emptyAllowed)
     : TCenterDialog(parent, 146), question_(std::move(question)), answer_(answer),
       emptyAllowed_(emptyAllowed) {
     new TStatic(this, kQuestion);

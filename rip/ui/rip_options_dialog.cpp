@@ -12,7 +12,8 @@ TRipOptionsDialog::TRipOptionsDialog(TWindow* parent) : THelpDialog(parent, 167,
     new TEnumRadioButton(this, 103, nullptr, 1, 0);
     new TEnumRadioButton(this, 104, nullptr, 2, 1);
     // RipFloodFill follows RipTrueType directly in the record.
-    static_assert(offsetof(TZevlinConfig, RipFloodFill) == offsetof(TZevlinConfig, RipTrueType) + 2);
+    static_assert(offsetof(TZevlinConfig, RipFloodFill) ==
+                  offsetof(TZevlinConfig, RipTrueType) + 2);
     SetTransferBuffer(&Settings().Config.RipTrueType);
 }
 

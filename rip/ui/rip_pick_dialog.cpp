@@ -10,6 +10,7 @@ constexpr int kQuestion = 102;
 // clang-format off
 DEFINE_RESPONSE_TABLE1(TRipPickDialog, TCenterDialog)
     EV_CHILD_NOTIFY(kList, LBN_DBLCLK, EvListDblClk),
+    EV_COMMAND(IDCANCEL, EvCancel),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -42,6 +43,11 @@ bool TRipPickDialog::CanClose() {
 
 void TRipPickDialog::EvListDblClk() {
     CloseWindow(IDOK);
+}
+
+void TRipPickDialog::EvCancel() {
+    if (!noCancel_)
+        CmCancel();
 }
 
 int RunRipPickDialog(TWindow* parent, const std::string& question,

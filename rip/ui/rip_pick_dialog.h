@@ -15,6 +15,8 @@ public:
     void SetupWindow() override;
     bool CanClose() override;
     void EvListDblClk();
+    // Ignored when the list cannot be cancelled (Escape sends it too).
+    void EvCancel();
 
 private:
     std::string question_;
