@@ -296,43 +296,31 @@ void TRipCanvas::EndPath() {
     MarkDirty(pathBounds_);
 }
 
-void TRipCanvas::PlotBrush(int x, int y) {
+void TRipCanvas::PathPixel(int x, int y, uint8_t index) {
     if (x < 0 || y < 0 || x >= kPictureWidth || y >= kPictureHeight)
         return;
     const size_t at = size_t(y) * kPictureWidth + size_t(x);
     if (stamps_[at] == generation_)
         return;
     stamps_[at] = generation_;
-    pixels_[at] = Combine(pixels_[at], BrushIndex(brush_, x, y), rop_);
-    if (pathBounds_.Empty()) {
+    pixels_[at] = Combine(pixels_[at], index, rop_);
+    if (pathBounds_.Empty())
         pathBounds_ = {x, y, x, y};
-        return;
-    }
     pathBounds_.left = std::min(pathBounds_.left, x);
     pathBounds_.top = std::min(pathBounds_.top, y);
     pathBounds_.right = std::max(pathBounds_.right, x);
     pathBounds_.bottom = std::max(pathBounds_.bottom, y);
 }
 
+void TRipCanvas::PlotBrush(int x, int y) {
+    PathPixel(x, y, BrushIndex(brush_, x, y));
+}
+
 void TRipCanvas::PlotPen(int x, int y) {
     const int size = pen_.width > 1 ? 2 : 1;
     for (int j = 0; j < size; ++j)
-        for (int i = 0; i < size; ++i) {
-            const int px = x + i, py = y + j;
-            if (px < 0 || py < 0 || px >= kPictureWidth || py >= kPictureHeight)
-                continue;
-            const size_t at = size_t(py) * kPictureWidth + size_t(px);
-            if (stamps_[at] == generation_)
-                continue;
-            stamps_[at] = generation_;
-            pixels_[at] = Combine(pixels_[at], pen_.colour, rop_);
-            if (pathBounds_.Empty())
-                pathBounds_ = {px, py, px, py};
-            pathBounds_.left = std::min(pathBounds_.left, px);
-            pathBounds_.top = std::min(pathBounds_.top, py);
-            pathBounds_.right = std::max(pathBounds_.right, px);
-            pathBounds_.bottom = std::max(pathBounds_.bottom, py);
-        }
+        for (int i = 0; i < size; ++i)
+            PathPixel(x + i, y + j, pen_.colour);
 }
 
 bool TRipCanvas::StyleOn() {

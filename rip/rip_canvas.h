@@ -131,6 +131,7 @@ private:
     // shapes cancel exactly when drawn twice.
     void BeginPath();
     void EndPath();
+    void PathPixel(int x, int y, uint8_t index);
     void PlotPen(int x, int y);
     void PlotBrush(int x, int y);
     // The thin line from x0, y0 to x1, y1 with the pen's style; the end pixel when asked.

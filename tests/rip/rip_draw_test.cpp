@@ -146,18 +146,12 @@ FFFFFFFFFFFFF.
 )"},
     {"line styles: dashed thick is 2 wide, dotted, dash-dot; the end pixel excluded",
      [](TRipCanvas& c) {
-         c.SetPen({15, 3, 2});
-         c.MoveTo(0, 1);
-         c.LineTo(31, 1);
-         c.SetPen({15, 1, 1});
-         c.MoveTo(0, 4);
-         c.LineTo(31, 4);
-         c.SetPen({15, 2, 1});
-         c.MoveTo(0, 6);
-         c.LineTo(31, 6);
-         c.SetPen({15, 4, 1});
-         c.MoveTo(0, 7);
-         c.LineTo(31, 7);
+         const int lines[][3] = {{3, 2, 1}, {1, 1, 4}, {2, 1, 6}, {4, 1, 7}}; // style, width, y
+         for (const auto& line : lines) {
+             c.SetPen({15, uint8_t(line[0]), uint8_t(line[1])});
+             c.MoveTo(0, line[2]);
+             c.LineTo(31, line[2]);
+         }
      },
      R"(
 ................................
