@@ -74,16 +74,27 @@ TRipRect Clip(TRipRect r) {
 TRipCanvas::TRipCanvas()
     : pixels_(size_t(kPictureWidth) * kPictureHeight, 0), palette_(kDefaultPalette) {}
 
+TRipPen RipLinePen(uint8_t colour, int style, int thickness) {
+    return {colour, uint8_t(style >= 0 && style <= 4 ? style : 0), uint8_t(thickness > 1 ? 2 : 1)};
+}
+
+TRipBrush RipFillBrush(const TRipBrush& current, int style, uint8_t colour) {
+    if (style < 0 || style > 12)
+        return current;
+    return {uint8_t(style), colour, current.user};
+}
+
 void TRipCanvas::SetPalette(std::span<const uint8_t> egaNumbers) {
     for (size_t i = 0; i < palette_.size() && i < egaNumbers.size(); ++i)
-        palette_[i] = egaNumbers[i] & 63;
+        if (egaNumbers[i] < kEgaColours.size())
+            palette_[i] = egaNumbers[i];
     MarkAllDirty();
 }
 
 void TRipCanvas::SetPaletteEntry(int index, uint8_t egaNumber) {
-    if (index < 0 || index >= int(palette_.size()))
+    if (index < 0 || index >= int(palette_.size()) || egaNumber >= kEgaColours.size())
         return;
-    palette_[size_t(index)] = egaNumber & 63;
+    palette_[size_t(index)] = egaNumber;
     MarkAllDirty();
 }
 
@@ -354,15 +365,16 @@ void TRipCanvas::PathLine(int x0, int y0, int x1, int y1, bool withEnd) {
     }
 }
 
-void TRipCanvas::PathPolyline(std::span<const TRipPoint> points, bool closed) {
+void TRipCanvas::PathPolyline(std::span<const TRipPoint> points, bool closed, bool withLast) {
     if (points.empty())
         return;
+    // Each vertex once, so the line style runs on around the corners.
     for (size_t i = 0; i + 1 < points.size(); ++i)
-        PathLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, true);
+        PathLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, false);
     if (closed && points.size() > 2)
-        PathLine(points.back().x, points.back().y, points[0].x, points[0].y, true);
-    else if (points.size() == 1)
-        PathLine(points[0].x, points[0].y, points[0].x, points[0].y, true);
+        PathLine(points.back().x, points.back().y, points[0].x, points[0].y, false);
+    else if (withLast)
+        PathLine(points.back().x, points.back().y, points.back().x, points.back().y, true);
 }
 
 void TRipCanvas::PathCurve(const TRipRect& box, TRipPoint start, TRipPoint end, bool whole) {
@@ -438,7 +450,7 @@ void TRipCanvas::Polygon(std::span<const TRipPoint> points) {
     if (points.empty())
         return;
     BeginPath();
-    PathPolyline(points, true);
+    PathPolyline(points, true, true);
     // Alternate filling: a pixel is inside when a ray from its centre crosses the edges an
     // odd number of times (vertices are pixel centres; each edge owns its upper end).
     int top = points[0].y, bottom = points[0].y;
@@ -469,6 +481,12 @@ void TRipCanvas::Polygon(std::span<const TRipPoint> points) {
     EndPath();
 }
 
+void TRipCanvas::Polyline(std::span<const TRipPoint> points, bool closed) {
+    BeginPath();
+    PathPolyline(points, closed, false);
+    EndPath();
+}
+
 void TRipCanvas::Rectangle(const TRipRect& box) {
     if (box.Empty())
         return;
@@ -477,7 +495,7 @@ void TRipCanvas::Rectangle(const TRipRect& box) {
                                                {int16_t(box.right), int16_t(box.top)},
                                                {int16_t(box.right), int16_t(box.bottom)},
                                                {int16_t(box.left), int16_t(box.bottom)}}};
-    PathPolyline(corners, true);
+    PathPolyline(corners, true, true);
     const TRipRect inside = Clip({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1});
     for (int y = inside.top; y <= inside.bottom; ++y)
         for (int x = inside.left; x <= inside.right; ++x)

@@ -231,6 +231,42 @@ TEST(RipDraw, XorShapesCancel) {
     }
 }
 
+TEST(RipDraw, PolylinePaintsEachVertexOnce) {
+    TRipCanvas c;
+    c.SetRop(TRipRop::Xor);
+    const TRipPoint p[] = {{0, 0}, {4, 0}, {4, 2}, {0, 2}};
+    c.Polyline(p, false);
+    EXPECT_EQ(Joined(Mask(c, 6, 3)), "FFFFF.\n....F.\n.FFFF.\n"); // the last point left out
+    c.Clear();
+    c.Polyline(p, true);
+    EXPECT_EQ(Joined(Mask(c, 6, 3)), "FFFFF.\nF...F.\nFFFFF.\n");
+    c.TakeDirty();
+    c.Polyline(std::span<const TRipPoint>(p, 1), false);
+    EXPECT_TRUE(c.TakeDirty().Empty());
+}
+
+TEST(RipDraw, PensAndBrushesOfTheCommands) {
+    const TRipPen thick = RipLinePen(9, 4, 3);
+    EXPECT_EQ(thick.width, 2);
+    EXPECT_EQ(thick.style, 4);
+    EXPECT_EQ(RipLinePen(9, 1, 1).width, 1);
+    const TRipBrush user{12, 3, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const TRipBrush kept = RipFillBrush(user, 13, 9);
+    EXPECT_EQ(kept.style, 12);
+    EXPECT_EQ(kept.colour, 3);
+    const TRipBrush next = RipFillBrush(user, 2, 9);
+    EXPECT_EQ(next.style, 2);
+    EXPECT_EQ(next.colour, 9);
+    EXPECT_EQ(next.user, user.user);
+    // Style 4 draws as style 3.
+    TRipCanvas a, b;
+    a.SetPen(RipLinePen(15, 3, 1));
+    b.SetPen(RipLinePen(15, 4, 1));
+    a.Ellipse({10, 10, 200, 100});
+    b.Ellipse({10, 10, 200, 100});
+    EXPECT_TRUE(std::equal(a.Pixels().begin(), a.Pixels().end(), b.Pixels().begin()));
+}
+
 TEST(RipDraw, EverythingClipsToThePicture) {
     TRipCanvas c;
     c.SetPen({15, 0, 2});
@@ -385,8 +421,17 @@ TEST(RipDraw, PaletteRecoloursWhatIsDrawn) {
     const TRipRect dirty = c.TakeDirty();
     EXPECT_EQ(dirty.right - dirty.left + 1, kPictureWidth);
     EXPECT_EQ(dirty.bottom - dirty.top + 1, kPictureHeight);
+    // No such entry, or no such colour: nothing changes.
     c.SetPaletteEntry(16, 1);
+    c.SetPaletteEntry(5, 64);
     EXPECT_TRUE(c.TakeDirty().Empty());
+    EXPECT_EQ(c.Palette()[5], 5);
+    const uint8_t some[16] = {1, 200, 64};
+    c.SetPalette(some);
+    EXPECT_EQ(c.Palette()[0], 1);
+    EXPECT_EQ(c.Palette()[1], 1);
+    EXPECT_EQ(c.Palette()[2], 2);
+    EXPECT_EQ(c.Palette()[3], 0);
     const uint8_t all[16] = {63, 62, 61, 60, 59, 58, 57, 56, 7, 20, 5, 4, 3, 2, 1, 0};
     c.SetPalette(all);
     EXPECT_EQ(c.ColourTable()[0], 0xFFFFFFu);
