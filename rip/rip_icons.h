@@ -22,12 +22,14 @@ struct TRipImage {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     uint8_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    bool operator==(const TRipImage&) const = default;
 };
 
 // The clipboard image and where on the picture it was taken.
 struct TXYBitmap {
     TRipImage image;
     int x = 0, y = 0;
+    bool operator==(const TXYBitmap&) const = default;
 };
 
 // The part of the rectangle (inclusive) that lies on the picture; none when nothing does.
