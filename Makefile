@@ -7,14 +7,15 @@ JOBS  ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcanberra-dev \
-                  libasound2-dev libx11-dev fonts-dejavu-core
+                  libasound2-dev libx11-dev fonts-dejavu-core \
+                  hershey-fonts-data fonts-liberation2
 TEST_PACKAGES  := googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lrzsz gkermit ckermit poppler-utils \
                   xvfb xauth x11-utils libvterm-dev ncurses-term vttest python3 icoutils \
                   imagemagick libgif-dev libtiff-dev libtiff-tools
 # RIPscrip pictures: netpbm reads the trapped BMP back.
 TEST_PACKAGES  += netpbm
 
-.PHONY: run test build install-build install-test bench fuzz clean
+.PHONY: run test build install-build install-test console-fonts bench fuzz clean
 
 define install_packages
 	@missing=""; for p in $(1); do \
@@ -36,6 +37,19 @@ install-build:
 
 install-test: install-build
 	$(call install_packages,$(TEST_PACKAGES))
+	$(MAKE) console-fonts
+
+# The console fonts the RIPscrip raster face is checked against. console-data is unpacked,
+# never installed: installing it offers to change the keymap.
+CONSOLE_FONTS := build/deps/console-data/usr/share/consolefonts
+console-fonts:
+	@if [ ! -f $(CONSOLE_FONTS)/cp865-8x14.psf ]; then \
+	  set -e; rm -rf build/deps/download; mkdir -p build/deps/download; \
+	  (cd build/deps/download && apt-get download console-data); \
+	  dpkg-deb -x build/deps/download/console-data_*.deb build/deps/console-data; \
+	  for f in cp865-8x8 cp865-8x14 lat1u-08 lat1u-14; do \
+	    gzip -dkf $(CONSOLE_FONTS)/$$f.psf.gz; done; \
+	fi
 
 build: install-build
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TESTS=OFF
