@@ -103,9 +103,11 @@ bool FindRipIconFile(std::string& path, std::string_view name, const std::string
                      const std::string& globalFolder, hostfs::TFileStamp* stamp = nullptr);
 
 // The icon of that name (".icn" added when the name has no '.'), from the cache or read and
-// cached under the name as given; null when there is none or the file is short.
+// cached under the name as given (or the key given); null when there is none or the file
+// is short.
 const TRipImage* LoadRipIcon(TRipIconCache& cache, const std::string& name,
-                             const std::string& connectionFolder, const std::string& globalFolder);
+                             const std::string& connectionFolder, const std::string& globalFolder,
+                             const std::string& key = {});
 
 // Draws the image with its top left at x, y: mode 0 copy, 1 XOR, 2 OR, 3 AND the picture
 // under it, 4 the image's indices XOR 15; another mode draws nothing.
