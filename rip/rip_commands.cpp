@@ -486,7 +486,7 @@ void TRipEmulation::RipButtonStyle() {
 void TRipEmulation::RipGetImage() {
     if (!InBounds(P(0), P(1)) || !InBounds(P(2), P(3)) || P(2) < P(0) || P(3) < P(1))
         return;
-    clipboard_ = TRipPlacedPixmap{GrabRipPixmap(canvas_, {P(0), P(1), P(2), P(3)}), P(0), P(1)};
+    clipboard_ = TakeRipImage(canvas_, {P(0), P(1), P(2), P(3)});
 }
 
 void TRipEmulation::RipDefine() {
@@ -645,14 +645,7 @@ void TRipEmulation::RipCopyRegion() {
 void TRipEmulation::PutClipboard(int x, int y, int mode) {
     if (!clipboard_)
         return;
-    static constexpr TRipRop kRops[] = {TRipRop::Copy, TRipRop::Xor, TRipRop::Or, TRipRop::And,
-                                        TRipRop::Not};
-    const TRipPixmap& image = clipboard_->image;
-    for (int row = 0; row < image.height; ++row)
-        for (int col = 0; col < image.width; ++col)
-            canvas_.SetPixel(x + col, y + row, image.pixels[size_t(row * image.width + col)],
-                             kRops[mode]);
-    canvas_.MarkDirty({x, y, x + image.width - 1, y + image.height - 1});
+    DrawRipImage(canvas_, x, y, clipboard_->image, mode);
     Changed();
 }
 
@@ -665,7 +658,7 @@ void TRipEmulation::RipPutImage() {
 void TRipEmulation::RipLoadIcon() {
     if (!InBounds(P(0), P(1)) || P(2) > 4 || P(3) > 1)
         return;
-    std::shared_ptr<const TRipPixmap> icon = LoadIcon(std::string(TextArg()));
+    std::shared_ptr<const TRipImage> icon = LoadIcon(std::string(TextArg()));
     if (!icon) {
         if (icons_)
             icons_->DrawNotFound(canvas_, P16(0), P16(1));
@@ -673,8 +666,8 @@ void TRipEmulation::RipLoadIcon() {
         return;
     }
     // Drawn through the clipboard's path, which it replaces only when asked.
-    std::optional<TRipPlacedPixmap> keep = std::move(clipboard_);
-    clipboard_ = TRipPlacedPixmap{*icon, P16(0), P16(1)};
+    std::optional<TXYBitmap> keep = std::move(clipboard_);
+    clipboard_ = TXYBitmap{*icon, P16(0), P16(1)};
     PutClipboard(P16(0), P16(1), P(2));
     if (P(3) == 0)
         clipboard_ = std::move(keep);

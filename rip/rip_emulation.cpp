@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "rip/rip_glyphs.h"
+#include "app/settings.h"
+#include "rip/rip_stroke_text.h"
 #include "terminal/emulation_factory.h"
 
 namespace rip {
@@ -18,44 +19,28 @@ int Base36Digit(uint8_t ch) {
     return -1;
 }
 
-// The raster face at a size: 8 x 8 cells, each pixel size x size.
-class TRasterFontEngine : public TRipFontEngine {
+// The program's fonts: stroke fonts, the scaled raster face, the TrueType substitutes when
+// the settings ask for them.
+class TProgramFontEngine : public TRipFontEngine {
 public:
     void Measure(std::string_view text, const TRipFontChoice& font, int& width,
                  int& height) override {
-        const int size = std::clamp(font.size, 1, 10);
-        width = int(text.size()) * 8 * size;
-        height = 8 * size;
+        MeasureRipText(Font(font), text, width, height);
     }
     void Draw(TRipCanvas& canvas, std::string_view text, const TRipFontChoice& font, int x, int y,
-              uint8_t colour, TRipRop rop) override {
-        const int size = std::clamp(font.size, 1, 10);
-        const bool vertical = font.direction == 1;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const auto glyph = Glyph8x8(uint8_t(text[i]));
-            const int offset = int(i) * 8 * size;
-            for (int row = 0; row < 8; ++row)
-                for (int col = 0; col < 8; ++col) {
-                    if (!(glyph[size_t(row)] & (0x80 >> col)))
-                        continue;
-                    for (int dy = 0; dy < size; ++dy)
-                        for (int dx = 0; dx < size; ++dx) {
-                            // Vertical text turns the glyph a quarter left.
-                            const int gx = col * size + dx, gy = row * size + dy;
-                            if (vertical)
-                                canvas.SetPixel(x + gy, y - offset - gx, colour, rop);
-                            else
-                                canvas.SetPixel(x + offset + gx, y + gy, colour, rop);
-                        }
-                }
-        }
+              uint8_t colour, TRipRop) override {
+        DrawRipText(Font(font), canvas, x, y, text, colour);
     }
+    bool TrueType() override { return Settings().Config.RipTrueType != 0; }
+
+private:
+    TRipTextFont Font(const TRipFontChoice& f) { return {f.font, f.size, f.direction, TrueType()}; }
 };
 
 } // namespace
 
-TRipFontEngine& RasterFontEngine() {
-    static TRasterFontEngine engine;
+TRipFontEngine& ProgramFontEngine() {
+    static TProgramFontEngine engine;
     return engine;
 }
 
@@ -68,7 +53,7 @@ void InstallRipEmulation() {
 
 TRipEmulation::TRipEmulation(TEmulationView* view)
     : TEmulation(view), text_(canvas_, *this, options_), fields_(*this),
-      fonts_(&RasterFontEngine()) {
+      fonts_(&ProgramFontEngine()) {
     canvas_.Clear(0);
     canvas_.MarkAllDirty();
     ResetRipGraphics();
@@ -82,7 +67,7 @@ void TRipEmulation::SetEnvironment(TRipEnvironment* environment) {
 }
 
 void TRipEmulation::SetFontEngine(TRipFontEngine* fonts) {
-    fonts_ = fonts ? fonts : &RasterFontEngine();
+    fonts_ = fonts ? fonts : &ProgramFontEngine();
 }
 
 void TRipEmulation::SetIconStore(TRipIconStore* icons) {
@@ -148,8 +133,8 @@ void TRipEmulation::SetBackground(int colour) {
 }
 
 void TRipEmulation::TrapScreen(const char* fileName) {
-    if (!env_->TrapScreen(canvas_, fileName) && fileName && *fileName)
-        view_->TrapScreenFailed(fileName);
+    // The window reports a failure itself.
+    env_->TrapScreen(canvas_, fileName);
 }
 
 void TRipEmulation::ScreenToClipboard() {
@@ -522,7 +507,7 @@ bool TRipEmulation::TrueTypeFonts() {
     return fonts_->TrueType();
 }
 
-std::shared_ptr<const TRipPixmap> TRipEmulation::LoadIcon(const std::string& name) {
+std::shared_ptr<const TRipImage> TRipEmulation::LoadIcon(const std::string& name) {
     std::string folder;
     const std::string bare = IconFolderFile(name, &folder);
     if (!icons_ || bare.empty())
@@ -606,8 +591,8 @@ unsigned TRipEmulation::MouseButtons() {
 }
 
 std::string TRipEmulation::IconFolderFile(std::string_view name, std::string* folder) const {
-    const std::string bare = RipBareFileName(name);
-    if (bare.empty() || bare == "." || bare == "..")
+    const std::string bare = RipIconFileName(name);
+    if (bare.empty())
         return {};
     if (folder)
         *folder = env_->IconFolder();

@@ -16,6 +16,7 @@
 
 #include "rip/rip_canvas.h"
 #include "rip/rip_host_commands.h"
+#include "rip/rip_icons.h"
 #include "rip/rip_mouse_fields.h"
 #include "rip/rip_text_layer.h"
 #include "rip/rip_text_variables.h"
@@ -56,7 +57,7 @@ public:
     // The picture through its colour table for the system clipboard.
     virtual void PutPictureOnClipboard(const TRipCanvas& /*canvas*/) {}
     // Writes the picture as a BMP file; without a name the window asks for one. False
-    // when it could not be written.
+    // when nothing was written (the window has said why).
     virtual bool TrapScreen(const TRipCanvas& /*canvas*/, const char* /*fileName*/) {
         return false;
     }
@@ -75,18 +76,22 @@ public:
     // Whether fonts above 0 are TrueType substitutes (texts then go out in ANSI).
     virtual bool TrueType() { return false; }
 };
-// Every font drawn in the raster face, each pixel size x size.
-TRipFontEngine& RasterFontEngine();
+// The program's fonts (rip_fonts): stroke fonts, the scaled raster face and the TrueType
+// substitutes.
+TRipFontEngine& ProgramFontEngine();
+
+// The earlier name of the icon store's picture type.
+using TRipPixmap = TRipImage;
 
 // Icon files inside the icon folder (names are bare file names).
 class TRipIconStore {
 public:
     virtual ~TRipIconStore() = default;
-    virtual std::shared_ptr<const TRipPixmap> Load(const std::string& folder,
-                                                   const std::string& name) = 0;
+    virtual std::shared_ptr<const TRipImage> Load(const std::string& folder,
+                                                  const std::string& name) = 0;
     // Whole or nothing; false when not written.
     virtual bool Save(const std::string& folder, const std::string& name,
-                      const TRipPixmap& image) = 0;
+                      const TRipImage& image) = 0;
     // Where an icon did not load.
     virtual void DrawNotFound(TRipCanvas& /*canvas*/, int /*x*/, int /*y*/) {}
 };
@@ -132,7 +137,7 @@ public:
     int KeyMode() const { return keyMode_; }
     uint8_t DrawingColour() const { return colour_; }
     uint8_t WriteMode() const { return writeMode_; }
-    const std::optional<TRipPlacedPixmap>& Clipboard() const { return clipboard_; }
+    const std::optional<TXYBitmap>& Clipboard() const { return clipboard_; }
     // Whether a received command is being run (its dialogs must not let the pump feed the
     // parser again; bytes that arrive meanwhile wait for it to end).
     bool Busy() const { return busy_ > 0; }
@@ -207,7 +212,7 @@ public:
                    uint8_t colour) override;
     TRipFontChoice CurrentFont() override { return font_; }
     bool TrueTypeFonts() override;
-    std::shared_ptr<const TRipPixmap> LoadIcon(const std::string& name) override;
+    std::shared_ptr<const TRipImage> LoadIcon(const std::string& name) override;
     void FullReset() override;
     TRipRect TextWindowPixels() override { return text_.PixelRect(); }
     void SetHold(bool held) override;
@@ -228,8 +233,8 @@ public:
     int FontNumber() override { return font_.font; }
     void PointerPosition(int& x, int& y) override;
     unsigned MouseButtons() override;
-    std::optional<TRipPlacedPixmap> ClipboardImage() override { return clipboard_; }
-    void SetClipboardImage(std::optional<TRipPlacedPixmap> image) override {
+    std::optional<TXYBitmap> ClipboardImage() override { return clipboard_; }
+    void SetClipboardImage(std::optional<TXYBitmap> image) override {
         clipboard_ = std::move(image);
     }
 
@@ -370,7 +375,7 @@ private:
     std::array<uint8_t, 8> userPattern_{};
     uint8_t writeMode_ = 0;
     TRipFontChoice font_;
-    std::optional<TRipPlacedPixmap> clipboard_;
+    std::optional<TXYBitmap> clipboard_;
 
     // Region text.
     bool regionActive_ = false;

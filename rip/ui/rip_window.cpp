@@ -6,7 +6,9 @@
 #include "app/settings.h"
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_entry.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/win_defs.h"
+#include "rip/rip_bmp.h"
 #include "rip/ui/rip_define_dialog.h"
 #include "rip/ui/rip_pick_dialog.h"
 #include "terminal/emulation_factory.h"
@@ -34,6 +36,21 @@ private:
 
 } // namespace
 
+namespace {
+
+std::string GlobalIconFolder() {
+    const char* global = Settings().Config.RipIconDir;
+    return std::string(global, strnlen(global, sizeof Settings().Config.RipIconDir));
+}
+
+// The phonebook entry of the current connection, when there is one.
+bool ConnectionEntry(TPhoneEntry& entry) {
+    TPhoneBook* book = ProgramPhoneBook();
+    return book && CurrentEntry() >= 0 && book->GetEntry(CurrentEntry(), entry);
+}
+
+} // namespace
+
 // clang-format off
 DEFINE_RESPONSE_TABLE1(TRipWindow, TIndexImageWindow)
     EV_MESSAGE(WM_SETFOCUS, EvFocus),
@@ -42,9 +59,10 @@ END_RESPONSE_TABLE;
 // clang-format on
 
 TRipWindow::TRipWindow(TMainWindow& main, TRipEmulation& emulation)
-    : TIndexImageWindow(&main), main_(main), emulation_(&emulation),
-      alive_(emulation.AliveToken()) {
+    : TIndexImageWindow(&main), main_(main), emulation_(&emulation), alive_(emulation.AliveToken()),
+      icons_(GlobalIconFolder(), ProgramFontEngine()), trap_(&main) {
     emulation.SetEnvironment(this);
+    emulation.SetIconStore(&icons_);
     SetImage(emulation.Picture().Pixels().data(), kPictureWidth, kPictureHeight);
     SetColourTable(ColourTable());
 }
@@ -52,8 +70,10 @@ TRipWindow::TRipWindow(TMainWindow& main, TRipEmulation& emulation)
 TRipWindow::~TRipWindow() {
     if (PaletteHost())
         PaletteHost()->RemovePaletteWindow(this);
-    if (TRipEmulation* e = Emulation())
+    if (TRipEmulation* e = Emulation()) {
         e->SetEnvironment(nullptr);
+        e->SetIconStore(nullptr);
+    }
 }
 
 void TRipWindow::SetupWindow() {
@@ -74,22 +94,11 @@ std::vector<uint32_t> TRipWindow::ColourTable() const {
     return {table.begin(), table.end()};
 }
 
-namespace {
-
-// The phonebook entry of the current connection, when there is one.
-bool ConnectionEntry(TPhoneEntry& entry) {
-    TPhoneBook* book = ProgramPhoneBook();
-    return book && CurrentEntry() >= 0 && book->GetEntry(CurrentEntry(), entry);
-}
-
-} // namespace
-
 std::string TRipWindow::IconFolder() {
     TPhoneEntry entry{};
     if (ConnectionEntry(entry) && entry.RIPICONDIR[0])
         return std::string(entry.RIPICONDIR, strnlen(entry.RIPICONDIR, sizeof entry.RIPICONDIR));
-    const char* global = Settings().Config.RipIconDir;
-    return std::string(global, strnlen(global, sizeof Settings().Config.RipIconDir));
+    return GlobalIconFolder();
 }
 
 std::string TRipWindow::ConnectionKey() {
@@ -150,8 +159,17 @@ void TRipWindow::PaletteChanged() {
     SetColourTable(ColourTable());
 }
 
-bool TRipWindow::TrapScreen(const TRipCanvas&, const char*) {
-    return false;
+bool TRipWindow::TrapScreen(const TRipCanvas& canvas, const char* fileName) {
+    const char* configured = Settings().Config.ScreenTrapFile;
+    return TrapRipScreen(
+        canvas, fileName,
+        std::string(configured, strnlen(configured, sizeof Settings().Config.ScreenTrapFile)),
+        trap_);
+}
+
+void TRipWindow::PutPictureOnClipboard(const TRipCanvas& canvas) {
+    const std::vector<uint32_t> rgb = RipPictureRgb(canvas);
+    SetClipboardPixels(rgb.data(), kPictureWidth, kPictureHeight);
 }
 
 void TRipWindow::ButtonDown(TPoint p) {

@@ -7,6 +7,8 @@
 
 #include "platform/ui/index_image_window.h"
 #include "rip/rip_emulation.h"
+#include "rip/rip_icon_files.h"
+#include "rip/ui/rip_trap_dialogs.h"
 
 class TMainWindow;
 class TEmulation;
@@ -41,6 +43,7 @@ public:
     void PictureChanged() override;
     void PaletteChanged() override;
     bool TrapScreen(const TRipCanvas& canvas, const char* fileName) override;
+    void PutPictureOnClipboard(const TRipCanvas& canvas) override;
 
 protected:
     void ButtonDown(TPoint p) override;
@@ -56,6 +59,8 @@ private:
     TMainWindow& main_;
     TRipEmulation* emulation_;
     std::weak_ptr<int> alive_;
+    TRipIconFiles icons_;
+    TRipTrapDialogs trap_;
     DECLARE_RESPONSE_TABLE(TRipWindow);
 };
 
