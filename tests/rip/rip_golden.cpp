@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdlib.h>
 
+#include "rip/rip_icon_files.h"
 #include "terminal/emulation_numbers.h"
 
 namespace rip {
@@ -23,9 +25,17 @@ void TGoldenEnvironment::StartTransfer(bool upload, int protocol, const std::str
 }
 
 TGoldenRun RunRipBytes(std::string_view bytes, const std::string& iconFolder) {
+    // The scene runs on a copy of the icon folder: icon writes land there.
+    char name[] = "/tmp/rip_golden_XXXXXX";
+    const fs::path copy = mkdtemp(name) ? fs::path(name) : fs::temp_directory_path();
+    if (fs::is_directory(iconFolder))
+        fs::copy(iconFolder, copy,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     TGoldenEnvironment env;
-    env.folder = iconFolder;
+    env.folder = copy.string();
+    TRipIconFiles icons(env.folder, ProgramFontEngine());
     TRipEmulation emu;
+    emu.SetIconStore(&icons);
     emu.SetOptions(DefaultEmulationOptions(kEmulationRipscrip));
     emu.SetEnvironment(&env);
     emu.Create();
@@ -47,6 +57,9 @@ TGoldenRun RunRipBytes(std::string_view bytes, const std::string& iconFolder) {
     const auto span = emu.Picture().Pixels();
     run.pixels.assign(span.begin(), span.end());
     run.colours = emu.Picture().ColourTable();
+    std::error_code ignored;
+    if (copy.filename().string().rfind("rip_golden_", 0) == 0)
+        fs::remove_all(copy, ignored);
     return run;
 }
 
