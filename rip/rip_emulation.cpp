@@ -37,7 +37,24 @@ private:
     TRipTextFont Font(const TRipFontChoice& f) { return {f.font, f.size, f.direction, TrueType()}; }
 };
 
+class TRasterFontEngine : public TRipFontEngine {
+public:
+    void Measure(std::string_view text, const TRipFontChoice& font, int& width,
+                 int& height) override {
+        MeasureRipText({0, font.size, font.direction, false}, text, width, height);
+    }
+    void Draw(TRipCanvas& canvas, std::string_view text, const TRipFontChoice& font, int x, int y,
+              uint8_t colour, TRipRop) override {
+        DrawRipText({0, font.size, font.direction, false}, canvas, x, y, text, colour);
+    }
+};
+
 } // namespace
+
+TRipFontEngine& RasterFontEngine() {
+    static TRasterFontEngine engine;
+    return engine;
+}
 
 TRipFontEngine& ProgramFontEngine() {
     static TProgramFontEngine engine;

@@ -79,6 +79,9 @@ public:
 // The program's fonts (rip_fonts): stroke fonts, the scaled raster face and the TrueType
 // substitutes.
 TRipFontEngine& ProgramFontEngine();
+// The raster face (font 0) whatever font is asked for, at the size asked (small fixed texts
+// such as the missing icon's box).
+TRipFontEngine& RasterFontEngine();
 
 // The earlier name of the icon store's picture type.
 using TRipPixmap = TRipImage;
