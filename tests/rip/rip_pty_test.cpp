@@ -3,70 +3,26 @@
 // is answered on the line.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fcntl.h>
 #include <fstream>
-#include <pty.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "app/zvwin_program.h"
-#include "platform/sys/host_files.h"
-#include "platform/sys/profile.h"
 #include "rip/ui/rip_window.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/main_window.h"
-#include "tests/support/scratch_dir.h"
-#include "tests/support/ui_test_support.h"
+#include "tests/support/program_on_pty.h"
 
 namespace {
 
-class RipPtyTest : public ::testing::Test {
+class RipPtyTest : public TProgramOnPtyTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(openpty(&master_, &slave_, name_, nullptr, nullptr), 0);
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
-        Settings().Devices[0].IgnoreCarrier = 1;
+    void Configure() override {
         Settings().Devices[0].InitString[0] = 0;
         Settings().Config.EmulationNumber = kEmulationRipscrip;
-        ASSERT_TRUE(SaveConfig());
-        WritePrivateProfileString("Ports", "COM1", name_, ProgramIniPath().c_str());
     }
-    void TearDown() override {
-        close(master_);
-        close(slave_);
-        hostfs::ChangeDirectory(saved_);
-    }
-    std::string ReadUntil(const std::string& want) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (got_.find(want) == std::string::npos && std::chrono::steady_clock::now() < end) {
-            TestApp().PumpWaitingMessages();
-            char buf[256];
-            const ssize_t n = read(master_, buf, sizeof buf);
-            if (n > 0)
-                got_.append(buf, size_t(n));
-        }
-        return got_;
-    }
-    template <class F> void RunUntil(F done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < end)
-            TestApp().PumpWaitingMessages();
-    }
-
-    int master_ = -1, slave_ = -1;
-    char name_[256] = {};
-    TScratchDir dir_;
-    std::string saved_;
-    std::string got_;
 };
 
 TEST_F(RipPtyTest, SceneFromTheLineDrawsAndQueryIsAnswered) {
