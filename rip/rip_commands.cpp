@@ -153,7 +153,7 @@ void TRipEmulation::RipEraseEol() {
 
 int TRipEmulation::DrawText(int x, int y, std::string_view raw) {
     std::string text = ExpandTextVariables(fields_, raw);
-    if (fonts_->TrueType() && font_.font > 0)
+    if (fonts_->HostFace(font_))
         text = ToAnsi(text);
     int width = 0, height = 0;
     fonts_->Measure(text, font_, width, height);
@@ -546,7 +546,7 @@ void TRipEmulation::RipRegionText() {
     if (P(0) > 1 || !regionActive_ || regionY_ > region_.bottom)
         return;
     std::string text(TextArg());
-    if (fonts_->TrueType() && font_.font > 0)
+    if (fonts_->HostFace(font_))
         text = ToAnsi(text);
     if (!regionText_.empty() && regionText_.back() != ' ')
         regionText_ += ' ';

@@ -32,6 +32,7 @@ public:
         DrawRipText(Font(font), canvas, x, y, text, colour);
     }
     bool TrueType() override { return Settings().Config.RipTrueType != 0; }
+    bool HostFace(const TRipFontChoice& font) override { return RipTextInHostFace(Font(font)); }
 
 private:
     TRipTextFont Font(const TRipFontChoice& f) { return {f.font, f.size, f.direction, TrueType()}; }

@@ -75,6 +75,9 @@ public:
                       int y, uint8_t colour, TRipRop rop) = 0;
     // Whether fonts above 0 are TrueType substitutes (texts then go out in ANSI).
     virtual bool TrueType() { return false; }
+    // Whether this font draws in a host face (its texts are converted to ANSI): the
+    // substitute asked for, or standing in for a stroke font that did not load.
+    virtual bool HostFace(const TRipFontChoice& font) { return TrueType() && font.font > 0; }
 };
 // The program's fonts (rip_fonts): stroke fonts, the scaled raster face and the TrueType
 // substitutes.
