@@ -1,19 +1,40 @@
 #include "rip/rip_stroke_text.h"
 
+#include <array>
+
 #include "rip/rip_fonts.h"
 
 namespace rip {
 
 namespace {
 
-TRipFontSelection Select(const TRipTextFont& f, uint8_t colour = 15) {
+// Selecting a font builds its object (a scaled glyph sheet, a parsed file): the last few
+// selections are kept (a font in each of the 16 colours and more), since a scene draws
+// many texts in few fonts.
+struct TCached {
+    TRipTextFont font;
+    uint8_t colour = 0;
+    TRipFontSelection selection;
+    bool used = false;
+};
+
+const TRipFontSelection& Select(const TRipTextFont& f, uint8_t colour = 15) {
+    static std::array<TCached, 32> cache;
+    static size_t next = 0;
+    for (TCached& c : cache)
+        if (c.used && c.colour == colour && c.font.font == f.font && c.font.size == f.size &&
+            c.font.direction == f.direction && c.font.trueType == f.trueType)
+            return c.selection;
     TRipFontChoice choice;
     choice.font = f.font;
     choice.size = f.size;
     choice.direction = f.direction;
     choice.colour = colour;
     choice.useTrueType = f.trueType;
-    return SelectRipFont(choice);
+    TCached& slot = cache[next];
+    next = (next + 1) % cache.size();
+    slot = {f, colour, SelectRipFont(choice), true};
+    return slot.selection;
 }
 
 } // namespace
