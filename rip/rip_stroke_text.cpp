@@ -14,6 +14,7 @@ namespace {
 struct TCached {
     TRipTextFont font;
     uint8_t colour = 0;
+    TRipHostFaces* faces = nullptr; // installed later by the window layer
     TRipFontSelection selection;
     bool used = false;
 };
@@ -22,8 +23,9 @@ const TRipFontSelection& Select(const TRipTextFont& f, uint8_t colour = 15) {
     static std::array<TCached, 32> cache;
     static size_t next = 0;
     for (TCached& c : cache)
-        if (c.used && c.colour == colour && c.font.font == f.font && c.font.size == f.size &&
-            c.font.direction == f.direction && c.font.trueType == f.trueType)
+        if (c.used && c.colour == colour && c.faces == RipHostFaces() && c.font.font == f.font &&
+            c.font.size == f.size && c.font.direction == f.direction &&
+            c.font.trueType == f.trueType)
             return c.selection;
     TRipFontChoice choice;
     choice.font = f.font;
@@ -33,7 +35,7 @@ const TRipFontSelection& Select(const TRipTextFont& f, uint8_t colour = 15) {
     choice.useTrueType = f.trueType;
     TCached& slot = cache[next];
     next = (next + 1) % cache.size();
-    slot = {f, colour, SelectRipFont(choice), true};
+    slot = {f, colour, RipHostFaces(), SelectRipFont(choice), true};
     return slot.selection;
 }
 
