@@ -1,13 +1,18 @@
 // The RIPscrip emulation's parser, replies, keys and life cycle, headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "rip/rip_emulation.h"
+#include "rip/rip_icon_files.h"
 #include "terminal/emulation_factory.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
 
 namespace rip {
@@ -316,6 +321,37 @@ TEST(RipEmulationTest, TransfersStayInTheIconFolder) {
     const std::vector<std::string> expected = {"down 1 /icons/evil.zip", "up 1 /icons/passwd",
                                                "down 7 /icons", "down 1 /icons/X.ICN"};
     EXPECT_EQ(rig.env.transfers, expected);
+}
+
+// Icon writes and reads a host names stay inside the icon folder, whatever the name says.
+TEST(RipEmulationTest, IconWritesStayInTheIconFolder) {
+    TScratchDir dir;
+    const std::string icons = dir.File("icons");
+    ASSERT_TRUE(std::filesystem::create_directory(icons));
+    struct TFolderEnvironment : TRecordingEnvironment {
+        std::string folder;
+        std::string IconFolder() override { return folder; }
+    } env;
+    env.folder = icons;
+    TRipIconFiles files(icons, ProgramFontEngine());
+    TRipEmulation emu;
+    emu.SetOptions(DefaultEmulationOptions(kEmulationRipscrip));
+    emu.SetEnvironment(&env);
+    emu.SetIconStore(&files);
+    emu.Create();
+    emu.Receive(std::string_view("!|S0109|B0A0A0U0U|1C0A0A0U0U0\r\n"));
+    for (const char* name : {"..\\\\..\\\\up.icn", "/etc/abs.icn", "C:\\\\DRIVE.ICN", "..", ""})
+        emu.Receive("!|1W0" + std::string(name) + "\r\n");
+    std::vector<std::string> written;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+        if (e.is_regular_file())
+            written.push_back(std::filesystem::relative(e.path(), dir.Path()).string());
+    std::sort(written.begin(), written.end());
+    const std::vector<std::string> expected = {"icons/DRIVE.ICN", "icons/abs.icn", "icons/up.icn"};
+    EXPECT_EQ(written, expected);
+    // And one of them drawn back from a hostile name, the same picture.
+    emu.Receive(std::string_view("!|1I5K5K00000../../up.icn\r\n"));
+    EXPECT_EQ(emu.Picture().Pixel(200, 200), 9);
 }
 
 TEST(RipEmulationTest, ResetKeepsPictureAndTextWindow) {
