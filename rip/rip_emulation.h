@@ -51,6 +51,9 @@ public:
     virtual void PlaySoundEvent(int /*event*/) {}
     // The block caret: shown at x, y (picture pixels) with that size, or hidden.
     virtual void ShowCaret(bool /*shown*/, int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
+    // A scroll bar of the terminal window moved (code and thumb position as WM_HSCROLL):
+    // the picture moves inside a client smaller than it.
+    virtual void Scroll(bool /*vertical*/, int /*code*/, int /*pos*/) {}
     // The canvas has a dirty rectangle, or the colour table changed.
     virtual void PictureChanged() {}
     virtual void PaletteChanged() {}
@@ -185,10 +188,10 @@ public:
     std::string GetScreenText(std::string_view) override { return {}; }
     std::string GetScrollbackText(std::string_view) override { return {}; }
     int GetColumns() override { return text_.Columns(); }
-    void HScroll(int, int) override {}
+    void HScroll(int code, int pos) override { env_->Scroll(false, code, pos); }
     bool HasSelection() override { return false; }
     void SetFont(const TLogFontRecord&, bool) override {}
-    void VScroll(int, int) override {}
+    void VScroll(int code, int pos) override { env_->Scroll(true, code, pos); }
     void Interpret(uint8_t byte) override;
     void AfterChar() override;
     // While a command runs (its dialog is up) the emulation must outlive the switch.

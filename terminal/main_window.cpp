@@ -557,7 +557,9 @@ void TMainWindow::SetEmulation(int number) {
         tty->Buffer().SetRecording(scrollbackRecord_);
     Invalidate(true);
     emulation->Create();
-    textWindow_->AttachScrollBars(hBar_, vBar_);
+    // A picture view answers the scroll bars itself.
+    if (!pictureView_)
+        textWindow_->AttachScrollBars(hBar_, vBar_);
     const EmulationType& s = EmulationSettings();
     emulation->SetScreenSize(s.ScreenWidth, int(s.ScreenHeight), false, -1);
     if (Settings().Config.TerminalFontMode == 1)

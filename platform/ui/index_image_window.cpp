@@ -55,7 +55,19 @@ void TIndexImageWindow::SetColourTable(const std::vector<uint32_t>& colours) {
 
 void TIndexImageWindow::RepaintImage(int left, int top, int right, int bottom) {
     if (IsCreated() && right >= left && bottom >= top)
-        InvalidateRect(TRect(left, top, right + 1, bottom + 1));
+        InvalidateRect(TRect(left - origin_.x, top - origin_.y, right + 1 - origin_.x,
+                             bottom + 1 - origin_.y));
+}
+
+void TIndexImageWindow::SetOrigin(TPoint origin) {
+    const TRect client = IsCreated() ? GetClientRect() : TRect(0, 0, width_, height_);
+    origin.x = std::clamp(origin.x, 0, std::max(width_ - client.Width(), 0));
+    origin.y = std::clamp(origin.y, 0, std::max(height_ - client.Height(), 0));
+    if (origin == origin_)
+        return;
+    origin_ = origin;
+    if (IsCreated())
+        Invalidate(false);
 }
 
 void TIndexImageWindow::SetBlock(bool shown, const TRect& block) {
@@ -91,8 +103,10 @@ std::vector<uint32_t> TIndexImageWindow::GrabWindow() const {
 void TIndexImageWindow::Paint(TDC& dc, bool, TRect& rect) {
     if (!pixels_ || width_ <= 0 || height_ <= 0)
         return;
-    const TRect area(std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width_),
-                     std::min(rect.bottom, height_));
+    // The painted part of the window as image pixels.
+    const int ox = origin_.x, oy = origin_.y;
+    const TRect area(std::max(rect.left + ox, 0), std::max(rect.top + oy, 0),
+                     std::min(rect.right + ox, width_), std::min(rect.bottom + oy, height_));
     if (area.IsEmpty())
         return;
     // Only the painted rows go through the table.
@@ -109,12 +123,14 @@ void TIndexImageWindow::Paint(TDC& dc, bool, TRect& rect) {
                  ++x)
                 rgb[size_t(y - area.top) * size_t(area.Width()) + size_t(x - area.left)] ^=
                     0xFFFFFF;
-    dc.DrawPixels(area, rgb.data(), area.Width(), area.Height(),
+    dc.DrawPixels(TRect(area.left - ox, area.top - oy, area.right - ox, area.bottom - oy),
+                  rgb.data(), area.Width(), area.Height(),
                   TRect(0, 0, area.Width(), area.Height()));
 }
 
 void TIndexImageWindow::Track(WPARAM keys, LPARAM point) {
-    pointer_ = PointOf(point);
+    const TPoint p = PointOf(point);
+    pointer_ = {p.x + origin_.x, p.y + origin_.y};
     buttons_ = ((keys & kKeyLeft) ? kLeftButton : 0) | ((keys & kKeyMiddle) ? kMiddleButton : 0) |
                ((keys & kKeyRight) ? kRightButton : 0);
 }

@@ -21,10 +21,14 @@ public:
     void SetColourTable(const std::vector<uint32_t>& colours);
     // Repaints that part (image pixels, inclusive).
     void RepaintImage(int left, int top, int right, int bottom);
+    // The image point shown at the window's top left, when the window is smaller than the
+    // image (scrolling); kept inside the image.
+    void SetOrigin(TPoint origin);
+    TPoint Origin() const { return origin_; }
     // A block drawn inverted over the image (the text caret), or none.
     void SetBlock(bool shown, const TRect& block);
 
-    // The pointer in the window's coordinates as last seen over it, and the buttons held.
+    // The pointer in image coordinates as last seen over the window, and the buttons held.
     TPoint PointerPosition() const { return pointer_; }
     unsigned Buttons() const { return buttons_; }
     // The image as the window shows it now, 0xRRGGBB per pixel (tests and traps).
@@ -37,7 +41,7 @@ public:
     void Paint(TDC& dc, bool erase, TRect& rect) override;
 
 protected:
-    // The left button pressed, moved with it held and released, in window coordinates.
+    // The left button pressed, moved with it held and released, in image coordinates.
     virtual void ButtonDown(TPoint) {}
     virtual void ButtonMove(TPoint) {}
     virtual void ButtonUp(TPoint) {}
@@ -52,6 +56,7 @@ private:
     std::array<uint32_t, 256> colours_{};
     bool blockShown_ = false;
     TRect block_;
+    TPoint origin_;
     TPoint pointer_;
     unsigned buttons_ = 0;
     bool leftDown_ = false;

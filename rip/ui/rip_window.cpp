@@ -1,5 +1,6 @@
 #include "rip/ui/rip_window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/res_strings.h"
@@ -8,6 +9,7 @@
 #include "phonebook/phone_entry.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/win_defs.h"
+#include "platform/ui/window_scroll_bar.h"
 #include "rip/rip_bmp.h"
 #include "rip/ui/rip_define_dialog.h"
 #include "rip/ui/rip_pick_dialog.h"
@@ -55,6 +57,7 @@ bool ConnectionEntry(TPhoneEntry& entry) {
 DEFINE_RESPONSE_TABLE1(TRipWindow, TIndexImageWindow)
     EV_MESSAGE(WM_SETFOCUS, EvFocus),
     EV_MESSAGE(WM_KILLFOCUS, EvBlur),
+    EV_MESSAGE(WM_SIZE, EvSize),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -199,6 +202,49 @@ LRESULT TRipWindow::EvBlur(WPARAM, LPARAM) {
     if (TRipEmulation* e = Emulation())
         e->SetFocus(false);
     return 0;
+}
+
+LRESULT TRipWindow::EvSize(WPARAM, LPARAM) {
+    const TRect client = GetClientRect();
+    if (TWindowScrollBar* h = main_.HorzScrollBar())
+        h->SetRange(0, std::max(kPictureWidth - client.Width(), 0));
+    if (TWindowScrollBar* v = main_.VertScrollBar())
+        v->SetRange(0, std::max(kPictureHeight - client.Height(), 0));
+    SetOrigin(Origin());
+    return 0;
+}
+
+void TRipWindow::Scroll(bool vertical, int code, int pos) {
+    TWindowScrollBar* bar = vertical ? main_.VertScrollBar() : main_.HorzScrollBar();
+    if (!bar)
+        return;
+    const TRect client = GetClientRect();
+    const int page = std::max(vertical ? client.Height() : client.Width(), 1);
+    const int line = vertical ? 14 : 8;
+    int at = bar->GetPosition();
+    switch (code) {
+    case SB_LINEUP:
+        at -= line;
+        break;
+    case SB_LINEDOWN:
+        at += line;
+        break;
+    case SB_PAGEUP:
+        at -= page;
+        break;
+    case SB_PAGEDOWN:
+        at += page;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        at = pos;
+        break;
+    default:
+        return;
+    }
+    bar->SetPosition(at);
+    const TPoint o = Origin();
+    SetOrigin(vertical ? TPoint(o.x, bar->GetPosition()) : TPoint(bar->GetPosition(), o.y));
 }
 
 TWindow* MakeRipPictureView(TMainWindow& main, TEmulation& emulation, TSize& size) {

@@ -44,6 +44,7 @@ public:
     void PaletteChanged() override;
     bool TrapScreen(const TRipCanvas& canvas, const char* fileName) override;
     void PutPictureOnClipboard(const TRipCanvas& canvas) override;
+    void Scroll(bool vertical, int code, int pos) override;
 
 protected:
     void ButtonDown(TPoint p) override;
@@ -52,6 +53,8 @@ protected:
 
 private:
     LRESULT EvFocus(WPARAM, LPARAM);
+    // The terminal window's scroll bars cover what of the picture the client cannot show.
+    LRESULT EvSize(WPARAM, LPARAM);
     LRESULT EvBlur(WPARAM, LPARAM);
     // The emulation, while it is still there.
     TRipEmulation* Emulation() const;

@@ -11,6 +11,7 @@
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/window_scroll_bar.h"
 #include "rip/ui/rip_window.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/main_window.h"
@@ -173,6 +174,42 @@ TEST_F(RipWindowTest, EmulationSwitchWhileAButtonIsHeld) {
     old->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(160, 125));
     Tick();
     EXPECT_EQ(port_->TakeSent(), "");
+}
+
+// In a client smaller than the picture the terminal window's scroll bars move it: the window
+// then shows the picture from the scrolled-to point, and the pointer is in picture pixels.
+TEST_F(RipWindowTest, SmallClientScrollsThePicture) {
+    port_->PeerSends(Scene("polygons"));
+    Tick(3);
+    Rip()->SetCursorShown(false);
+    frame_->MoveWindow(0, 0, 420, 300, true);
+    Settle();
+    ASSERT_TRUE(window_->HorzScrollBar()->IsWindowVisible());
+    ASSERT_TRUE(window_->VertScrollBar()->IsWindowVisible());
+    const TRect client = View()->GetClientRect();
+    ASSERT_LT(client.Width(), rip::kPictureWidth);
+    int lo = 0, hi = 0;
+    window_->HorzScrollBar()->GetRange(lo, hi);
+    EXPECT_EQ(hi, rip::kPictureWidth - client.Width());
+    window_->SendMessage(WM_HSCROLL, SB_THUMBPOSITION, 100);
+    window_->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    Settle();
+    EXPECT_EQ(View()->Origin().x, 100);
+    EXPECT_EQ(View()->Origin().y, 14);
+    const std::vector<uint32_t> shown = View()->GrabWindow();
+    const auto table = Rip()->Picture().ColourTable();
+    size_t wrong = 0;
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x)
+            wrong += shown[size_t(y * client.Width() + x)] !=
+                     table[Rip()->Picture().Pixel(x + 100, y + 14)];
+    EXPECT_EQ(wrong, 0u);
+    View()->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 20));
+    EXPECT_EQ(View()->TIndexImageWindow::PointerPosition(), TPoint(110, 34));
+    // Past the end the bar stops at its range.
+    window_->SendMessage(WM_HSCROLL, SB_PAGEDOWN, 0);
+    window_->SendMessage(WM_HSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(View()->Origin().x, hi);
 }
 
 TEST_F(RipWindowTest, Vt102KeysThroughTheTerminalWindow) {
