@@ -58,6 +58,8 @@ DEFINE_RESPONSE_TABLE1(TRipWindow, TIndexImageWindow)
     EV_MESSAGE(WM_SETFOCUS, EvFocus),
     EV_MESSAGE(WM_KILLFOCUS, EvBlur),
     EV_MESSAGE(WM_SIZE, EvSize),
+    EV_MESSAGE(WM_QUERYNEWPALETTE, EvPalette),
+    EV_MESSAGE(WM_PALETTECHANGED, EvPalette),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -202,6 +204,12 @@ LRESULT TRipWindow::EvBlur(WPARAM, LPARAM) {
     if (TRipEmulation* e = Emulation())
         e->SetFocus(false);
     return 0;
+}
+
+LRESULT TRipWindow::EvPalette(WPARAM, LPARAM) {
+    // The colour table again and a whole repaint.
+    PaletteChanged();
+    return 1;
 }
 
 LRESULT TRipWindow::EvSize(WPARAM, LPARAM) {

@@ -53,6 +53,7 @@ protected:
 
 private:
     LRESULT EvFocus(WPARAM, LPARAM);
+    LRESULT EvPalette(WPARAM, LPARAM);
     // The terminal window's scroll bars cover what of the picture the client cannot show.
     LRESULT EvSize(WPARAM, LPARAM);
     LRESULT EvBlur(WPARAM, LPARAM);
