@@ -5,6 +5,7 @@
 
 #include "app/res_strings.h"
 #include "app/settings.h"
+#include "app/sound_events.h"
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_entry.h"
 #include "platform/ui/clipboard.h"
@@ -141,6 +142,10 @@ void TRipWindow::PointerPosition(int& x, int& y) {
     const TPoint p = TIndexImageWindow::PointerPosition();
     x = p.x;
     y = p.y;
+}
+
+void TRipWindow::PlaySoundEvent(int event) {
+    ::PlaySoundEvent(event, SND_ASYNC);
 }
 
 void TRipWindow::SetHold(bool held) {

@@ -39,6 +39,7 @@ public:
     void PointerPosition(int& x, int& y) override;
     unsigned MouseButtons() override { return Buttons(); }
     void SetHold(bool held) override;
+    void PlaySoundEvent(int event) override;
     void ShowCaret(bool shown, int x, int y, int w, int h) override;
     void PictureChanged() override;
     void PaletteChanged() override;
