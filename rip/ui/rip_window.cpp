@@ -16,6 +16,7 @@
 #include "rip/ui/rip_pick_dialog.h"
 #include "terminal/emulation_factory.h"
 #include "terminal/main_window.h"
+#include "terminal/quicklearn.h"
 #include "transfer/transfer_front_end.h"
 
 namespace rip {
@@ -146,6 +147,13 @@ void TRipWindow::PointerPosition(int& x, int& y) {
 
 void TRipWindow::PlaySoundEvent(int event) {
     ::PlaySoundEvent(event, SND_ASYNC);
+}
+
+void TRipWindow::RecordClick(int x, int y) {
+    if (auto& recorder = QuicklearnRecorder()) {
+        recorder->WriteWaitFor();
+        recorder->WriteLine("MOUSECLICK %d, %d", x, y);
+    }
 }
 
 void TRipWindow::SetHold(bool held) {

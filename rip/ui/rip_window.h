@@ -40,6 +40,8 @@ public:
     unsigned MouseButtons() override { return Buttons(); }
     void SetHold(bool held) override;
     void PlaySoundEvent(int event) override;
+    // A Quicklearn recording running: the click's WAITFOR, then MOUSECLICK x, y.
+    void RecordClick(int x, int y) override;
     void ShowCaret(bool shown, int x, int y, int w, int h) override;
     void PictureChanged() override;
     void PaletteChanged() override;

@@ -15,6 +15,7 @@
 #include "rip/ui/rip_window.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/main_window.h"
+#include "terminal/quicklearn.h"
 #include "terminal/text_window.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/scratch_dir.h"
@@ -157,6 +158,22 @@ TEST_F(RipWindowTest, ButtonPressedDraggedOutAndBackSendsOnRelease) {
     Tick();
     EXPECT_EQ(port_->TakeSent(), "");
     EXPECT_EQ(v->TIndexImageWindow::PointerPosition().x, 400);
+}
+
+TEST_F(RipWindowTest, ClickRecordedByQuicklearn) {
+    port_->PeerSends("!|1B00000200SG020F000F080700000F0F000000\r\n"
+                     "!|1U2S2S5K3W0000<>OK<>ok\r\n");
+    Tick(2);
+    const std::string script = dir_.File("clicks.scr");
+    QuicklearnRecorder() = std::make_unique<TQuicklearn>(script);
+    View()->SendMessage(WM_LBUTTONDOWN, 1, MAKELPARAM(150, 120));
+    View()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 120));
+    ASSERT_TRUE(QuicklearnRecorder()->Close());
+    QuicklearnRecorder().reset();
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("MOUSECLICK 150, 120"), std::string::npos) << text.str();
 }
 
 TEST_F(RipWindowTest, EmulationSwitchWhileAButtonIsHeld) {
