@@ -2,12 +2,14 @@
 
 #include "app/main_frame.h"
 #include "platform/sys/resources.h"
+#include "rip/ui/rip_window.h"
 #include "terminal/macro_bar.h"
 #include "terminal/main_window.h"
 
 extern const TResourceModule gZvwinResources;
 
 TWindow* TZevlinProgram::MakeClientWindow() {
+    rip::InstallRipTerminal();
     return new TMainWindow;
 }
 

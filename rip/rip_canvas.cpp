@@ -74,16 +74,27 @@ TRipRect Clip(TRipRect r) {
 TRipCanvas::TRipCanvas()
     : pixels_(size_t(kPictureWidth) * kPictureHeight, 0), palette_(kDefaultPalette) {}
 
+TRipPen RipLinePen(uint8_t colour, int style, int thickness) {
+    return {colour, uint8_t(style >= 0 && style <= 4 ? style : 0), uint8_t(thickness > 1 ? 2 : 1)};
+}
+
+TRipBrush RipFillBrush(const TRipBrush& current, int style, uint8_t colour) {
+    if (style < 0 || style > 12)
+        return current;
+    return {uint8_t(style), colour, current.user};
+}
+
 void TRipCanvas::SetPalette(std::span<const uint8_t> egaNumbers) {
     for (size_t i = 0; i < palette_.size() && i < egaNumbers.size(); ++i)
-        palette_[i] = egaNumbers[i] & 63;
+        if (egaNumbers[i] < kEgaColours.size())
+            palette_[i] = egaNumbers[i];
     MarkAllDirty();
 }
 
 void TRipCanvas::SetPaletteEntry(int index, uint8_t egaNumber) {
-    if (index < 0 || index >= int(palette_.size()))
+    if (index < 0 || index >= int(palette_.size()) || egaNumber >= kEgaColours.size())
         return;
-    palette_[size_t(index)] = egaNumber & 63;
+    palette_[size_t(index)] = egaNumber;
     MarkAllDirty();
 }
 
@@ -296,43 +307,31 @@ void TRipCanvas::EndPath() {
     MarkDirty(pathBounds_);
 }
 
-void TRipCanvas::PlotBrush(int x, int y) {
+void TRipCanvas::PathPixel(int x, int y, uint8_t index) {
     if (x < 0 || y < 0 || x >= kPictureWidth || y >= kPictureHeight)
         return;
     const size_t at = size_t(y) * kPictureWidth + size_t(x);
     if (stamps_[at] == generation_)
         return;
     stamps_[at] = generation_;
-    pixels_[at] = Combine(pixels_[at], BrushIndex(brush_, x, y), rop_);
-    if (pathBounds_.Empty()) {
+    pixels_[at] = Combine(pixels_[at], index, rop_);
+    if (pathBounds_.Empty())
         pathBounds_ = {x, y, x, y};
-        return;
-    }
     pathBounds_.left = std::min(pathBounds_.left, x);
     pathBounds_.top = std::min(pathBounds_.top, y);
     pathBounds_.right = std::max(pathBounds_.right, x);
     pathBounds_.bottom = std::max(pathBounds_.bottom, y);
 }
 
+void TRipCanvas::PlotBrush(int x, int y) {
+    PathPixel(x, y, BrushIndex(brush_, x, y));
+}
+
 void TRipCanvas::PlotPen(int x, int y) {
     const int size = pen_.width > 1 ? 2 : 1;
     for (int j = 0; j < size; ++j)
-        for (int i = 0; i < size; ++i) {
-            const int px = x + i, py = y + j;
-            if (px < 0 || py < 0 || px >= kPictureWidth || py >= kPictureHeight)
-                continue;
-            const size_t at = size_t(py) * kPictureWidth + size_t(px);
-            if (stamps_[at] == generation_)
-                continue;
-            stamps_[at] = generation_;
-            pixels_[at] = Combine(pixels_[at], pen_.colour, rop_);
-            if (pathBounds_.Empty())
-                pathBounds_ = {px, py, px, py};
-            pathBounds_.left = std::min(pathBounds_.left, px);
-            pathBounds_.top = std::min(pathBounds_.top, py);
-            pathBounds_.right = std::max(pathBounds_.right, px);
-            pathBounds_.bottom = std::max(pathBounds_.bottom, py);
-        }
+        for (int i = 0; i < size; ++i)
+            PathPixel(x + i, y + j, pen_.colour);
 }
 
 bool TRipCanvas::StyleOn() {
@@ -366,15 +365,16 @@ void TRipCanvas::PathLine(int x0, int y0, int x1, int y1, bool withEnd) {
     }
 }
 
-void TRipCanvas::PathPolyline(std::span<const TRipPoint> points, bool closed) {
+void TRipCanvas::PathPolyline(std::span<const TRipPoint> points, bool closed, bool withLast) {
     if (points.empty())
         return;
+    // Each vertex once, so the line style runs on around the corners.
     for (size_t i = 0; i + 1 < points.size(); ++i)
-        PathLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, true);
+        PathLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, false);
     if (closed && points.size() > 2)
-        PathLine(points.back().x, points.back().y, points[0].x, points[0].y, true);
-    else if (points.size() == 1)
-        PathLine(points[0].x, points[0].y, points[0].x, points[0].y, true);
+        PathLine(points.back().x, points.back().y, points[0].x, points[0].y, false);
+    else if (withLast)
+        PathLine(points.back().x, points.back().y, points.back().x, points.back().y, true);
 }
 
 void TRipCanvas::PathCurve(const TRipRect& box, TRipPoint start, TRipPoint end, bool whole) {
@@ -450,7 +450,7 @@ void TRipCanvas::Polygon(std::span<const TRipPoint> points) {
     if (points.empty())
         return;
     BeginPath();
-    PathPolyline(points, true);
+    PathPolyline(points, true, true);
     // Alternate filling: a pixel is inside when a ray from its centre crosses the edges an
     // odd number of times (vertices are pixel centres; each edge owns its upper end).
     int top = points[0].y, bottom = points[0].y;
@@ -481,6 +481,12 @@ void TRipCanvas::Polygon(std::span<const TRipPoint> points) {
     EndPath();
 }
 
+void TRipCanvas::Polyline(std::span<const TRipPoint> points, bool closed) {
+    BeginPath();
+    PathPolyline(points, closed, false);
+    EndPath();
+}
+
 void TRipCanvas::Rectangle(const TRipRect& box) {
     if (box.Empty())
         return;
@@ -489,7 +495,7 @@ void TRipCanvas::Rectangle(const TRipRect& box) {
                                                {int16_t(box.right), int16_t(box.top)},
                                                {int16_t(box.right), int16_t(box.bottom)},
                                                {int16_t(box.left), int16_t(box.bottom)}}};
-    PathPolyline(corners, true);
+    PathPolyline(corners, true, true);
     const TRipRect inside = Clip({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1});
     for (int y = inside.top; y <= inside.bottom; ++y)
         for (int x = inside.left; x <= inside.right; ++x)

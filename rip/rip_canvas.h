@@ -51,6 +51,12 @@ struct TRipBrush {
     std::array<uint8_t, 8> user{};
 };
 
+// The pen of a line style and thickness: any thickness above 1 draws 2 wide.
+TRipPen RipLinePen(uint8_t colour, int style, int thickness);
+// The brush of a fill style and colour; a style above 12 keeps the current brush (the user
+// pattern stays whatever the style).
+TRipBrush RipFillBrush(const TRipBrush& current, int style, uint8_t colour);
+
 class TRipCanvas {
 public:
     TRipCanvas();
@@ -82,7 +88,8 @@ public:
 
     // --- Palette: the EGA colour number of each of the indices 0-15 ------------------------
     // A palette display: changing an entry recolours everything drawn in that index, so
-    // the whole picture is marked for repainting.
+    // the whole picture is marked for repainting. A value of 64 or more names no colour
+    // and leaves its entry as it was.
     void SetPalette(std::span<const uint8_t> egaNumbers);
     void SetPaletteEntry(int index, uint8_t egaNumber);
     const std::array<uint8_t, 16>& Palette() const { return palette_; }
@@ -103,8 +110,11 @@ public:
     // Outline in the pen, inside in the brush.
     void Pie(const TRipRect& box, TRipPoint start, TRipPoint end);
     void Ellipse(const TRipRect& box);
-    // Alternate filling.
+    // Alternate filling; the outline closes back to the first point.
     void Polygon(std::span<const TRipPoint> points);
+    // Lines through the points in the pen as one path, back to the first when closed; the
+    // last point's pixel is left out as in LineTo (a closed outline has it already).
+    void Polyline(std::span<const TRipPoint> points, bool closed);
     void Rectangle(const TRipRect& box);
     // Inclusive rectangle in the brush, or in a given brush.
     void FillRect(const TRipRect& rect);
@@ -131,12 +141,13 @@ private:
     // shapes cancel exactly when drawn twice.
     void BeginPath();
     void EndPath();
+    void PathPixel(int x, int y, uint8_t index);
     void PlotPen(int x, int y);
     void PlotBrush(int x, int y);
     // The thin line from x0, y0 to x1, y1 with the pen's style; the end pixel when asked.
     void PathLine(int x0, int y0, int x1, int y1, bool withEnd);
     void PathCurve(const TRipRect& box, TRipPoint start, TRipPoint end, bool whole);
-    void PathPolyline(std::span<const TRipPoint> points, bool closed);
+    void PathPolyline(std::span<const TRipPoint> points, bool closed, bool withLast);
     bool StyleOn();
 
     std::vector<uint8_t> pixels_;

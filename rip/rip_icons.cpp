@@ -162,8 +162,10 @@ bool FindRipIconFile(std::string& path, std::string_view name, const std::string
 }
 
 const TRipImage* LoadRipIcon(TRipIconCache& cache, const std::string& name,
-                             const std::string& connectionFolder, const std::string& globalFolder) {
-    if (TRipImage* hit = cache.Lookup(name))
+                             const std::string& connectionFolder, const std::string& globalFolder,
+                             const std::string& key) {
+    const std::string& cacheKey = key.empty() ? name : key;
+    if (TRipImage* hit = cache.Lookup(cacheKey))
         return hit;
     std::string file = RipIconFileName(name);
     if (file.empty())
@@ -191,7 +193,7 @@ const TRipImage* LoadRipIcon(TRipIconCache& cache, const std::string& name,
     std::optional<TRipImage> image = ReadRipIcon(bytes);
     if (!image)
         return nullptr;
-    return cache.Insert(name, new TRipImage(std::move(*image)));
+    return cache.Insert(cacheKey, new TRipImage(std::move(*image)));
 }
 
 void DrawRipImage(TRipCanvas& canvas, int x, int y, const TRipImage& image, int mode) {

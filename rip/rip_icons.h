@@ -22,12 +22,14 @@ struct TRipImage {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     uint8_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    bool operator==(const TRipImage&) const = default;
 };
 
 // The clipboard image and where on the picture it was taken.
 struct TXYBitmap {
     TRipImage image;
     int x = 0, y = 0;
+    bool operator==(const TXYBitmap&) const = default;
 };
 
 // The part of the rectangle (inclusive) that lies on the picture; none when nothing does.
@@ -101,9 +103,11 @@ bool FindRipIconFile(std::string& path, std::string_view name, const std::string
                      const std::string& globalFolder, hostfs::TFileStamp* stamp = nullptr);
 
 // The icon of that name (".icn" added when the name has no '.'), from the cache or read and
-// cached under the name as given; null when there is none or the file is short.
+// cached under the name as given (or the key given); null when there is none or the file
+// is short.
 const TRipImage* LoadRipIcon(TRipIconCache& cache, const std::string& name,
-                             const std::string& connectionFolder, const std::string& globalFolder);
+                             const std::string& connectionFolder, const std::string& globalFolder,
+                             const std::string& key = {});
 
 // Draws the image with its top left at x, y: mode 0 copy, 1 XOR, 2 OR, 3 AND the picture
 // under it, 4 the image's indices XOR 15; another mode draws nothing.

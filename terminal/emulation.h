@@ -79,6 +79,11 @@ public:
     // After every interpreted byte.
     virtual void AfterChar() = 0;
 
+    // The session lets the emulation go. False: it may be deleted now. True: it is inside a
+    // loop of its own (a dialog of a received command) and must outlive this call; it has
+    // let go of its windows, and the session deletes it once it answers false.
+    virtual bool Retire() { return false; }
+
     // --- Received data and the outgoing ring --------------------------------------------
     // The received-data path, local echo and text that scripts display.
     void Receive(const uint8_t* block, size_t count);

@@ -13,6 +13,8 @@
 
 namespace {
 
+TEmulationMaker ripMaker = nullptr;
+
 // The emulation of the class and model; nullptr for a class this build does not have.
 std::unique_ptr<TEmulation> Make(TEmulationView* view, const TEmulationInfo& info) {
     switch (info.cls) {
@@ -47,12 +49,19 @@ std::unique_ptr<TEmulation> Make(TEmulationView* view, const TEmulationInfo& inf
     case TEmulationClass::Wyse:
         return std::make_unique<TWyseEmulation>(view, info.model);
     case TEmulationClass::Rip:
+        if (ripMaker)
+            return ripMaker(view);
         break;
     }
     return nullptr;
 }
 
 } // namespace
+
+void SetEmulationMaker(TEmulationClass cls, TEmulationMaker maker) {
+    if (cls == TEmulationClass::Rip)
+        ripMaker = maker;
+}
 
 bool EmulationBuilt(int number) {
     const TEmulationInfo* info = FindEmulationInfo(number);

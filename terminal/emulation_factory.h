@@ -11,6 +11,12 @@ enum class TCreateEmulationStatus {
     OutOfRange, // not 0 to 33
 };
 
+// The maker of a class whose engine builds on the terminal (the RIPscrip picture terminal
+// links the terminal, so the terminal cannot link it): the executable installs it at start;
+// nullptr removes it. Until then the class counts as not built.
+using TEmulationMaker = std::unique_ptr<TEmulation> (*)(TEmulationView* view);
+void SetEmulationMaker(TEmulationClass cls, TEmulationMaker maker);
+
 // True when this build has the emulation of the number.
 bool EmulationBuilt(int number);
 

@@ -517,9 +517,30 @@ TTextWindow* TMainWindow::NewTextWindow(TEmulation& emulation) {
     return w;
 }
 
+namespace {
+TMainWindow::TPictureViewMaker pictureViewMaker = nullptr;
+} // namespace
+
+void TMainWindow::SetPictureViewMaker(TPictureViewMaker maker) {
+    pictureViewMaker = maker;
+}
+
+TWindow* TMainWindow::ShownView() const {
+    return pictureView_ ? pictureView_ : static_cast<TWindow*>(textWindow_);
+}
+
+TSize TMainWindow::ShownSize() const {
+    return pictureView_ ? pictureSize_ : textWindow_->PixelSize();
+}
+
 void TMainWindow::RetireEmulation() {
     // The window may be inside a wait of its own (a pause of a key string): it is hidden
     // now and freed between ticks; the emulation goes at once, which ends its sending.
+    if (pictureView_) {
+        pictureView_->Show(SW_HIDE);
+        retired_.push_back(pictureView_);
+        pictureView_ = nullptr;
+    }
     if (textWindow_) {
         textWindow_->DetachBuffer();
         textWindow_->Show(SW_HIDE);
@@ -544,11 +565,18 @@ void TMainWindow::SetEmulation(int number) {
     session_.SetEmulation(number);
     TEmulation* emulation = Emulation();
     textWindow_ = NewTextWindow(*emulation);
+    if (pictureViewMaker && (pictureView_ = pictureViewMaker(*this, *emulation, pictureSize_))) {
+        textWindow_->Show(SW_HIDE);
+        if (IsCreated())
+            pictureView_->Create();
+    }
     if (auto* tty = dynamic_cast<TTTYEmulation*>(emulation))
         tty->Buffer().SetRecording(scrollbackRecord_);
     Invalidate(true);
     emulation->Create();
-    textWindow_->AttachScrollBars(hBar_, vBar_);
+    // A picture view answers the scroll bars itself.
+    if (!pictureView_)
+        textWindow_->AttachScrollBars(hBar_, vBar_);
     const EmulationType& s = EmulationSettings();
     emulation->SetScreenSize(s.ScreenWidth, int(s.ScreenHeight), false, -1);
     if (Settings().Config.TerminalFontMode == 1)
@@ -559,7 +587,7 @@ void TMainWindow::SetEmulation(int number) {
     if (IsCreated())
         SetFocus();
     if (textWindow_ && HasFocus())
-        textWindow_->SendMessage(WM_SETFOCUS);
+        ShownView()->SendMessage(WM_SETFOCUS);
     ShowEmulationName();
     // Before the window is up the notice waits for the first round of the loop.
     if (IsCreated())
@@ -665,7 +693,7 @@ void TMainWindow::Relayout() {
     int availW = client.Width(), availH = client.Height();
     if (splitWindow_)
         availH -= splitWindow_->PixelSize().cy + 8;
-    TSize need = textWindow_->PixelSize();
+    TSize need = ShownSize();
     const int bar = TWindowScrollBar::Thickness();
     bool showH = false, showV = false, showCorner = false;
     if (scrollbackView_) {
@@ -696,7 +724,7 @@ void TMainWindow::Relayout() {
     vBar_->Show(showV ? SW_SHOW : SW_HIDE);
     corner_->Show(showCorner ? SW_SHOW : SW_HIDE);
     TPlacement p = CenterInClient(std::max(availW, 0), std::max(availH, 0), need.cx, need.cy);
-    textWindow_->MoveWindow(p.x, p.y, p.width, p.height, true);
+    ShownView()->MoveWindow(p.x, p.y, p.width, p.height, true);
     if (splitWindow_) {
         TSize s = splitWindow_->PixelSize();
         splitWindow_->MoveWindow(p.x, p.y + p.height + 8, std::min(s.cx, std::max(availW, 0)), s.cy,
@@ -716,7 +744,7 @@ LRESULT TMainWindow::EvSizeMsg(WPARAM type, LPARAM) {
 void TMainWindow::CmFitFrame() {
     if (!textWindow_ || !Parent())
         return;
-    TSize need = textWindow_->PixelSize();
+    TSize need = ShownSize();
     if (splitWindow_)
         need.cy += splitWindow_->PixelSize().cy + 8;
     // The frame grows or shrinks by what the client lacks or has too much.
@@ -805,7 +833,7 @@ void TMainWindow::Paint(TDC& dc, bool, TRect& rect) {
             dc.LineTo(L - 2, B);
         }
     };
-    frame(textWindow_, false);
+    frame(ShownView(), false);
     frame(splitWindow_, true);
 }
 
@@ -840,7 +868,7 @@ LRESULT TMainWindow::EvVScrollMsg(WPARAM code, LPARAM pos) {
 }
 
 LRESULT TMainWindow::EvSetFocusMsg(WPARAM, LPARAM) {
-    TTextWindow* w = splitWindow_ ? splitWindow_ : textWindow_;
+    TWindow* w = splitWindow_ ? splitWindow_ : textWindow_ ? ShownView() : nullptr;
     if (w)
         w->SendMessage(WM_SETFOCUS);
     return 0;
@@ -848,7 +876,7 @@ LRESULT TMainWindow::EvSetFocusMsg(WPARAM, LPARAM) {
 
 LRESULT TMainWindow::EvKillFocusMsg(WPARAM, LPARAM) {
     if (textWindow_)
-        textWindow_->SendMessage(WM_KILLFOCUS);
+        ShownView()->SendMessage(WM_KILLFOCUS);
     if (splitWindow_)
         splitWindow_->SendMessage(WM_KILLFOCUS);
     return 0;

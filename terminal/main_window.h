@@ -128,6 +128,14 @@ public:
     void ShowEmulationName();
     TEmulation* Emulation() const { return session_.Emulation(); }
     TTextWindow* TextWindow() const { return textWindow_; }
+
+    // An emulation drawn by an engine of its own (the RIPscrip picture) is shown in a window
+    // the maker builds for it, in place of the text window, which stays its view but hidden.
+    // Installed by the executable (the terminal cannot link the engines above it); the
+    // maker returns nullptr for every other emulation and gives the window's pixel size.
+    using TPictureViewMaker = TWindow* (*)(TMainWindow& main, TEmulation& emulation, TSize& size);
+    static void SetPictureViewMaker(TPictureViewMaker maker);
+    TWindow* PictureView() const { return pictureView_; }
     TAnsiEmulation* SplitScreen() const { return split_.get(); }
     TTextWindow* SplitWindow() const { return splitWindow_; }
     bool ScrollbackViewOn() const { return scrollbackView_; }
@@ -365,6 +373,12 @@ private:
     TDiagonalButton* corner_ = nullptr;
     bool scrollbackView_ = false;
     TTextWindow* textWindow_ = nullptr;
+    // The picture view shown instead of the text window, and its size.
+    TWindow* pictureView_ = nullptr;
+    TSize pictureSize_;
+    // The window shown for the emulation and the size it needs.
+    TWindow* ShownView() const;
+    TSize ShownSize() const;
     std::unique_ptr<TAnsiEmulation> split_;
     TTextWindow* splitWindow_ = nullptr;
     std::vector<TWindow*> idleWindows_;

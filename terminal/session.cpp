@@ -613,8 +613,18 @@ void TSession::AnnouncePortProblem() {
 // ---------------------------------------------------------------------------------------
 // The emulation
 
-bool TSession::SetEmulation(int number) {
+void TSession::RetireEmulation() {
+    std::erase_if(retiredEmulations_,
+                  [](const std::unique_ptr<TEmulation>& e) { return !e->Retire(); });
+    if (emulation_ && emulation_->Retire()) {
+        emulation_->SetView(nullptr);
+        retiredEmulations_.push_back(std::move(emulation_));
+    }
     emulation_.reset();
+}
+
+bool TSession::SetEmulation(int number) {
+    RetireEmulation();
     emulationPrinterFailed_ = false;
     scrollbackView_ = false;
     ClearOutgoing();

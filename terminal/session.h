@@ -262,6 +262,9 @@ private:
     uint32_t lastReopenTry_ = 0;
 
     std::unique_ptr<TEmulation> emulation_;
+    // Replaced emulations still inside a loop of their own, deleted once it has ended.
+    std::vector<std::unique_ptr<TEmulation>> retiredEmulations_;
+    void RetireEmulation();
     int emulationNumber_ = 2;
     int runningNumber_ = 2;
     bool terminalHeld_ = false;

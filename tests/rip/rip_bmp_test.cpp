@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+
 #include "platform/sys/host_files.h"
 #include "platform/ui/clipboard.h"
 #include "rip/rip_bmp.h"
+#include "rip/ui/rip_trap_dialogs.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/ui_test_support.h"
 
 using namespace rip;
 
@@ -115,6 +120,55 @@ TEST(RipBmp, TrapAsksAgainAfterAFailureAndReportsAGivenNameOnce) {
     EXPECT_TRUE(given.offered.empty());
     EXPECT_EQ(given.errors.size(), 1u);
     EXPECT_FALSE(hostfs::FileExists(bad));
+}
+
+// Answers the dialogs in turn, as many as expected: a file dialog with the next name
+// (cancelled when there is none), a message box with OK; records what each showed.
+struct TDialogAnswers {
+    std::vector<std::string> files, seen;
+    int expected = 0;
+};
+TDialogAnswers gDialogs;
+
+void AnswerDialog(void*) {
+    if (--gDialogs.expected > 0)
+        WhenModal(AnswerDialog, nullptr);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+        const QStringList offered = chooser->selectedFiles();
+        gDialogs.seen.push_back(chooser->windowTitle().toStdString() + " | " +
+                                chooser->selectedNameFilter().toStdString() + " | " +
+                                (offered.empty() ? "" : offered.front().toStdString()));
+        if (gDialogs.files.empty()) {
+            chooser->reject();
+            return;
+        }
+        const std::string name = gDialogs.files.front();
+        gDialogs.files.erase(gDialogs.files.begin());
+        chooser->selectFile(QString::fromStdString(name));
+        static_cast<QDialog*>(chooser)->accept();
+        return;
+    }
+    HWND box = ActiveModalDialog();
+    gDialogs.seen.push_back(GetWindowText(box) + " | " + GetWindowText(GetDlgItem(box, 100)));
+    SendMessage(box, WM_COMMAND, WPARAM(IDOK), MakeCommandLParam(nullptr, 0));
+}
+
+TEST(RipBmp, TrapThroughTheSaveDialogAndTheErrorBox) {
+    TScratchDir scratch;
+    const TRipCanvas picture = SamplePicture();
+    const std::string bad = scratch.File("missing/a.bmp"), good = scratch.File("b.bmp");
+    gDialogs = {{bad, good}, {}, 3};
+    WhenModal(AnswerDialog, nullptr);
+    TRipTrapDialogs dialogs(nullptr);
+    EXPECT_TRUE(TrapRipScreen(picture, nullptr, scratch.File("screen.trp"), dialogs));
+    const std::string title = "Trap Graphics Screen | BMP files (*.bmp) | ";
+    ASSERT_EQ(gDialogs.seen.size(), 3u);
+    EXPECT_EQ(gDialogs.seen[0], title + scratch.File("screen.bmp"));
+    EXPECT_EQ(gDialogs.seen[1], "Error | Error creating file " + bad + ".");
+    EXPECT_EQ(gDialogs.seen[2].substr(0, title.size()), title);
+    EXPECT_TRUE(hostfs::FileExists(good));
+    Settle();
 }
 
 TEST(RipBmp, ClipboardHoldsThePictureAsShown) {

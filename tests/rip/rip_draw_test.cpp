@@ -146,18 +146,12 @@ FFFFFFFFFFFFF.
 )"},
     {"line styles: dashed thick is 2 wide, dotted, dash-dot; the end pixel excluded",
      [](TRipCanvas& c) {
-         c.SetPen({15, 3, 2});
-         c.MoveTo(0, 1);
-         c.LineTo(31, 1);
-         c.SetPen({15, 1, 1});
-         c.MoveTo(0, 4);
-         c.LineTo(31, 4);
-         c.SetPen({15, 2, 1});
-         c.MoveTo(0, 6);
-         c.LineTo(31, 6);
-         c.SetPen({15, 4, 1});
-         c.MoveTo(0, 7);
-         c.LineTo(31, 7);
+         const int lines[][3] = {{3, 2, 1}, {1, 1, 4}, {2, 1, 6}, {4, 1, 7}}; // style, width, y
+         for (const auto& line : lines) {
+             c.SetPen({15, uint8_t(line[0]), uint8_t(line[1])});
+             c.MoveTo(0, line[2]);
+             c.LineTo(31, line[2]);
+         }
      },
      R"(
 ................................
@@ -235,6 +229,42 @@ TEST(RipDraw, XorShapesCancel) {
         shapes[i](c);
         EXPECT_EQ(std::vector<uint8_t>(c.Pixels().begin(), c.Pixels().end()), before) << i;
     }
+}
+
+TEST(RipDraw, PolylinePaintsEachVertexOnce) {
+    TRipCanvas c;
+    c.SetRop(TRipRop::Xor);
+    const TRipPoint p[] = {{0, 0}, {4, 0}, {4, 2}, {0, 2}};
+    c.Polyline(p, false);
+    EXPECT_EQ(Joined(Mask(c, 6, 3)), "FFFFF.\n....F.\n.FFFF.\n"); // the last point left out
+    c.Clear();
+    c.Polyline(p, true);
+    EXPECT_EQ(Joined(Mask(c, 6, 3)), "FFFFF.\nF...F.\nFFFFF.\n");
+    c.TakeDirty();
+    c.Polyline(std::span<const TRipPoint>(p, 1), false);
+    EXPECT_TRUE(c.TakeDirty().Empty());
+}
+
+TEST(RipDraw, PensAndBrushesOfTheCommands) {
+    const TRipPen thick = RipLinePen(9, 4, 3);
+    EXPECT_EQ(thick.width, 2);
+    EXPECT_EQ(thick.style, 4);
+    EXPECT_EQ(RipLinePen(9, 1, 1).width, 1);
+    const TRipBrush user{12, 3, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const TRipBrush kept = RipFillBrush(user, 13, 9);
+    EXPECT_EQ(kept.style, 12);
+    EXPECT_EQ(kept.colour, 3);
+    const TRipBrush next = RipFillBrush(user, 2, 9);
+    EXPECT_EQ(next.style, 2);
+    EXPECT_EQ(next.colour, 9);
+    EXPECT_EQ(next.user, user.user);
+    // Style 4 draws as style 3.
+    TRipCanvas a, b;
+    a.SetPen(RipLinePen(15, 3, 1));
+    b.SetPen(RipLinePen(15, 4, 1));
+    a.Ellipse({10, 10, 200, 100});
+    b.Ellipse({10, 10, 200, 100});
+    EXPECT_TRUE(std::equal(a.Pixels().begin(), a.Pixels().end(), b.Pixels().begin()));
 }
 
 TEST(RipDraw, EverythingClipsToThePicture) {
@@ -391,8 +421,17 @@ TEST(RipDraw, PaletteRecoloursWhatIsDrawn) {
     const TRipRect dirty = c.TakeDirty();
     EXPECT_EQ(dirty.right - dirty.left + 1, kPictureWidth);
     EXPECT_EQ(dirty.bottom - dirty.top + 1, kPictureHeight);
+    // No such entry, or no such colour: nothing changes.
     c.SetPaletteEntry(16, 1);
+    c.SetPaletteEntry(5, 64);
     EXPECT_TRUE(c.TakeDirty().Empty());
+    EXPECT_EQ(c.Palette()[5], 5);
+    const uint8_t some[16] = {1, 200, 64};
+    c.SetPalette(some);
+    EXPECT_EQ(c.Palette()[0], 1);
+    EXPECT_EQ(c.Palette()[1], 1);
+    EXPECT_EQ(c.Palette()[2], 2);
+    EXPECT_EQ(c.Palette()[3], 0);
     const uint8_t all[16] = {63, 62, 61, 60, 59, 58, 57, 56, 7, 20, 5, 4, 3, 2, 1, 0};
     c.SetPalette(all);
     EXPECT_EQ(c.ColourTable()[0], 0xFFFFFFu);

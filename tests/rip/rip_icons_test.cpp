@@ -77,15 +77,19 @@ TEST(RipIcons, SizesAreCheckedAgainstTheFile) {
 }
 
 TEST(RipIcons, NamesKeepTheirLastComponent) {
-    EXPECT_EQ(RipIconFileName("../x"), "x");
-    EXPECT_EQ(RipIconFileName("/etc/passwd"), "passwd");
-    EXPECT_EQ(RipIconFileName("C:\\X.ICN"), "X.ICN");
-    EXPECT_EQ(RipIconFileName("C:X.ICN"), "X.ICN");
-    EXPECT_EQ(RipIconFileName("a\\b/c.icn"), "c.icn");
-    EXPECT_EQ(RipIconFileName(".."), "");
-    EXPECT_EQ(RipIconFileName("dir/.."), "");
-    EXPECT_EQ(RipIconFileName("dir/"), "");
-    EXPECT_EQ(RipIconFileName(""), "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"../x", "x"},
+        {"/etc/passwd", "passwd"},
+        {"C:\\X.ICN", "X.ICN"},
+        {"C:X.ICN", "X.ICN"},
+        {"a\\b/c.icn", "c.icn"},
+        {"..", ""},
+        {"dir/..", ""},
+        {"dir/", ""},
+        {"", ""},
+    };
+    for (const auto& [name, kept] : cases)
+        EXPECT_EQ(RipIconFileName(name), kept) << name;
 }
 
 TEST(RipIcons, HostileNamesStayInTheFolder) {

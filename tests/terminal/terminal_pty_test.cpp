@@ -22,56 +22,13 @@
 #include "platform/ui/gadgets.h"
 #include "terminal/main_window.h"
 #include "terminal/quicklearn.h"
+#include "tests/support/program_on_pty.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
 namespace {
 
-class PtyTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(openpty(&master_, &slave_, name_, nullptr, nullptr), 0);
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
-        Settings().Devices[0].IgnoreCarrier = 1;
-        ASSERT_TRUE(SaveConfig());
-        WritePrivateProfileString("Ports", "COM1", name_, ProgramIniPath().c_str());
-    }
-    void TearDown() override {
-        close(master_);
-        close(slave_);
-        hostfs::ChangeDirectory(saved_);
-    }
-    // Runs the program's loop until the far end has read text containing want.
-    std::string ReadUntil(const std::string& want) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (got_.find(want) == std::string::npos && std::chrono::steady_clock::now() < end) {
-            TestApp().PumpWaitingMessages();
-            char buf[256];
-            ssize_t n = read(master_, buf, sizeof buf);
-            if (n > 0)
-                got_.append(buf, size_t(n));
-        }
-        std::string all = got_;
-        got_.clear();
-        return all;
-    }
-    void RunUntil(bool (*done)(void*), void* data) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done(data) && std::chrono::steady_clock::now() < end)
-            TestApp().PumpWaitingMessages();
-    }
-
-    int master_ = -1, slave_ = -1;
-    char name_[256] = {};
-    TScratchDir dir_;
-    std::string saved_;
-    std::string got_;
-};
+using PtyTest = TProgramOnPtyTest;
 
 TEST_F(PtyTest, ProgramTalksToThePty) {
     TZevlinProgram app(0, nullptr);
