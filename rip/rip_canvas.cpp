@@ -99,10 +99,15 @@ void TRipCanvas::SetPaletteEntry(int index, uint8_t egaNumber) {
 }
 
 uint32_t TRipCanvas::IndexRgb(uint8_t index) const {
+    // The text layer's colours are fixed and in ANSI order (1 red, 4 blue), whatever the
+    // RIP palette holds.
+    static constexpr std::array<uint32_t, 16> kTextColours = {
+        0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
     if (index < 16)
         return kEgaColours[palette_[index]];
     if (index < kTextColourBase + 16)
-        return kEgaColours[kDefaultPalette[index - kTextColourBase]];
+        return kTextColours[index - kTextColourBase];
     return 0;
 }
 

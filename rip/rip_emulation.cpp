@@ -23,28 +23,28 @@ int Base36Digit(uint8_t ch) {
 // the settings ask for them.
 class TProgramFontEngine : public TRipFontEngine {
 public:
-    void Measure(std::string_view text, const TRipFontChoice& font, int& width,
+    void Measure(std::string_view text, const TRipLabelFont& font, int& width,
                  int& height) override {
         MeasureRipText(Font(font), text, width, height);
     }
-    void Draw(TRipCanvas& canvas, std::string_view text, const TRipFontChoice& font, int x, int y,
+    void Draw(TRipCanvas& canvas, std::string_view text, const TRipLabelFont& font, int x, int y,
               uint8_t colour, TRipRop) override {
         DrawRipText(Font(font), canvas, x, y, text, colour);
     }
     bool TrueType() override { return Settings().Config.RipTrueType != 0; }
-    bool HostFace(const TRipFontChoice& font) override { return RipTextInHostFace(Font(font)); }
+    bool HostFace(const TRipLabelFont& font) override { return RipTextInHostFace(Font(font)); }
 
 private:
-    TRipTextFont Font(const TRipFontChoice& f) { return {f.font, f.size, f.direction, TrueType()}; }
+    TRipTextFont Font(const TRipLabelFont& f) { return {f.font, f.size, f.direction, TrueType()}; }
 };
 
 class TRasterFontEngine : public TRipFontEngine {
 public:
-    void Measure(std::string_view text, const TRipFontChoice& font, int& width,
+    void Measure(std::string_view text, const TRipLabelFont& font, int& width,
                  int& height) override {
         MeasureRipText({0, font.size, font.direction, false}, text, width, height);
     }
-    void Draw(TRipCanvas& canvas, std::string_view text, const TRipFontChoice& font, int x, int y,
+    void Draw(TRipCanvas& canvas, std::string_view text, const TRipLabelFont& font, int x, int y,
               uint8_t colour, TRipRop) override {
         DrawRipText({0, font.size, font.direction, false}, canvas, x, y, text, colour);
     }
@@ -511,12 +511,12 @@ int TRipEmulation::AskPick(const std::string& question, const std::vector<std::s
     return env_->AskPick(question, labels, noCancel);
 }
 
-void TRipEmulation::MeasureLabel(std::string_view text, const TRipFontChoice& font, int& width,
+void TRipEmulation::MeasureLabel(std::string_view text, const TRipLabelFont& font, int& width,
                                  int& height) {
     fonts_->Measure(text, font, width, height);
 }
 
-void TRipEmulation::DrawLabel(std::string_view text, const TRipFontChoice& font, int x, int y,
+void TRipEmulation::DrawLabel(std::string_view text, const TRipLabelFont& font, int x, int y,
                               uint8_t colour) {
     fonts_->Draw(canvas_, text, font, x, y, colour, TRipRop::Copy);
 }

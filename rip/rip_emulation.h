@@ -70,17 +70,17 @@ public:
 class TRipFontEngine {
 public:
     virtual ~TRipFontEngine() = default;
-    virtual void Measure(std::string_view text, const TRipFontChoice& font, int& width,
+    virtual void Measure(std::string_view text, const TRipLabelFont& font, int& width,
                          int& height) = 0;
     // Horizontal text with its top left at x, y; vertical text reads upward from x, y,
     // its first character at the bottom.
-    virtual void Draw(TRipCanvas& canvas, std::string_view text, const TRipFontChoice& font, int x,
+    virtual void Draw(TRipCanvas& canvas, std::string_view text, const TRipLabelFont& font, int x,
                       int y, uint8_t colour, TRipRop rop) = 0;
     // Whether fonts above 0 are TrueType substitutes (texts then go out in ANSI).
     virtual bool TrueType() { return false; }
     // Whether this font draws in a host face (its texts are converted to ANSI): the
     // substitute asked for, or standing in for a stroke font that did not load.
-    virtual bool HostFace(const TRipFontChoice& font) { return TrueType() && font.font > 0; }
+    virtual bool HostFace(const TRipLabelFont& font) { return TrueType() && font.font > 0; }
 };
 // The program's fonts (rip_fonts): stroke fonts, the scaled raster face and the TrueType
 // substitutes.
@@ -88,9 +88,6 @@ TRipFontEngine& ProgramFontEngine();
 // The raster face (font 0) whatever font is asked for, at the size asked (small fixed texts
 // such as the missing icon's box).
 TRipFontEngine& RasterFontEngine();
-
-// The earlier name of the icon store's picture type.
-using TRipPixmap = TRipImage;
 
 // Icon files inside the icon folder (names are bare file names).
 class TRipIconStore {
@@ -215,11 +212,11 @@ public:
                   bool emptyAllowed) override;
     int AskPick(const std::string& question, const std::vector<std::string>& labels,
                 bool noCancel) override;
-    void MeasureLabel(std::string_view text, const TRipFontChoice& font, int& width,
+    void MeasureLabel(std::string_view text, const TRipLabelFont& font, int& width,
                       int& height) override;
-    void DrawLabel(std::string_view text, const TRipFontChoice& font, int x, int y,
+    void DrawLabel(std::string_view text, const TRipLabelFont& font, int x, int y,
                    uint8_t colour) override;
-    TRipFontChoice CurrentFont() override { return font_; }
+    TRipLabelFont CurrentFont() override { return font_; }
     bool TrueTypeFonts() override;
     std::shared_ptr<const TRipImage> LoadIcon(const std::string& name) override;
     void FullReset() override;
@@ -383,7 +380,7 @@ private:
     uint8_t fillStyle_ = 1, fillColour_ = 15;
     std::array<uint8_t, 8> userPattern_{};
     uint8_t writeMode_ = 0;
-    TRipFontChoice font_;
+    TRipLabelFont font_;
     std::optional<TXYBitmap> clipboard_;
 
     // Region text.

@@ -10,7 +10,7 @@ public:
     explicit TRasterIconText(TRipFontEngine& fonts) : fonts_(fonts) {}
     void DrawSmallText(TRipCanvas& canvas, int x, int y, std::string_view text,
                        uint8_t colour) override {
-        fonts_.Draw(canvas, text, TRipFontChoice{0, 0, 1}, x, y, colour, TRipRop::Copy);
+        fonts_.Draw(canvas, text, TRipLabelFont{0, 0, 1}, x, y, colour, TRipRop::Copy);
     }
 
 private:
@@ -22,8 +22,8 @@ private:
 TRipIconFiles::TRipIconFiles(std::string globalFolder, TRipFontEngine& fonts)
     : global_(std::move(globalFolder)), fonts_(fonts) {}
 
-std::shared_ptr<const TRipPixmap> TRipIconFiles::Load(const std::string& folder,
-                                                      const std::string& name) {
+std::shared_ptr<const TRipImage> TRipIconFiles::Load(const std::string& folder,
+                                                     const std::string& name) {
     // The folder is part of the key: the same name in another connection's folder is
     // another icon.
     const TRipImage* icon = LoadRipIcon(cache_, name, folder, global_, folder + '\n' + name);
@@ -31,11 +31,11 @@ std::shared_ptr<const TRipPixmap> TRipIconFiles::Load(const std::string& folder,
         missing_ = name;
         return nullptr;
     }
-    return std::make_shared<const TRipPixmap>(TRipPixmap{icon->width, icon->height, icon->pixels});
+    return std::make_shared<const TRipImage>(TRipImage{icon->width, icon->height, icon->pixels});
 }
 
 bool TRipIconFiles::Save(const std::string& folder, const std::string& name,
-                         const TRipPixmap& image) {
+                         const TRipImage& image) {
     const TXYBitmap clip{{image.width, image.height, image.pixels}, 0, 0};
     return WriteRipIcon(&clip, name, folder, global_);
 }

@@ -15,9 +15,9 @@ public:
     // globalFolder is the settings' icon folder, searched after the connection's.
     TRipIconFiles(std::string globalFolder, TRipFontEngine& fonts);
 
-    std::shared_ptr<const TRipPixmap> Load(const std::string& folder,
-                                           const std::string& name) override;
-    bool Save(const std::string& folder, const std::string& name, const TRipPixmap& image) override;
+    std::shared_ptr<const TRipImage> Load(const std::string& folder,
+                                          const std::string& name) override;
+    bool Save(const std::string& folder, const std::string& name, const TRipImage& image) override;
     // The box for the icon that last failed to load.
     void DrawNotFound(TRipCanvas& canvas, int x, int y) override;
 

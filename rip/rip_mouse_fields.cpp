@@ -88,7 +88,7 @@ bool TRipMouseRegion::HitTest(int x, int y) const {
 
 TRipButton::TRipButton(const TRipButtonStyle& style, const TRipBox& box, uint8_t hotKey,
                        uint16_t buttonFlags, std::string label, std::string command,
-                       const TRipFontChoice& font)
+                       const TRipLabelFont& font)
     : TRipMouseRegion(box, style.flags & kRipStyleInvert, style.flags & kRipStyleReset,
                       std::move(command)),
       style(style), face(box), label(std::move(label)), hotKey(hotKey), buttonFlags(buttonFlags),
@@ -302,7 +302,7 @@ void TRipMouseFields::AddButton(int x0, int y0, int x1, int y1, uint8_t hotKey,
     }
     const std::string& iconName = parts[0];
     std::string label = ExpandTextVariables(*this, parts[1]);
-    const TRipFontChoice font = host_.CurrentFont();
+    const TRipLabelFont font = host_.CurrentFont();
     if (host_.TrueTypeFonts() && font.font > 0)
         OemToAnsi(label.c_str(), label.data());
     auto button = std::make_unique<TRipButton>(style_, TRipBox{x0, y0, x1, y1}, hotKey, buttonFlags,

@@ -54,7 +54,7 @@ struct TRipButtonStyle {
     int16_t underlineColour = 0, cornerColour = 0;
 };
 
-struct TRipFontChoice {
+struct TRipLabelFont {
     int font = 0, direction = 0, size = 1;
 };
 
@@ -78,11 +78,11 @@ public:
     virtual int AskPick(const std::string& question, const std::vector<std::string>& labels,
                         bool noCancel) = 0;
     // Label text in a font (its pixel width and height), and drawn at its top left.
-    virtual void MeasureLabel(std::string_view text, const TRipFontChoice& font, int& width,
+    virtual void MeasureLabel(std::string_view text, const TRipLabelFont& font, int& width,
                               int& height) = 0;
-    virtual void DrawLabel(std::string_view text, const TRipFontChoice& font, int x, int y,
+    virtual void DrawLabel(std::string_view text, const TRipLabelFont& font, int x, int y,
                            uint8_t colour) = 0;
-    virtual TRipFontChoice CurrentFont() = 0;
+    virtual TRipLabelFont CurrentFont() = 0;
     // Whether texts in fonts above 0 are drawn by TrueType substitutes (then in ANSI).
     virtual bool TrueTypeFonts() = 0;
     // An icon file's picture (the name is a bare file name), nullptr when it does not load.
@@ -133,7 +133,7 @@ class TRipButton : public TRipMouseRegion {
 public:
     TRipButton(const TRipButtonStyle& style, const TRipBox& box, uint8_t hotKey,
                uint16_t buttonFlags, std::string label, std::string command,
-               const TRipFontChoice& font);
+               const TRipLabelFont& font);
 
     std::unique_ptr<TRipMouseRegion> Clone() const override;
     void Draw(TRipMouseFields& fields, bool pressed) override;
@@ -154,7 +154,7 @@ public:
     uint16_t buttonFlags; // bit 0 selected at creation, bit 1 default (Enter)
     bool selected;
     std::shared_ptr<const TRipImage> normalImage, pressedImage; // shared: never changed
-    TRipFontChoice font;
+    TRipLabelFont font;
     bool drawnOnce = false;
 
 private:

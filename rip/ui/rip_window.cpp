@@ -1,5 +1,7 @@
 #include "rip/ui/rip_window.h"
 
+#include "rip/rip_ui_host_faces.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -275,6 +277,10 @@ TWindow* MakeRipPictureView(TMainWindow& main, TEmulation& emulation, TSize& siz
 }
 
 void InstallRipTerminal() {
+    // The TrueType stand-ins (and the fallback of a stroke font that did not load) draw
+    // through the window layer's text.
+    static TRipUiHostFaces faces;
+    SetRipHostFaces(&faces);
     InstallRipEmulation();
     TMainWindow::SetPictureViewMaker(&MakeRipPictureView);
 }

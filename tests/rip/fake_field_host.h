@@ -108,16 +108,16 @@ public:
         return n;
     }
     // A label is a row of 8 x 8 cells, drawn as filled blocks.
-    void MeasureLabel(std::string_view text, const rip::TRipFontChoice&, int& width,
+    void MeasureLabel(std::string_view text, const rip::TRipLabelFont&, int& width,
                       int& height) override {
         width = int(text.size()) * 8;
         height = 8;
     }
-    void DrawLabel(std::string_view text, const rip::TRipFontChoice&, int x, int y,
+    void DrawLabel(std::string_view text, const rip::TRipLabelFont&, int x, int y,
                    uint8_t colour) override {
         canvas.FillRect({x, y, x + int(text.size()) * 8 - 1, y + 7}, rip::TRipBrush{1, colour, {}});
     }
-    rip::TRipFontChoice CurrentFont() override { return {}; }
+    rip::TRipLabelFont CurrentFont() override { return {}; }
     bool TrueTypeFonts() override { return false; }
     std::shared_ptr<const rip::TRipImage> LoadIcon(const std::string& name) override {
         iconsAsked.push_back(name);

@@ -79,7 +79,7 @@ TEST(RipBmp, NetpbmReadsThePictureThroughItsPalette) {
     // The recoloured entries show their new colours, the text colours their own.
     EXPECT_EQ(shown[size_t(310) * 640 + 3 * 20], 0xC00040u); // EGA 44
     EXPECT_EQ(shown[size_t(310) * 640 + 6 * 20], 0x808000u);
-    EXPECT_EQ(shown[size_t(310) * 640 + 22 * 20], 0x804000u);
+    EXPECT_EQ(shown[size_t(310) * 640 + 22 * 20], 0x008080u); // the text layer's cyan
 }
 
 class TFakeTrapHost : public TRipTrapHost {

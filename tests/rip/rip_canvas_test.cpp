@@ -30,3 +30,17 @@ TEST(RipCanvas, PatternBrushStripes) {
     canvas.FillRect({0, 0, 7, 7}, TRipBrush{0, 9, {}});
     EXPECT_EQ(canvas.Pixel(3, 0), 0);
 }
+
+// The text layer's colours are the fixed ANSI-order table; the RIP palette does not move them.
+TEST(RipCanvas, TextColoursAreFixedInAnsiOrder) {
+    TRipCanvas canvas;
+    canvas.SetPaletteEntry(1, 63);
+    const auto table = canvas.ColourTable();
+    EXPECT_EQ(table[kTextColourBase + 1], 0x800000u); // red
+    EXPECT_EQ(table[kTextColourBase + 4], 0x000080u); // blue
+    EXPECT_EQ(table[kTextColourBase + 7], 0xC0C0C0u);
+    EXPECT_EQ(table[kTextColourBase + 8], 0x808080u);
+    EXPECT_EQ(table[kTextColourBase + 9], 0xFF0000u);
+    EXPECT_EQ(table[kTextColourBase + 15], 0xFFFFFFu);
+    EXPECT_EQ(table[1], 0xFFFFFFu); // the RIP palette's entry 1 now holds EGA 63
+}

@@ -409,14 +409,14 @@ TEST(RipDraw, BorderFillEdges) {
 
 TEST(RipDraw, PaletteRecoloursWhatIsDrawn) {
     TRipCanvas c;
-    EXPECT_EQ(c.IndexRgb(6), 0x804000u); // EGA 20, brown
-    EXPECT_EQ(c.IndexRgb(16 + 6), 0x804000u);
+    EXPECT_EQ(c.IndexRgb(6), 0x804000u);      // EGA 20, brown
+    EXPECT_EQ(c.IndexRgb(16 + 6), 0x008080u); // the text layer's cyan
     c.SetPixel(1, 1, 6);
     c.TakeDirty();
     c.SetPaletteEntry(6, 63);
     EXPECT_EQ(c.IndexRgb(6), 0xFFFFFFu);
     // The text layer's colours stay.
-    EXPECT_EQ(c.IndexRgb(16 + 6), 0x804000u);
+    EXPECT_EQ(c.IndexRgb(16 + 6), 0x008080u);
     EXPECT_EQ(c.IndexRgb(40), 0u);
     const TRipRect dirty = c.TakeDirty();
     EXPECT_EQ(dirty.right - dirty.left + 1, kPictureWidth);
