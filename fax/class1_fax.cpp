@@ -66,8 +66,11 @@ TClass1Fax::TClass1Fax(TAbstractPort& port, int32_t maxSpeed, bool fine, std::st
 }
 
 std::vector<uint8_t> TClass1Fax::BuildFrame(uint8_t fcf, bool notFinal) const {
-    std::vector<uint8_t> f = {0xFF, uint8_t(notFinal ? 0x03 : 0x13),
-                              uint8_t(fcf | (xBit_ ? 1 : 0))};
+    std::vector<uint8_t> f;
+    f.reserve(3 + kRemoteIdLength + 4);
+    f.push_back(0xFF);
+    f.push_back(uint8_t(notFinal ? 0x03 : 0x13));
+    f.push_back(uint8_t(fcf | (xBit_ ? 1 : 0)));
     switch (fcf) {
     case kFcfDis:
         f.insert(f.end(), {0x00, uint8_t(kDisRateBits[speedIndex_] | 0x02 | 0x40), 0xF8, 0x00});

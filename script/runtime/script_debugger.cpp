@@ -406,7 +406,7 @@ std::string TScriptDebugger::WatchText(const TVariableRec& v, int32_t offset) co
         break;
     case kString:
         if (WatchAddress(offset, 4))
-            return "\"" + executor_->StringVariableText(offset) + "\"";
+            return std::string("\"").append(executor_->StringVariableText(offset)).append("\"");
         break;
     default:
         break;
