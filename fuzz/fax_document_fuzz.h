@@ -3,11 +3,14 @@
 #pragma once
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fax/document_rasterizer.h"
 #include "fax/fax_files.h"
 #include "fax/t4_coder.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_folder.h"
+#include "platform/sys/host_files.h"
 
 class TFuzzTextSurfaces : public fax::TFaxTextSurfaceFactory {
     struct TSurface : fax::TFaxTextSurface {
@@ -51,4 +54,29 @@ inline void FuzzRasterize(const std::string& document, const std::string& output
         pages += rec == fax::TRasterRecord::kPageEnd;
     }
     FuzzCheck(pages == r.TotalPages());
+}
+
+// A picture from outside (Rows: fax::TBmpRows or fax::TPcxRows, the file's extension ext):
+// rows read within the file, and a document that draws it holds the rows it reserved.
+template <class Rows>
+int FuzzPictureDocument(const uint8_t* data, size_t size, const char* name, const char* ext) {
+    const auto& dir = FuzzFolder(name);
+    const std::string file = std::string("in.") + ext;
+    const std::string picture = (dir / file).string();
+    FuzzCheck(hostfs::WriteFileAtomically(picture, data, size));
+    Rows rows;
+    if (rows.Open(picture)) {
+        FuzzCheck(rows.Width() > 0 && rows.Width() <= 1728 && rows.Height() > 0);
+        std::vector<uint8_t> grey(size_t(rows.Width()));
+        int n = 0;
+        while (rows.ReadRow(grey.data()))
+            FuzzCheck(++n <= rows.Height());
+        // Small pictures only: a large one takes long to dither, not more code.
+        if (int64_t(rows.Width()) * rows.Height() <= 200000) {
+            FuzzCheck(hostfs::WriteFileAtomically((dir / "doc.txt").string(),
+                                                  std::string("<<").append(file).append(" 2\n")));
+            FuzzRasterize((dir / "doc.txt").string(), (dir / "out.fax").string(), size & 1);
+        }
+    }
+    return 0;
 }
