@@ -38,7 +38,8 @@ class TTextWindow;
 class TTickTimer;
 namespace fax {
 class TFaxReceiveLogStep;
-}
+class TFaxFileActions;
+} // namespace fax
 class TWindowScrollBar;
 class TStatusBar;
 
@@ -184,6 +185,8 @@ public:
     // A manual fax: the entry dials, the job is what it sends.
     bool StartManualFax(const TPhoneEntry& entry, const TFaxSendRecord& job);
     const TFaxSendRecord& ManualFaxJob() const { return faxJob_; }
+    // The job the dialer's fax entry sends (a manual fax or an entry's fax-send record).
+    TFaxSendRecord& FaxJob() { return faxJob_; }
     // @DIAL and @MANUALDIAL: the open phonebook's entry n (from 1), a group, the entries
     // matching a text, a typed number.
     void DialFromMacro(TMacroDial how, const std::string& what);
@@ -366,6 +369,7 @@ private:
     std::unique_ptr<TDialer> dialer_;           // goes before the scripts it may have started
     TFaxSendRecord faxJob_;                     // what the manual fax sends
     std::unique_ptr<fax::TFaxReceiveLogStep> faxLogStep_;
+    std::unique_ptr<fax::TFaxFileActions> faxFileActions_; // View and Print of the log
     bool scrollbackRecord_ = true;
     TBitmap wallpaper_; // the desktop picture, empty when none is shown
     TWindowScrollBar* hBar_ = nullptr;

@@ -6,19 +6,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "app/activity_log.h"
 #include "app/device_binding.h"
 #include "app/dialog_base.h"
 #include "app/main_frame.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
 #include "app/transfer_status.h"
+#include "app/utility.h"
+#include "fax/document_rasterizer.h"
+#include "fax/fax_call.h"
+#include "fax/fax_dialogs.h"
+#include "fax/fax_text_surface_host.h"
 #include "phonebook/dialer.h"
 #include "phonebook/dialer_window.h"
 #include "phonebook/manual_dial_dialogs.h"
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_window.h"
 #include "phonebook/phone_window_dial.h"
+#include "platform/sys/host_files.h"
 #include "script/runtime/dial_builtins.h"
 #include "script/runtime/script_window_host.h"
 #include "terminal/main_window.h"
@@ -42,10 +50,132 @@ long SelectorPosition(const char* selector) {
     return n - 1;
 }
 
-// The Dialer windows, with the terminal window's scripts and Quicklearn behind the logon.
+// A job's font as the rasteriser takes it.
+fax::TFaxFontSpec FontSpecOf(const TFaxFont& f) {
+    fax::TFaxFontSpec spec;
+    spec.face = FieldString(f.faceName);
+    spec.height = f.height;
+    spec.width = f.width;
+    spec.weight = f.weight;
+    spec.italic = f.italic != 0;
+    spec.underline = f.underline != 0;
+    spec.charSet = f.charSet;
+    return spec;
+}
+
+template <size_t N> void StoreField(char (&field)[N], const std::string& text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+// A new empty file "FAX" + six characters in the temporary folder that fits a job's
+// rasterised-file field; "" when none could be made.
+std::string NewRasterFile() {
+    std::error_code ec;
+    const std::string folder = std::filesystem::temp_directory_path(ec).string();
+    if (ec)
+        return {};
+    std::string path = hostfs::CreateUniqueFile(folder, "FAX");
+    if (path.size() >= sizeof TFaxSendRecord{}.rasterFile) {
+        std::remove(path.c_str());
+        return {};
+    }
+    return path;
+}
+
+// The Dialer windows, with the terminal window's scripts and Quicklearn behind the logon,
+// and the fax engines behind a fax entry: its job rasterised, then sent on the port.
 class TMainDialerHooks : public TDialerWindowHooks {
 public:
     explicit TMainDialerHooks(TMainWindow& w) : TDialerWindowHooks(&w), w_(w) {}
+
+    bool LoadFaxJob(const TPhoneEntry& entry) override {
+        loaded_ = 0;
+        TPhoneBook* book = w_.OpenPhoneBook();
+        TFaxDatabase* file = book ? book->FaxFile() : nullptr;
+        if (!file || entry.FAXRECORD <= 0 || !file->Read(w_.FaxJob(), entry.FAXRECORD))
+            return false;
+        loaded_ = entry.FAXRECORD;
+        return true;
+    }
+    bool FaxJobRasterized() override {
+        const std::string raster = FieldString(w_.FaxJob().rasterFile);
+        return !raster.empty() && hostfs::FileExists(raster);
+    }
+    bool StartRasterize(const TPhoneEntry& entry) override {
+        TFaxSendRecord& job = w_.FaxJob();
+        const TZevlinConfig& c = Settings().Config;
+        fax::TFaxVariables vars;
+        const std::string values[fax::TFaxVariables::kCount] = {FieldString(job.to),
+                                                                FieldString(entry.SYSTEMNAME),
+                                                                FieldString(entry.NUMBER[0]),
+                                                                FieldString(job.from),
+                                                                FieldString(c.FaxFrom),
+                                                                FieldString(c.FaxNumber),
+                                                                FieldString(job.subject),
+                                                                FormatCurrentDate(DatePicture(0)),
+                                                                FormatCurrentTime(TimePicture(1))};
+        std::copy(std::begin(values), std::end(values), vars.values.begin());
+        const std::string raster = NewRasterFile();
+        if (raster.empty())
+            return false;
+        font_ = FontSpecOf(job.font);
+        const std::string document = FieldString(job.document);
+        rasterizer_ = std::make_unique<fax::TFaxRasterizer>(
+            job.cover ? FieldString(job.coverFile) : std::string(), document, raster, vars, font_,
+            job.fine != 0, surfaces_);
+        StoreField(job.rasterFile, raster);
+        // A phonebook entry's record keeps the name, so a later attempt sends it as it is.
+        if (loaded_ && loaded_ == entry.FAXRECORD)
+            if (TPhoneBook* book = w_.OpenPhoneBook(); book && book->FaxFile())
+                book->FaxFile()->Write(job, loaded_);
+        loaded_ = 0;
+        meter_ = std::make_unique<TRasterStatusDialog>(&w_, document);
+        if (meter_->Create())
+            meter_->Show(SW_SHOW);
+        else
+            meter_.reset();
+        return true;
+    }
+    bool RasterizeSome() override {
+        if (!rasterizer_)
+            return true;
+        if (rasterizer_->Rasterize(10)) {
+            if (meter_)
+                meter_->SetPercent(rasterizer_->GetPercentDone());
+            return false;
+        }
+        const bool failed = rasterizer_->Failed();
+        const std::string error = rasterizer_->ErrorText();
+        rasterizer_.reset();
+        meter_.reset();
+        if (failed) {
+            // Nothing is left under the name: the send that follows fails as unsent.
+            MessageBox(error, LoadResString(kStrError));
+            StoreField(w_.FaxJob().rasterFile, std::string());
+        }
+        return true;
+    }
+    int InitFaxModem(TAbstractPort& port) override {
+        const TFaxSendRecord& job = w_.FaxJob();
+        const TZevlinConfig& c = Settings().Config;
+        return call_.Prepare(port, FaxBaudOfDevice(), job.fine != 0, FieldText(c.FaxNumber),
+                             Settings().CurrentDevice.XonXoff != 0);
+    }
+    bool SendFax(const std::string& number, const std::string& name) override {
+        const std::string raster = FieldString(w_.FaxJob().rasterFile);
+        if (raster.empty())
+            return false;
+        return call_.Send(fax::OpenFaxSendStatus(&w_), number, name, raster);
+    }
+    void EndFaxSession() override { call_.End(); }
+    void DeleteRasterizedFile() override {
+        TFaxSendRecord& job = w_.FaxJob();
+        const std::string raster = FieldString(job.rasterFile);
+        if (!raster.empty())
+            std::remove(raster.c_str());
+        StoreField(job.rasterFile, std::string());
+    }
 
     void StopQuicklearn() override {
         if (QuicklearnRecorder())
@@ -74,6 +204,12 @@ public:
 
 private:
     TMainWindow& w_;
+    int32_t loaded_ = 0; // the fax record LoadFaxJob read, until the job is rasterised
+    fax::TFaxFontSpec font_;
+    fax::THostTextSurfaces surfaces_;
+    std::unique_ptr<fax::TFaxRasterizer> rasterizer_;
+    std::unique_ptr<TRasterStatusDialog> meter_;
+    fax::TFaxCall call_;
 };
 
 // The phonebook window's Dial and the Manual Dial command: both dial through this window's

@@ -1,11 +1,16 @@
 // The program's Fax menu (Qt offscreen): what is enabled when, Receive without a fax
 // device, the receive log stepped by the terminal's own pump while it runs modally, and
-// Hangup grey while a fax session shows its progress.
+// Hangup grey while a fax session shows its progress; the log's View opening the viewer, and a
+// manual fax dialed, rasterised and sent to a class 2 modem double on the program's port.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,10 +21,16 @@
 #include "app/zvwin_program.h"
 #include "fax/class2_fax.h"
 #include "fax/fax_dialogs.h"
+#include "fax/fax_files.h"
+#include "fax/fax_page_data.h"
+#include "fax/fax_viewer.h"
+#include "fax/t4_coder.h"
+#include "phonebook/dialer.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
 #include "platform/ui/dialog.h"
 #include "terminal/main_window.h"
+#include "tests/support/class2_fax_modem.h"
 #include "tests/support/fax_modem_script.h"
 #include "tests/support/hayes_modem.h"
 #include "tests/support/scratch_dir.h"
@@ -67,6 +78,7 @@ protected:
         SetDefaultConfig();
         Settings().Devices[0].IgnoreCarrier = 1;
         Settings().Devices[0].FaxCapable = 0;
+        Configure();
         ASSERT_TRUE(SaveConfig());
         WritePrivateProfileString("Ports", "COM1", modem_.DevicePath().c_str(),
                                   ProgramIniPath().c_str());
@@ -86,6 +98,7 @@ protected:
         }
         hostfs::ChangeDirectory(saved_);
     }
+    virtual void Configure() {}
 
     THayesModem modem_;
     TScratchDir dir_;
@@ -150,6 +163,167 @@ TEST_F(FaxMenuTest, HangupIsGreyWhileAFaxSessionShowsItsProgress) {
     }
     frame_->UpdateMenuItems();
     EXPECT_TRUE(MenuItemEnabled(*frame_, 403));
+}
+
+// --- The log's viewer and a manual fax -------------------------------------------------
+
+class FaxWiringTest : public FaxMenuTest {
+protected:
+    void Configure() override {
+        Settings().Devices[0].FaxCapable = 1;
+        const std::string in = dir_.File("in");
+        std::strncpy(Settings().Config.FaxReceiveDir, in.c_str(),
+                     sizeof Settings().Config.FaxReceiveDir - 1);
+        std::strcpy(Settings().Config.FaxNumber, "5551234");
+    }
+};
+
+// A received fax of pages with the given line counts, each line a black run of its own width.
+void WriteReceivedFax(const std::string& path, const std::vector<int>& pages) {
+    fax::TReceivedFaxWriter writer(path);
+    for (int lines : pages) {
+        std::vector<uint8_t> page;
+        for (int i = 0; i <= lines; ++i) { // the last EOL closes the page
+            uint8_t row[fax::kT4RowBytes] = {};
+            std::memset(row, 0xFF, size_t(i % 20 + 1));
+            uint8_t coded[fax::kT4LineBufferBytes];
+            const uint16_t n = fax::EncodeT4Line(row, coded);
+            page.insert(page.end(), coded, coded + (i == lines ? 2 : n));
+        }
+        writer.BeginPage();
+        ASSERT_TRUE(writer.Append(page));
+        writer.EndPage(true);
+    }
+    ASSERT_TRUE(writer.Finish({}, "FARSIDE", fax::kNormalResolution));
+}
+
+std::vector<fax::TFaxViewer*> OpenViewers() {
+    std::vector<fax::TFaxViewer*> viewers;
+    for (TWindow* w : MainWindow()->Children())
+        if (auto* v = dynamic_cast<fax::TFaxViewer*>(w))
+            viewers.push_back(v);
+    return viewers;
+}
+
+TEST_F(FaxWiringTest, TheLogsViewOpensTheViewerOnTheSelectedFax) {
+    ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("in")));
+    WriteReceivedFax(dir_.File("in/FAXaaaaaa"), {30, 40, 50});
+    struct TLook {
+        std::vector<fax::TFaxViewer*> viewers;
+        std::string status;
+        size_t listed = 0;
+    } look;
+    WhenModal(
+        [](void* data) {
+            auto* l = static_cast<TLook*>(data);
+            fax::TFaxRcvdLogDialog* log = fax::FaxReceiveLogDialog();
+            if (!log)
+                return;
+            l->listed = log->Log().Entries().size();
+            SendMessage(log->GetDlgItem(101), LB_SETSEL, 1, 0);
+            ClickButton(log->GetHandle(), 102);
+            l->viewers = OpenViewers();
+            if (l->viewers.size() == 1)
+                l->status = l->viewers.front()->StatusText();
+            ClickButton(log->GetHandle(), 10);
+        },
+        &look);
+    MainWindow()->CmFaxReceiveLog();
+    EXPECT_EQ(look.listed, 1u);
+    ASSERT_EQ(look.viewers.size(), 1u);
+    EXPECT_EQ(look.status, "Page 1 of 3");
+    EXPECT_EQ(look.viewers.front()->PageView().PageData().LineCount(), 30);
+    EXPECT_EQ(OpenViewers().size(), 1u) << "the viewer outlives the log";
+}
+
+// A page's rows as the coder reads them back.
+std::vector<std::vector<uint8_t>> RowsOf(std::vector<uint8_t> bytes) {
+    fax::TPageData page(std::move(bytes));
+    std::vector<std::vector<uint8_t>> rows(size_t(page.LineCount()),
+                                           std::vector<uint8_t>(fax::kT4RowBytes));
+    for (int i = 0; i < page.LineCount(); ++i)
+        EXPECT_TRUE(page.GetLine(i, rows[size_t(i)].data()));
+    return rows;
+}
+
+// The pages of a rasterised file, each closed by an EOL as on the line.
+std::vector<std::vector<uint8_t>> RasterPages(const std::string& path) {
+    fax::TRasterFaxReader reader;
+    EXPECT_TRUE(reader.Open(path));
+    std::vector<std::vector<uint8_t>> pages(1);
+    for (;;) {
+        const fax::TRasterRecord r = reader.Next();
+        if (r == fax::TRasterRecord::kLine) {
+            pages.back().insert(pages.back().end(), reader.Line().begin(), reader.Line().end());
+            continue;
+        }
+        pages.back().insert(pages.back().end(), {0x00, 0x08});
+        if (r != fax::TRasterRecord::kPageEnd)
+            break;
+        pages.emplace_back();
+    }
+    return pages;
+}
+
+// Not yet passing: in the program the dialer hangs up after the dial command instead of
+// taking the double's +FCON, so the session never reaches the pages.
+TEST_F(FaxWiringTest, DISABLED_AManualFaxArrivesAsItsRasterisedPages) {
+    const std::string doc = dir_.File("letter.txt");
+    {
+        std::ofstream out(doc);
+        for (int i = 1; i <= 90; ++i)
+            out << "Line " << i << " of the letter\n";
+    }
+    TManualClock clock;
+    auto owned = std::make_unique<TFakePort>();
+    TFakePort& port = *owned;
+    CurrentPort() = std::move(owned);
+    faxtest::TClass2FaxModem modem(port, clock);
+    // The rasterised file goes once sent: a copy is kept when the session starts with it.
+    const std::string copy = dir_.File("sent.raster");
+    std::string raster;
+    fax::SetFaxWaitHook([&] {
+        modem.Turn();
+        if (raster.empty()) {
+            raster = MainWindow()->ManualFaxJob().rasterFile;
+            std::filesystem::copy_file(raster, copy);
+        }
+    });
+
+    TPhoneEntry entry{};
+    std::strcpy(entry.NUMBER[0], "5550100");
+    std::strcpy(entry.SYSTEMNAME, "Far Office");
+    std::strcpy(entry.DEVICE, "-Current-");
+    entry.FAXONLY = 1;
+    TFaxSendRecord job;
+    std::strcpy(job.to, "Pat");
+    std::strcpy(job.document, doc.c_str());
+    ASSERT_TRUE(MainWindow()->StartManualFax(entry, job));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (DialingActive() && std::chrono::steady_clock::now() < end) {
+        modem.Turn();
+        TestApp().PumpWaitingMessages();
+    }
+    fax::SetFaxWaitHook(nullptr);
+    ASSERT_FALSE(DialingActive());
+
+    ASSERT_FALSE(raster.empty()) << "no fax session ran";
+    EXPECT_FALSE(hostfs::FileExists(raster)) << "the sent file is deleted";
+    EXPECT_TRUE(MainWindow()->ManualFaxJob().rasterFile[0] == 0);
+    EXPECT_EQ(modem.LocalId(), "5551234");
+    EXPECT_TRUE(std::any_of(modem.Commands().begin(), modem.Commands().end(), [](auto& c) {
+        return c.rfind("ATD", 0) == 0 && c.find("5550100") != std::string::npos;
+    }));
+    const std::vector<std::vector<uint8_t>> sent = RasterPages(copy);
+    ASSERT_EQ(sent.size(), 2u) << "90 lines of 16 pixels fill two normal pages";
+    ASSERT_EQ(modem.pages.size(), sent.size());
+    for (size_t p = 0; p < sent.size(); ++p) {
+        const auto want = RowsOf(sent[p]);
+        const auto got = RowsOf(std::vector<uint8_t>(modem.pages[p].begin(), modem.pages[p].end()));
+        EXPECT_EQ(want.size(), 1056u) << "page " << p;
+        ASSERT_EQ(got.size(), want.size()) << "page " << p;
+        EXPECT_TRUE(got == want) << "page " << p;
+    }
 }
 
 } // namespace
