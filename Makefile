@@ -78,12 +78,13 @@ fuzz: install-test
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DZV_FUZZ=ON -DZV_TESTS=OFF
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_all
+	@# Absolute folders: a target may change its working folder (the script runtime's does).
 	@set -e; for f in build/fuzz/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
-	  corpus=fuzz/corpus/$${name#fuzz_}; mkdir -p build/fuzz/work/$$name; \
+	  corpus=$(CURDIR)/fuzz/corpus/$${name#fuzz_}; mkdir -p build/fuzz/work/$$name; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-	      build/fuzz/work/$$name $$( [ -d $$corpus ] && echo $$corpus ) 2>build/fuzz/work/$$name.log \
+	      $(CURDIR)/build/fuzz/work/$$name $$( [ -d $$corpus ] && echo $$corpus ) 2>build/fuzz/work/$$name.log \
 	    || { tail -50 build/fuzz/work/$$name.log; exit 1; }; \
 	done; echo "fuzz smoke runs passed"
 
