@@ -336,6 +336,7 @@ void TMainWindow::SetupWindow() {
     LoadWallpaper();
     // A transfer shows its progress and Cancel in a status window over this window.
     InstallProtocolStatusWindows(this);
+    pumpInterval_ = kPumpInterval;
     SetTimer(kPumpTimer, kPumpInterval);
     SetEmulation(Settings().Config.EmulationNumber);
 }
@@ -382,6 +383,13 @@ void TMainWindow::AfterTick() {
     lastIdleWork_ = now;
     if (TApplication* app = GetApplication())
         app->IdleAction(0);
+}
+
+void TMainWindow::SetPumpInterval(unsigned milliseconds) {
+    if (milliseconds == pumpInterval_ || !IsCreated())
+        return;
+    pumpInterval_ = milliseconds;
+    SetTimer(kPumpTimer, milliseconds);
 }
 
 void TMainWindow::RequestPump() {
@@ -472,7 +480,10 @@ bool TMainWindow::ShellKeyDown(uint16_t vk, uint16_t keyFlags, bool sysKey) {
     }
     if (!IsCreated() || !HasFocus())
         return false;
-    return sysKey ? SysKeyDown(vk, keyFlags) : KeyDown(vk, keyFlags);
+    const bool handled = sysKey ? SysKeyDown(vk, keyFlags) : KeyDown(vk, keyFlags);
+    if (Emulation() && Emulation()->OutgoingCount() > 0)
+        session_.OutgoingQueued();
+    return handled;
 }
 
 void TMainWindow::StartSession() {

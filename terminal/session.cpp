@@ -197,8 +197,22 @@ void TSession::Pump(bool timer) {
         pumpRequested_ = true;
         host_->RequestPump();
     }
+    host_->SetPumpInterval(PumpInterval());
     if (timer)
         host_->AfterTick();
+}
+
+unsigned TSession::PumpInterval() {
+    TAbstractPort* port = Port();
+    bool busy = transfer_ || bplusPending_ || heldValid_ || !pendingPaste_.empty() ||
+                (emulation_ && emulation_->OutgoingCount() > 0) ||
+                (port && (port->InCount() > 0 || port->OutCount() > 0));
+    for (size_t i = 0; i < steps_.size() && !busy; ++i)
+        busy = steps_[i].step->StepWanted(*this);
+    const uint32_t now = GetTickCount();
+    if (busy)
+        lastActivity_ = now;
+    return now - lastActivity_ < kQuietAfter ? kPumpInterval : kQuietPumpInterval;
 }
 
 void TSession::RunOneStep() {
@@ -259,6 +273,7 @@ void TSession::StepTerminal() {
         int n = port->ReadBlock(receiveBuffer_.data(), int16_t(kReceiveBlock));
         moreToRead_ = n == kReceiveBlock;
         if (n > 0) {
+            lastActivity_ = GetTickCount();
             ProcessReceivedBlock(receiveBuffer_.data(), n);
             if (emulation_)
                 emulation_->Update(true);
@@ -308,6 +323,7 @@ void TSession::DrainOutgoing() {
             break;
         }
         heldValid_ = false;
+        lastActivity_ = GetTickCount();
         if (Settings().CurrentDevice.Duplex == 0) {
             emulation_->ReceiveChar(b);
             emulation_->Update(true);
