@@ -250,13 +250,13 @@ int TSerialDevice::Open(const std::string& path, TCommOpenFailure& why) {
     path_ = path;
     noModemLines_ = false;
     gone_ = false;
-    channel_.Close();
     if (int bits = 0; ioctl(fd, TIOCMGET, &bits) != 0 && NoModemLines(errno))
         LinesRefused();
     DCB dcb{};
     ReadSettings(dcb);
     if (ApplyTermios(dcb, tio) == IE_HARDWARE && errno == EIO) {
         fd_ = -1;
+        channel_.Close();
         return fail(fd, EIO);
     }
     SetDtr(true);
@@ -286,12 +286,12 @@ bool TSerialDevice::HasInput() {
 }
 
 void TSerialDevice::Close() {
+    channel_.Close();
     if (fd_ < 0)
         return;
     ioctl(fd_, TIOCNXCL);
     ::close(fd_); // also releases the lock
     fd_ = -1;
-    channel_.Close();
 }
 
 void TSerialDevice::ReadSettings(DCB& dcb) const {
