@@ -3,7 +3,7 @@
 // carrier and ring; it is told DTR and break. The socket's name comes from the device's path
 // in the abstract namespace (no file, so nothing to follow to another path), and a server
 // that runs as another user is not listened to. Without a server there is no channel and
-// the device has no modem lines, as before.
+// the device has no modem lines.
 //
 // Wire: sequenced packets of two bytes, a line letter and '0' (off) or '1' (on). The device
 // side sends kLineDtr and kLineBreak; the far side sends kLineCarrier and kLineRing.
