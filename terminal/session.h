@@ -121,6 +121,12 @@ public:
     void SetPumpSuspended(bool on) { suspended_ = on; }
     // A step runs (a message loop inside it must not step anything or touch the line).
     bool StepRunning() const { return stepping_; }
+    // A step about to run a message loop of its own that waits for the line (a script's
+    // dialog or message box) lets the pump go on with the terminal meanwhile: the line is
+    // read, shown and heard by the script, the outgoing ring drains; no step runs again.
+    // Calls nest; each Begin has its End.
+    void BeginStepLoop() { ++stepLoops_; }
+    void EndStepLoop() { --stepLoops_; }
     bool IsIdle();
     void AddStep(TSessionStep* step, int order);
     void RemoveStep(TSessionStep* step);
@@ -255,6 +261,8 @@ private:
     std::unique_ptr<TBuiltinStep> bplusStep_, transferStep_;
     bool suspended_ = false;
     bool stepping_ = false;
+    int stepLoops_ = 0;         // steps inside a loop of their own that wants the line
+    bool loopTerminal_ = false; // the terminal runs for such a loop
     bool pumpRequested_ = false;
     bool moreToRead_ = false; // the terminal read a full block: more may wait
     TAbstractPort* watchedPort_ = nullptr;
