@@ -2,6 +2,8 @@
 // letting the timers of those loops run, for the Qt offscreen tests.
 #pragma once
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <functional>
 #include <memory>
 
@@ -20,12 +22,15 @@ inline void OnModal(TModalAction action) {
         held);
 }
 
-// Lets timers (the pump's, a dialog's routines) run until done says so, for at most a few
+// Lets timers (the pump's, a dialog's routines) run until done says so, for at most five
 // seconds.
 inline bool SettleUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
         Settle();
         QApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::msleep(1);
     }
     return done();
 }
