@@ -187,7 +187,7 @@ void TSession::Pump(bool timer) {
     // status and the port's own work go on, so the line and the screen are the step's;
     // unless the step waits for the line in that loop: then the terminal runs, no step.
     if (stepping_) {
-        if (stepLoops_ == 0 || loopTerminal_)
+        if (stepLoops_ == 0 || loopTerminal_ || OwnStepWanted())
             return;
         moreToRead_ = false;
         loopTerminal_ = true;
@@ -209,6 +209,13 @@ void TSession::Pump(bool timer) {
     }
     if (timer)
         host_->AfterTick();
+}
+
+bool TSession::OwnStepWanted() {
+    for (const TStepEntry& e : std::vector<TStepEntry>(steps_))
+        if (!e.step->FollowsTerminal() && e.step->StepWanted(*this))
+            return true;
+    return false;
 }
 
 void TSession::RunOneStep() {

@@ -123,8 +123,9 @@ public:
     bool StepRunning() const { return stepping_; }
     // A step about to run a message loop of its own that waits for the line (a script's
     // dialog or message box) lets the pump go on with the terminal meanwhile: the line is
-    // read, shown and heard by the script, the outgoing ring drains; no step runs again.
-    // Calls nest; each Begin has its End.
+    // read, shown and heard by the script, the outgoing ring drains; no step runs again,
+    // and while one that runs in place of the terminal wants its turn (a transfer the loop
+    // started) the line stays still. Calls nest; each Begin has its End.
     void BeginStepLoop() { ++stepLoops_; }
     void EndStepLoop() { --stepLoops_; }
     bool IsIdle();
@@ -246,6 +247,8 @@ private:
     };
     void Pump(bool timer);
     void RunOneStep();
+    // A step that runs in place of the terminal wants its turn (a transfer, the dialer).
+    bool OwnStepWanted();
     void StepTerminal();
     void StepTransfer();
     void StepBPlus();

@@ -22,12 +22,12 @@ inline void OnModal(TModalAction action) {
         held);
 }
 
-// Lets timers (the pump's, a dialog's routines) run until done says so, for at most five
-// seconds.
-inline bool SettleUntil(const std::function<bool()>& done) {
+// Lets timers (the pump's, a dialog's routines) run until done says so, for at most
+// limitMs milliseconds.
+inline bool SettleUntil(const std::function<bool()>& done, int limitMs = 5000) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 5000) {
+    while (!done() && clock.elapsed() < limitMs) {
         Settle();
         QApplication::processEvents(QEventLoop::AllEvents, 1);
         QThread::msleep(1);

@@ -87,6 +87,15 @@ protected:
     std::unique_ptr<TMainFrame> frame_;
 };
 
+// A step that wants its turn when the test says so.
+struct TWantedStep : TSessionStep {
+    const char* StepName() const override { return "wanted"; }
+    bool StepWanted(TSession&) override { return wanted; }
+    void RunStep(TSession&) override { ++runs; }
+    bool wanted = false;
+    int runs = 0;
+};
+
 std::vector<std::string> gBoxes;
 void CloseBox(void*) {
     HWND box = ActiveModalDialog();
@@ -167,6 +176,19 @@ TEST_F(ScriptWindowSession, AWaitforInADialogRoutineHearsTheLine) {
         seen.enabled = SettleUntil([&] { return IsWindowEnabled(dlg); });
         seen.who = GetWindowText(GetDlgItem(dlg, 6));
         EXPECT_EQ(window->Emulation()->GetLineText(1), "login:");
+        // A step that runs in place of the terminal (a transfer) keeps the line still, and
+        // is not run from inside the loop either.
+        TWantedStep transfer;
+        window->Session().AddStep(&transfer, kStepOrderTransfer);
+        transfer.wanted = true;
+        port->PeerSends("later");
+        SettleUntil([] { return false; }, 300);
+        EXPECT_EQ(window->Emulation()->GetLineText(1), "login:");
+        EXPECT_EQ(transfer.runs, 0);
+        transfer.wanted = false;
+        EXPECT_TRUE(
+            SettleUntil([&] { return window->Emulation()->GetLineText(1) == "login:later"; }));
+        window->Session().RemoveStep(&transfer);
         ClickButton(dlg, IDOK);
     });
     window_->RunScript(scr, nullptr, 1);
