@@ -138,7 +138,12 @@ TEST_F(FaxMenuTest, TheReceiveLogRunsOnThePumpAndKeepsTheLineBusy) {
             l->idleInside = MainWindow()->IsIdle();
             l->frame->UpdateMenuItems();
             l->wanted302 = MenuItemEnabled(*l->frame, 302);
-            WhenModalOver(ActiveModalDialog(), AnswerBox, &l->seen);
+            // On a loaded machine the log's first step may have put its box up already.
+            fax::TFaxRcvdLogDialog* log = fax::FaxReceiveLogDialog();
+            if (log && ActiveModalDialog() != log->GetHandle())
+                AnswerBox(&l->seen);
+            else
+                WhenModalOver(ActiveModalDialog(), AnswerBox, &l->seen);
         },
         &look);
     MainWindow()->CmFaxAutoReceive();
