@@ -7,6 +7,7 @@
 
 #include "app/transfer_status.h"
 #include "script/runtime/dial_builtins.h"
+#include "tests/script/fast_forward_clock.h"
 #include "tests/script/runtime_support.h"
 #include "tests/transfer/interop_support.h"
 #include "transfer/transfer_front_end.h"
@@ -51,24 +52,6 @@ public:
     uint16_t TransferResult() override { return StatusCode(); }
     void SetTransferResult(uint16_t code) override { SetStatusCode(code); }
     std::string folder;
-};
-
-// The host clock, moved on by hand once the peer is gone: the engines' minute-long waits
-// for a peer that never answers pass in a moment.
-class TFastForwardClock : public TClockSource {
-public:
-    TFastForwardClock() : host_(Clock()) { SetClockSource(this); }
-    ~TFastForwardClock() override { SetClockSource(nullptr); }
-    uint32_t Milliseconds() override { return host_.Milliseconds() + ms_; }
-    uint32_t DayTicks() override { return (host_.DayTicks() + ticks_) % kDayTicks; }
-    void Skip(uint32_t ms) {
-        ms_ += ms;
-        ticks_ += uint32_t(uint64_t(ms) * 182 / 10000);
-    }
-
-private:
-    TClockSource& host_;
-    uint32_t ms_ = 0, ticks_ = 0;
 };
 
 class THost : public TFakeHost {
