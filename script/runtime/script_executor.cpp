@@ -130,9 +130,11 @@ int TScriptExecutor::RunSlice(uint32_t budgetMs) {
     const uint32_t start = GetTickCount();
     int steps = 0;
     while (IsRunning() && steps < kSliceOpcodes) {
-        const uint32_t now = GetTickCount();
-        if (now < start || now - start > budgetMs)
-            break;
+        if (steps % kStepsPerClockRead == 0) {
+            const uint32_t now = GetTickCount();
+            if (now < start || now - start > budgetMs)
+                break;
+        }
         ++steps;
         if (ExecuteStep() == 0)
             break;

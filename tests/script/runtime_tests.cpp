@@ -440,8 +440,8 @@ TEST(ScriptRuntime, SliceEndsAfterItsTime) {
     TScriptExecutor x(host, CompileScript("DO\nLOOP\n"), "t", nullptr);
     const int steps = x.RunSlice();
     SetClockSource(nullptr);
-    EXPECT_GT(steps, 5);
-    EXPECT_LT(steps, 20);
+    // 15 reads of 7 ms pass the 100 ms.
+    EXPECT_EQ(steps, 14 * TScriptExecutor::kStepsPerClockRead);
 }
 
 TEST(ScriptRuntime, StringRecordsAreSharedAndReused) {
