@@ -17,6 +17,9 @@ TEST_PACKAGES  := googletest libgtest-dev libgmock-dev libbenchmark-dev clang li
                   libspandsp-dev
 # RIPscrip pictures: netpbm reads the trapped BMP back.
 TEST_PACKAGES  += netpbm
+# Scripts on a pty: the host on the far end is a pexpect program. The script benchmark runs
+# the same programs in bwbasic.
+TEST_PACKAGES  += python3-pexpect bwbasic
 
 # Fax documents: netpbm checks their pages and pictures; the faces come with the RIPscrip ones.
 

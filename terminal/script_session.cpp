@@ -113,9 +113,17 @@ void TScriptSession::Terminate() {
         script_->EndScript();
         return;
     }
+    LogDroppedBytes();
     script_.reset();
     terminate_ = false;
     hostEcho_ = 0;
+}
+
+void TScriptSession::LogDroppedBytes() {
+    if (script_ && script_->DroppedReceived() > 0)
+        Log().WriteLine(std::string(script_->GetScriptName()) + ": " +
+                        std::to_string(script_->DroppedReceived()) +
+                        " received bytes dropped, the script did not read them in time");
 }
 
 void TScriptSession::RunStep(TSession& session) {
@@ -135,6 +143,7 @@ void TScriptSession::Finish() {
     const int32_t error = script_->FatalError();
     const std::string detail = script_->FatalDetail();
     const std::string chain = script_->ChainName();
+    LogDroppedBytes();
     script_.reset();
     hostEcho_ = 0;
     if (error != 0) {

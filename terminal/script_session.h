@@ -89,6 +89,9 @@ public:
 
 private:
     void Finish();
+    // The oldest received bytes went when the script's queue was full: how many, in the
+    // activity log.
+    void LogDroppedBytes();
     bool Shell(TScriptExecutor& x, const std::string& command);
 
     TSession& session_;

@@ -42,3 +42,19 @@ bool TStringMatcher::Match(char c) {
     }
     return false;
 }
+
+int TStringMatcher::CountMatches(std::string_view text) {
+    if (pattern_.empty())
+        return 0;
+    int n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // Between occurrences only the first character can start one.
+        if (state_ == 0)
+            while (i < text.size() && Upper(text[i]) != pattern_[0])
+                ++i;
+        if (i == text.size())
+            break;
+        n += Match(text[i]);
+    }
+    return n;
+}

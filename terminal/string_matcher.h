@@ -17,6 +17,8 @@ public:
     void SetPattern(const char* pattern);
     // True when c completes an occurrence of the pattern.
     bool Match(char c);
+    // The characters in turn: how many occurrences they completed.
+    int CountMatches(std::string_view text);
 
     bool HasPattern() const { return !pattern_.empty(); }
     // Pattern characters matched so far.

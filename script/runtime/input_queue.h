@@ -22,6 +22,20 @@ public:
         items_.push_back(std::move(v));
         return full;
     }
+    // The n entries in order, as PutDroppingOldest one by one; how many went.
+    size_t PutAllDroppingOldest(const T* v, size_t n) {
+        // Entries a longer block pushes out at once are never stored.
+        size_t gone = 0;
+        if (n > cap_) {
+            gone = n - cap_;
+            v += gone;
+            n = cap_;
+        }
+        const size_t over = items_.size() + n > cap_ ? items_.size() + n - cap_ : 0;
+        items_.erase(items_.begin(), items_.begin() + std::ptrdiff_t(over));
+        items_.insert(items_.end(), v, v + n);
+        return gone + over;
+    }
     bool Take(T& out) {
         if (items_.empty())
             return false;

@@ -130,9 +130,11 @@ int TScriptExecutor::RunSlice(uint32_t budgetMs) {
     const uint32_t start = GetTickCount();
     int steps = 0;
     while (IsRunning() && steps < kSliceOpcodes) {
-        const uint32_t now = GetTickCount();
-        if (now < start || now - start > budgetMs)
-            break;
+        if (steps % kStepsPerClockRead == 0) {
+            const uint32_t now = GetTickCount();
+            if (now < start || now - start > budgetMs)
+                break;
+        }
         ++steps;
         if (ExecuteStep() == 0)
             break;
@@ -243,13 +245,13 @@ void TScriptExecutor::FireWhenEvent(TWhenEvent& e) {
 }
 
 int TScriptExecutor::FeedReceivedData(const char* bytes, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (received_.PutDroppingOldest(bytes[i]))
-            ++droppedReceived_;
-        for (size_t k = 0; k < events_.size(); ++k)
-            if (events_[k]->enabled && events_[k]->Idle())
-                events_[k]->Feed(bytes[i]);
-    }
+    if (count <= 0)
+        return 0;
+    // Feeding never fires an event, so each one takes the whole block in turn.
+    for (size_t k = 0; k < events_.size(); ++k)
+        if (events_[k]->enabled && events_[k]->Idle())
+            events_[k]->Feed(std::string_view(bytes, size_t(count)));
+    droppedReceived_ += received_.PutAllDroppingOldest(bytes, size_t(count));
     return count;
 }
 

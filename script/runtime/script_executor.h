@@ -66,6 +66,8 @@ public:
     static constexpr uint32_t kSliceMs = 100;
     // Opcodes of one slice at most, whatever the clock does.
     static constexpr int kSliceOpcodes = 200000;
+    // The clock costs more than a step: a slice reads it every that many steps.
+    static constexpr int kStepsPerClockRead = 64;
     static constexpr int kLineSize = 256;
 
     // Loads the image file; a missing or short file leaves nothing to run.

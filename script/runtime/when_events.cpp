@@ -1,5 +1,7 @@
 #include "script/runtime/when_events.h"
 
+#include <algorithm>
+
 #include "script/runtime/script_executor.h"
 
 void TWhenEvent::Fire() {
@@ -13,9 +15,8 @@ void TWhenEventMatch::Check() {
     }
 }
 
-void TWhenEventMatch::Feed(char c) {
-    if (matcher_.Match(c) && pending_ < INT16_MAX)
-        ++pending_;
+void TWhenEventMatch::Feed(std::string_view bytes) {
+    pending_ = int16_t(std::min<int32_t>(INT16_MAX, pending_ + matcher_.CountMatches(bytes)));
 }
 
 TWhenEventQuiet::TWhenEventQuiet(TScriptExecutor& e, std::string name, int32_t handler,
@@ -32,7 +33,7 @@ void TWhenEventQuiet::Check() {
     }
 }
 
-void TWhenEventQuiet::Feed(char) {
+void TWhenEventQuiet::Feed(std::string_view) {
     timer_.StartSeconds(seconds_);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/tick_timer.h"
 #include "terminal/string_matcher.h"
@@ -16,8 +17,8 @@ public:
     virtual ~TWhenEvent() = default;
     // Periodic test; fires the event when due.
     virtual void Check() = 0;
-    // One received byte.
-    virtual void Feed(char) {}
+    // A received block (never empty).
+    virtual void Feed(std::string_view) {}
 
     bool Idle() const { return savedPc == 0; }
 
@@ -39,7 +40,7 @@ public:
     TWhenEventMatch(TScriptExecutor& e, std::string name, int32_t handler, const std::string& text)
         : TWhenEvent(e, std::move(name), handler), matcher_(text.c_str()) {}
     void Check() override;
-    void Feed(char c) override;
+    void Feed(std::string_view bytes) override;
     int16_t Pending() const { return pending_; }
 
 private:
@@ -51,7 +52,7 @@ class TWhenEventQuiet : public TWhenEvent {
 public:
     TWhenEventQuiet(TScriptExecutor& e, std::string name, int32_t handler, int32_t seconds);
     void Check() override;
-    void Feed(char) override;
+    void Feed(std::string_view) override;
 
 private:
     int32_t seconds_;

@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
+#include "script/runtime/input_queue.h"
 #include "script/runtime/script_errors.h"
 #include "tests/script/runtime_support.h"
 #include "tests/support/manual_clock.h"
@@ -418,6 +420,32 @@ TEST(ScriptRuntime, InputQueuesAreCapped) {
     EXPECT_EQ(x.KeyNames().Size(), TScriptExecutor::kKeyNameCap);
 }
 
+// A block put at once keeps and drops what putting its bytes one by one does.
+TEST(ScriptRuntime, ABlockIntoAQueueDropsAsBytesOneByOne) {
+    struct {
+        size_t before, block;
+    } cases[] = {{0, 3}, {2, 3}, {5, 1}, {3, 8}, {5, 12}, {0, 0}};
+    for (const auto& c : cases) {
+        TInputQueue<int> all(5), single(5);
+        int next = 0;
+        for (size_t i = 0; i < c.before; ++i, ++next) {
+            all.PutDroppingOldest(next);
+            single.PutDroppingOldest(next);
+        }
+        std::vector<int> block;
+        size_t singleDropped = 0;
+        for (size_t i = 0; i < c.block; ++i, ++next) {
+            block.push_back(next);
+            singleDropped += single.PutDroppingOldest(next);
+        }
+        EXPECT_EQ(all.PutAllDroppingOldest(block.data(), block.size()), singleDropped)
+            << c.before << "+" << c.block;
+        ASSERT_EQ(all.Size(), single.Size());
+        for (int a = 0, b = 0; all.Take(a) && single.Take(b);)
+            EXPECT_EQ(a, b) << c.before << "+" << c.block;
+    }
+}
+
 TEST(ScriptRuntime, EndlessLoopYieldsToThePumpAndCanBeStopped) {
     TManualClock clock; // the clock never moves: only the opcode bound ends the slice
     TFakeHost host;
@@ -440,8 +468,8 @@ TEST(ScriptRuntime, SliceEndsAfterItsTime) {
     TScriptExecutor x(host, CompileScript("DO\nLOOP\n"), "t", nullptr);
     const int steps = x.RunSlice();
     SetClockSource(nullptr);
-    EXPECT_GT(steps, 5);
-    EXPECT_LT(steps, 20);
+    // 15 reads of 7 ms pass the 100 ms.
+    EXPECT_EQ(steps, 14 * TScriptExecutor::kStepsPerClockRead);
 }
 
 TEST(ScriptRuntime, StringRecordsAreSharedAndReused) {

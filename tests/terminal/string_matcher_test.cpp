@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,24 @@ TEST(StringMatcher, StateKeptAcrossBlocksUntilReplaced) {
     m.SetPattern("in:");
     EXPECT_EQ(m.State(), 0);
     EXPECT_EQ(MatchesIn(m, "in:"), std::vector<int>{3});
+}
+
+// Counting over a block skips between occurrences; it must count what feeding the same
+// characters one by one finds, and leave the same state for the next block.
+TEST(StringMatcher, CountingABlockFindsWhatFeedingFinds) {
+    std::mt19937 rng(7);
+    const std::string letters = "aAbBc:";
+    for (const char* pattern : {"a", "ab", "AAb", "abab", "b:a", "cc"}) {
+        SCOPED_TRACE(pattern);
+        TStringMatcher counted(pattern), fed(pattern);
+        for (int block = 0; block < 200; ++block) {
+            std::string text(rng() % 12, ' ');
+            for (char& c : text)
+                c = letters[rng() % letters.size()];
+            EXPECT_EQ(counted.CountMatches(text), int(MatchesIn(fed, text).size())) << text;
+            EXPECT_EQ(counted.State(), fed.State());
+        }
+    }
 }
 
 } // namespace

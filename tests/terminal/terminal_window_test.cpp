@@ -40,6 +40,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 #include "transfer/abstract_protocol.h"
+#include "viewers/text_windows.h"
 
 namespace {
 
@@ -464,18 +465,25 @@ TEST_F(TerminalWindowTest, ScriptsAreCompiledWhenTheirImageIsMissingEmptyOrOlder
     ASSERT_EQ(utimensat(AT_FDCWD, scr.c_str(), times, 0), 0);
     EXPECT_TRUE(TMainWindow::ScriptNeedsCompile(name));
     // A compile error is told with its number and place, and nothing is written over.
-    WriteFileForTest(dir_.Path() + "/bad.scr", "PRINT (\n");
+    WriteFileForTest(dir_.Path() + "/bad.scr", "DIM n AS INTEGER\nn = 2\nPRINT (\n");
     WhenModal(CloseBox, nullptr);
     EXPECT_FALSE(window_->CompileScript(dir_.Path() + "/bad", false, true));
     Settle();
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_EQ(gBoxes[0].rfind("Error ", 0), 0u) << gBoxes[0];
-    // The source opens in the editor at the error.
+    // The source opens in the editor with the caret on the error's line.
     TWindow* editorFrame = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowTitle().contains("bad.scr"))
             editorFrame = TWindow::FromWidget(w);
     ASSERT_NE(editorFrame, nullptr);
+    TMyTextFileEditor* editor = nullptr;
+    for (QWidget* w : editorFrame->HostWidget()->findChildren<QWidget*>())
+        if (auto* e = dynamic_cast<TMyTextFileEditor*>(TWindow::FromWidget(w)))
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    int column = 0;
+    EXPECT_EQ(editor->GetCaretPos(column), 3) << gBoxes[0];
     editorFrame->Destroy();
     delete editorFrame;
     EXPECT_FALSE(hostfs::FileExists(dir_.Path() + "/bad.scc"));
@@ -756,11 +764,10 @@ TEST_F(TerminalWindowTest, MenuCommandsAreEnabledExactlyWhereTheyWork) {
     // Commands the terminal window answers (Copy and the scrollback commands wait for a
     // selection or for lines in the scrollback).
     for (UINT id :
-         {101u, 103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u, 404u, 405u,
-          406u, 407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u, 509u, 510u, 701u, 702u,
-          703u, 704u, 705u, 706u, 707u, 708u, 709u, 710u, 711u, 801u, 802u, 803u, 804u, 805u,
-          603u, 602u, 601u, 604u, 605u, 104u, 105u, 108u, 112u, 606u, 201u, 202u, 301u, 302u,
-          303u, 304u})
+         {101u, 103u, 106u, 107u, 109u, 110u, 111u, 902u, 903u, 401u, 402u, 403u, 404u, 405u, 406u,
+          407u, 408u, 409u, 501u, 502u, 503u, 504u, 505u, 506u, 509u, 510u, 701u, 702u, 703u, 704u,
+          705u, 706u, 707u, 708u, 709u, 710u, 711u, 801u, 802u, 803u, 804u, 805u, 603u, 602u, 601u,
+          604u, 605u, 104u, 105u, 108u, 112u, 606u, 201u, 202u, 301u, 302u, 303u, 304u})
         EXPECT_TRUE(MenuItemEnabled(*frame_, id)) << id;
 }
 
