@@ -183,6 +183,17 @@ void TTVIEmulation::Interpret(uint8_t byte) {
     }
 }
 
+void TTVIEmulation::InterpretBlock(const uint8_t* block, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        // Text outside any command or mode goes to the screen without the tokenizer.
+        if (mode_ == kModeNone && tokenizer_.Printable(block[i]))
+            Printable(block[i]);
+        else
+            Interpret(block[i]);
+        AfterChar();
+    }
+}
+
 void TTVIEmulation::Replay(std::span<const uint8_t> bytes) {
     for (uint8_t b : bytes)
         Interpret(b);

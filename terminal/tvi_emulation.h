@@ -25,6 +25,7 @@ public:
 
     void Reset() override;
     void Interpret(uint8_t byte) override;
+    void InterpretBlock(const uint8_t* block, size_t count) override;
     // Writes with the cell's own attribute; attr is not used.
     void PutChar(int col, int row, uint8_t ch, uint16_t attr) override;
     void LineFeed() override;
