@@ -1,8 +1,9 @@
 // Received bytes to the final screen, with scrollback, through the path the program takes:
-// the emulation CreateEmulation builds, with its text screen, fed through TEmulation::Receive
-// in blocks of 8192 bytes as the session pump reads them. libvterm takes the same program's
-// bytes in the same run, its screen keeping the lines that scroll off in a scrollback of
-// the same 1000 lines.
+// the session pump, with the program's default settings, reading the current port in
+// blocks of 8192 bytes into the emulation it set up and its text screen. The port is in
+// memory and serves the stream as fast as the pump reads it, so that the time is the
+// pump's and the emulation's. libvterm takes the same program's bytes in the same run, its
+// screen keeping the lines that scroll off in a scrollback of the same 1000 lines.
 //
 // Each benchmark's iteration time is the emulation's; its counters are the emulation's and
 // libvterm's throughput in MB/s and their ratio (ours / libvterm's, above 1 when we are
@@ -30,16 +31,20 @@
 #include <string>
 #include <vector>
 
+#include "app/device_binding.h"
 #include "app/settings.h"
 #include "terminal/emulation.h"
 #include "terminal/emulation_factory.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/emulation_settings.h"
+#include "terminal/session.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/terminal/stream_corpus.h"
 
 namespace {
 
-constexpr size_t kBlock = 8192;
+constexpr size_t kBlock = TSession::kReceiveBlock;
 constexpr int kScrollbackLines = 1000;
 using TClock = std::chrono::steady_clock;
 
@@ -84,23 +89,70 @@ private:
     size_t saved_ = 0;
 };
 
-// The emulation of a number as the program builds it, shown nowhere.
-std::unique_ptr<TEmulation> MakeEmulation(int number) {
-    ResetSettings();
-    Settings().Config.TerminalUpdate = 2;
-    SetDefaultEmulationSettings(EmulationSettings(), number);
-    std::unique_ptr<TEmulation> emu = CreateEmulation(nullptr, number);
-    if (!emu)
-        throw std::runtime_error("emulation not built");
-    emu->Create();
-    return emu;
-}
+// A line whose far end has sent the whole stream: the receive queue holds what is left of
+// it, up to the queue's size.
+class TStreamPort : public TFakePort {
+public:
+    void Serve(const std::string& s) {
+        stream_ = &s;
+        at_ = 0;
+    }
+    bool Served() const { return !stream_ || at_ >= stream_->size(); }
+    int ReadComm(void* buffer, int count) override {
+        size_t n = std::min(Left(), size_t(std::max(count, 0)));
+        std::memcpy(buffer, stream_->data() + at_, n);
+        at_ += n;
+        return int(n);
+    }
+    uint16_t GetCommError(COMSTAT* status) override {
+        if (status) {
+            *status = {};
+            status->cbInQue = uint16_t(std::min(Left(), kBlock));
+        }
+        return 0;
+    }
 
-void Feed(TEmulation& emu, const std::string& s) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
-    for (size_t at = 0; at < s.size(); at += kBlock)
-        emu.Receive(bytes + at, std::min(kBlock, s.size() - at));
-}
+private:
+    size_t Left() const { return stream_ ? stream_->size() - at_ : 0; }
+    const std::string* stream_ = nullptr;
+    size_t at_ = 0;
+};
+
+// The program's session on that line with the emulation of a number, shown nowhere.
+class TReceiver {
+public:
+    explicit TReceiver(int number) {
+        ResetSettings();
+        SetStartDir(dir_.Path());
+        SetDefaultConfig();
+        auto port = std::make_unique<TStreamPort>();
+        port_ = port.get();
+        CurrentPort() = std::move(port);
+        session_ = std::make_unique<TSession>();
+        if (!session_->SetEmulation(number))
+            throw std::runtime_error("emulation not built");
+        session_->Emulation()->Create();
+    }
+    ~TReceiver() {
+        session_.reset();
+        CurrentPort().reset();
+    }
+    TReceiver(const TReceiver&) = delete;
+    TReceiver& operator=(const TReceiver&) = delete;
+
+    // The line's notifier runs the pump until the stream is in.
+    void Feed(const std::string& s) {
+        port_->Serve(s);
+        while (!port_->Served())
+            session_->PumpOnLine();
+    }
+    TEmulation& Emulation() { return *session_->Emulation(); }
+
+private:
+    TScratchDir dir_;
+    TStreamPort* port_;
+    std::unique_ptr<TSession> session_;
+};
 
 double Seconds(TClock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -109,13 +161,13 @@ double Seconds(TClock::duration d) {
 // One stream for the emulation, another (or the same) for libvterm, alternately.
 void Compare(benchmark::State& state, int number, const std::string& ours,
              const std::string& theirs) {
-    std::unique_ptr<TEmulation> emu = MakeEmulation(number);
+    TReceiver receiver(number);
     TReference reference;
     double ourTime = 0, theirTime = 0;
     for (auto _ : state) {
         auto t0 = TClock::now();
-        Feed(*emu, ours);
-        benchmark::DoNotOptimize(emu->GetCellChar(0, 0));
+        receiver.Feed(ours);
+        benchmark::DoNotOptimize(receiver.Emulation().GetCellChar(0, 0));
         auto t1 = TClock::now();
         reference.Feed(theirs);
         benchmark::DoNotOptimize(reference.FirstChar());

@@ -60,6 +60,10 @@ public:
     void SetLeadInIsData(bool on) { leadInIsData_ = on; }
 
     TToken Feed(uint8_t byte);
+    // Feed would give the byte back as a printable character.
+    bool Printable(uint8_t byte) const {
+        return state_ == kGround && byte >= 0x20 && !leadIns_[byte];
+    }
     // Back to ground, dropping a command in progress.
     void Reset() { state_ = kGround; }
     // kGround, kAfterLeadIn, or kFirstArg + the index of the argument awaited.

@@ -402,20 +402,18 @@ void TSession::ShowReceivedBlock(uint8_t* bytes, int count, bool scriptRuns) {
         recorder->Received(std::string_view(reinterpret_cast<const char*>(bytes), size_t(count)));
     // The automatic starts need their engines; without one the bytes are only shown. A
     // running script sees a Zmodem start itself.
-    if (!scriptRuns && Settings().Config.ZmodemAutostart && ProtocolAvailable(kProtoZmodem)) {
-        for (int i = 0; i < count; ++i) {
-            if (autoDownload_.Match(char(bytes[i]))) {
-                if (TQuicklearn* q = QuicklearnRecorder().get()) {
-                    q->WriteLine("WAITFOR \"%q\"", "\x18"
-                                                   "B00");
-                    q->WriteLine("DOWNLOAD \"\", Zmodem");
-                }
-                if (emulation_)
-                    emulation_->SendString("\b\b\b\b    \b\b\b\b", false);
-                StartDownload(kProtoZmodem, Settings().Config.DownloadDir);
-                break;
-            }
+    if (!scriptRuns && count > 0 && Settings().Config.ZmodemAutostart &&
+        ProtocolAvailable(kProtoZmodem) &&
+        autoDownload_.MatchIn(std::string_view(reinterpret_cast<const char*>(bytes),
+                                               size_t(count))) != TStringMatcher::npos) {
+        if (TQuicklearn* q = QuicklearnRecorder().get()) {
+            q->WriteLine("WAITFOR \"%q\"", "\x18"
+                                           "B00");
+            q->WriteLine("DOWNLOAD \"\", Zmodem");
         }
+        if (emulation_)
+            emulation_->SendString("\b\b\b\b    \b\b\b\b", false);
+        StartDownload(kProtoZmodem, Settings().Config.DownloadDir);
     }
     if (s.EnquiryMode == kEnquiryCisBPlus && count > 0 && bytes[count - 1] == 0x05 && emulation_ &&
         ProtocolAvailable(kProtoBPlus)) {

@@ -1,5 +1,7 @@
 #include "terminal/string_matcher.h"
 
+#include <cstring>
+
 namespace {
 char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
@@ -43,18 +45,37 @@ bool TStringMatcher::Match(char c) {
     return false;
 }
 
-int TStringMatcher::CountMatches(std::string_view text) {
+size_t TStringMatcher::MatchIn(std::string_view bytes) {
     if (pattern_.empty())
-        return 0;
-    int n = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        // Between occurrences only the first character can start one.
-        if (state_ == 0)
-            while (i < text.size() && Upper(text[i]) != pattern_[0])
-                ++i;
-        if (i == text.size())
-            break;
-        n += Match(text[i]);
+        return npos;
+    const char first = pattern_[0];
+    const char lower = (first >= 'A' && first <= 'Z') ? char(first - 'A' + 'a') : first;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    while (p < end) {
+        // With nothing matched, every byte up to the next pattern start leaves nothing
+        // matched: those are skipped at once.
+        if (state_ == 0) {
+            if (first == lower) {
+                p = static_cast<const char*>(std::memchr(p, first, size_t(end - p)));
+                if (!p)
+                    return npos;
+            } else {
+                while (p < end && *p != first && *p != lower)
+                    ++p;
+                if (p == end)
+                    return npos;
+            }
+        }
+        if (Match(*p++))
+            return size_t(p - bytes.data());
     }
+    return npos;
+}
+
+int TStringMatcher::CountMatches(std::string_view text) {
+    int n = 0;
+    for (size_t at; !text.empty() && (at = MatchIn(text)) != npos; text.remove_prefix(at))
+        ++n;
     return n;
 }

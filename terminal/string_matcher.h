@@ -2,6 +2,7 @@
 // keeping the stream, ignoring letter case. Occurrences are found without overlap: after a
 // match, matching starts afresh with the next character.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ public:
     void SetPattern(const char* pattern);
     // True when c completes an occurrence of the pattern.
     bool Match(char c);
+    // Match over the bytes until an occurrence completes: the count of bytes up to and with
+    // the one that completed it; npos when none did (all were taken).
+    static constexpr size_t npos = std::string_view::npos;
+    size_t MatchIn(std::string_view bytes);
     // The characters in turn: how many occurrences they completed.
     int CountMatches(std::string_view text);
 

@@ -55,6 +55,7 @@ TTextBuffer::TTextBuffer(int columns, int rows, int scrollbackLines)
 
 void TTextBuffer::Resize(int columns, int rows, bool clear, uint16_t attr) {
     int16_t c = ClampColumns(columns), r = ClampRows(rows);
+    fieldRows_.fill({});
     if (clear || c != columns_ || r != rows_) {
         std::fill(cells_.begin(), cells_.end(), TCell{attr, ' '});
         std::fill(spans_.begin(), spans_.end(), WholeRowSpan(attr));
@@ -263,33 +264,50 @@ void TTextBuffer::ScrollRegionUp(int first, int end, uint16_t attr) {
 void TTextBuffer::ApplyFieldAttributes(int col, int row) {
     if (!Inside(col, row))
         return;
-    // Back to the nearest marker at or before the cell, or the top left.
+    // Back to the nearest marker at or before the cell, or the top left; a settled row
+    // without markers has none to stop at.
     int r = row, c = col;
-    for (const TCell* cells = RowPtr(r); !IsMarkerCell(cells[c]) && (r > 0 || c > 0);) {
+    for (const TCell* cells = Row(r); !IsMarkerCell(cells[c]) && (r > 0 || c > 0);) {
         if (--c < 0) {
-            cells = RowPtr(--r);
+            --r;
+            while (r > 0 && fieldRows_[order_[size_t(r)]].settled &&
+                   !fieldRows_[order_[size_t(r)]].hasMarker)
+                --r;
+            cells = Row(r);
             c = columns_ - 1;
         }
     }
+    AddDirty(0, r, columns_, rows_);
     uint16_t current = 15;
-    for (int first = r; r < rows_; ++r, c = 0) {
+    for (; r < rows_; ++r, c = 0) {
+        TFieldRow& field = fieldRows_[order_[size_t(r)]];
+        if (c == 0 && field.settled && field.in == current) {
+            // Its cells and blink span are what this pass would make of them.
+            current = field.out;
+            continue;
+        }
+        const uint16_t in = current;
+        const bool wholeRow = c == 0;
         TCell* cells = RowPtr(r);
         uint16_t written = 0;
+        bool marker = false;
         for (; c < columns_; ++c) {
             TCell& cell = cells[c];
-            if (IsMarkerCell(cell))
+            if (IsMarkerCell(cell)) {
                 current = uint16_t(cell.attr & ~kAttrProtected);
-            else if (cell.attr & kAttrProtected)
+                marker = true;
+            } else if (cell.attr & kAttrProtected) {
                 cell.attr = uint16_t((current & 0x77) | kAttrProtected);
-            else
+            } else {
                 cell.attr = current;
+            }
             written |= cell.attr;
         }
         // A row that had no blinking cell and got none keeps its empty span.
         if (spans_[size_t(r)] != 0 || (written & kAttrBlink))
             RecomputeSpan(r);
-        if (r == first)
-            AddDirty(0, first, columns_, rows_);
+        if (wholeRow)
+            field = {true, marker, in, current};
     }
 }
 

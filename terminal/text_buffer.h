@@ -149,7 +149,12 @@ public:
     uint16_t BlinkSpan(int row) const { return spans_[size_t(row)]; }
 
 private:
-    TCell* RowPtr(int row) { return &cells_[size_t(order_[size_t(row)] * kMaxColumns)]; }
+    // Every write goes through here: the row's derived field attributes are no longer known.
+    TCell* RowPtr(int row) {
+        uint8_t slot = order_[size_t(row)];
+        fieldRows_[slot].settled = false;
+        return &cells_[size_t(slot * kMaxColumns)];
+    }
     // The cell at a place counted through the screen row by row (132 to a row).
     TCell& At(int place) { return RowPtr(place / kMaxColumns)[place % kMaxColumns]; }
     bool Inside(int col, int row) const {
@@ -174,6 +179,17 @@ private:
     std::vector<TCell> cells_;
     // Where each screen row lies in cells_: scrolling turns this ring, the cells stay.
     std::array<uint8_t, kMaxRows> order_;
+    // For each row of cells_ (moving with it), what the last pass of ApplyFieldAttributes
+    // over the whole row found: settled while no cell of it was written since, with the
+    // attribute it came in with and the one it handed on, and whether it holds a marker.
+    // A settled row entered with the same attribute would come out as it is.
+    struct TFieldRow {
+        bool settled = false;
+        bool hasMarker = false;
+        uint16_t in = 0;
+        uint16_t out = 0;
+    };
+    std::array<TFieldRow, kMaxRows> fieldRows_{};
     std::array<uint16_t, kMaxRows> spans_{};
     TCellRect dirty_;
     TCellOffset scroll_;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <string>
-#include <utility>
 
 #include "terminal/emulation_numbers.h"
 #include "terminal/key_names.h"
@@ -182,6 +180,17 @@ void TTVIEmulation::Interpret(uint8_t byte) {
     case TEscLetterTokenizer::TKind::Printable:
         Printable(byte);
         return;
+    }
+}
+
+void TTVIEmulation::InterpretBlock(const uint8_t* block, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        // Text outside any command or mode goes to the screen without the tokenizer.
+        if (mode_ == kModeNone && tokenizer_.Printable(block[i]))
+            Printable(block[i]);
+        else
+            Interpret(block[i]);
+        AfterChar();
     }
 }
 
@@ -719,104 +728,4 @@ void TWyseEmulation::ReportPosition(std::span<const uint8_t>) {
     char reply[16];
     std::snprintf(reply, sizeof reply, "%02dR%03dC\r", row_ + 1, col_ + 1);
     SendString(reply, false);
-}
-
-// ---------------------------------------------------------------------------------------
-// Key maps
-
-namespace {
-
-// What each terminal's keyboard sends, in caret notation; nullptr where it has no such key.
-// Function key n sends ^A, "@" + n - 1 and CR; shifted, "`" + n - 1 instead of "@" + n - 1.
-struct TTerminalKeys {
-    int numbers[4]; // the emulations with these keys, -1 for none
-    const char* up;
-    const char* down;
-    const char* right;
-    const char* left;
-    const char* home;
-    const char* shiftHome;
-    const char* insert;
-    const char* del;
-    const char* pageUp;
-    const char* pageDown;
-    const char* backTab;
-    const char* padEnter;
-    int functionKeys;
-    int shiftedFunctionKeys;
-};
-
-// clang-format off
-constexpr TTerminalKeys kTerminalKeys[] = {
-    // numbers; up, down, right, left, home, Shift+Home, insert, delete, page up, page down,
-    // Shift+Tab, keypad Enter; function keys, shifted function keys
-    {{kEmulationTvi910, kEmulationTvi912, kEmulationTvi920, -1},
-     "^K", "^J", "^L", "^H", "^^", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 10, 0},
-    {{kEmulationTvi925, -1, -1, -1},
-     "^K", "^V", "^L", "^H", "^^", nullptr, "^[Q", "^[W", nullptr, nullptr, nullptr, nullptr, 10, 0},
-    {{kEmulationTvi950, -1, -1, -1},
-     "^K", "^V", "^L", "^H", "^^", nullptr, "^[Q", "^[W", nullptr, nullptr, "^[I", nullptr, 11, 11},
-    {{kEmulationTvi955, -1, -1, -1},
-     "^K", "^V", "^L", "^H", "^^", nullptr, "^[Q", "^[W", "^[J", "^[K", "^[I", nullptr, 11, 11},
-    {{kEmulationWyse30, -1, -1, -1},
-     "^K", "^J", "^L", "^H", "^^", "^[{", "^[Q", "^[W", "^[J", "^[K", "^[I", "^[7", 8, 0},
-    {{kEmulationWyse50, kEmulationWyse60, -1, -1},
-     "^K", "^J", "^L", "^H", "^^", "^[{", "^[Q", "^[W", "^[J", "^[K", "^[I", "^[7", 12, 12},
-    {{kEmulationWyse100, -1, -1, -1},
-     "^K", "^J", "^L", "^H", "^[{", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 8, 0},
-};
-// clang-format on
-
-void PutKey(EmulationType& r, int index, int state, const char* text) {
-    if (!text)
-        return;
-    std::snprintf(r.KeyMap[index][state], kKeyStringSize, "%s", text);
-}
-
-} // namespace
-
-bool SetTviWyseKeyMap(EmulationType& r, int emulationNumber) {
-    for (const TTerminalKeys& k : kTerminalKeys) {
-        if (emulationNumber < 0 || std::find(std::begin(k.numbers), std::end(k.numbers),
-                                             emulationNumber) == std::end(k.numbers))
-            continue;
-        // The keypad's cursor keys (Num Lock off) send what the gray ones send.
-        const std::pair<int, const char*> keys[] = {
-            {kKeyGrayUp, k.up},
-            {kKeyPadUp, k.up},
-            {kKeyGrayDown, k.down},
-            {kKeyPadDown, k.down},
-            {kKeyGrayRight, k.right},
-            {kKeyPadRight, k.right},
-            {kKeyGrayLeft, k.left},
-            {kKeyPadLeft, k.left},
-            {kKeyGrayHome, k.home},
-            {kKeyPadHome, k.home},
-            {kKeyGrayInsert, k.insert},
-            {kKeyPadInsert, k.insert},
-            {kKeyGrayDelete, k.del},
-            {kKeyPadDelete, k.del},
-            {kKeyGrayPageUp, k.pageUp},
-            {kKeyPadPageUp, k.pageUp},
-            {kKeyGrayPageDown, k.pageDown},
-            {kKeyPadPageDown, k.pageDown},
-            {kKeyPadEnter, k.padEnter},
-            {kKeyBackspace, "^H"},
-        };
-        for (const auto& [index, text] : keys)
-            PutKey(r, index, kKeyUnshifted, text);
-        PutKey(r, kKeyGrayHome, kKeyShift, k.shiftHome);
-        PutKey(r, kKeyPadHome, kKeyShift, k.shiftHome);
-        PutKey(r, kKeyTab, kKeyShift, k.backTab);
-        for (int n = 0; n < k.functionKeys; ++n) {
-            char text[] = {'^', 'A', char('@' + n), '^', 'M', 0};
-            PutKey(r, kKeyF1 + n, kKeyUnshifted, text);
-        }
-        for (int n = 0; n < k.shiftedFunctionKeys; ++n) {
-            char text[] = {'^', 'A', char('`' + n), '^', 'M', 0};
-            PutKey(r, kKeyF1 + n, kKeyShift, text);
-        }
-        return true;
-    }
-    return false;
 }

@@ -18,11 +18,6 @@ inline constexpr uint16_t kTviProtected = 0x0407;
 // not one (bit 7 clear, bits 4 and 5 set).
 int TviAttributeOfCode(uint8_t code, bool check);
 
-// The key map of the TVI or Wyse terminal of the emulation number: what its keyboard sends
-// for the cursor, editing and function keys. False, and the record untouched, for any
-// other number.
-bool SetTviWyseKeyMap(EmulationType& record, int emulationNumber);
-
 class TTVIEmulation : public TTTYEmulation {
 public:
     // model: 910, 912, 920, 925, 950 or 955.
@@ -30,6 +25,7 @@ public:
 
     void Reset() override;
     void Interpret(uint8_t byte) override;
+    void InterpretBlock(const uint8_t* block, size_t count) override;
     // Writes with the cell's own attribute; attr is not used.
     void PutChar(int col, int row, uint8_t ch, uint16_t attr) override;
     void LineFeed() override;

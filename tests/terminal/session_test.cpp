@@ -236,6 +236,32 @@ TEST_F(SessionTest, AYmodemBatchFromTheStandardSenderLandsInTheDownloadFolder) {
     EXPECT_TRUE(session_->IsIdle());
 }
 
+// The standard sender's Zmodem start, read by the terminal, starts the download by itself.
+TEST_F(SessionTest, AZmodemSendFromTheStandardSenderStartsTheDownloadByItself) {
+    if (!fs::exists("/usr/bin/sz"))
+        GTEST_SKIP() << "lrzsz is not installed";
+    ASSERT_TRUE(Settings().Config.ZmodemAutostart);
+    OpenPeerPtys();
+    ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("peer")));
+    std::string data;
+    for (int i = 0; i < 20000; ++i)
+        data.push_back(char((i * 13 + i / 97) & 0xFF));
+    WriteFile(dir_.File("peer/auto.bin"), data);
+    {
+        TPeerProcess peer({"sz", "-q", "auto.bin"}, peerInSlave_, dir_.File("peer"),
+                          dir_.File("peer.log"), peerOutSlave_);
+        Run(
+            20000, [](TSession& s) { return s.Transfer() != nullptr; }, Relay);
+        ASSERT_NE(session_->Transfer(), nullptr) << "the start was not seen";
+        Run(
+            60000, [](TSession& s) { return s.Transfer() == nullptr; }, Relay);
+        EXPECT_EQ(session_->Transfer(), nullptr) << "the transfer did not end";
+        Run(200, nullptr, Relay);
+        EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
+    }
+    EXPECT_EQ(ReadFile(dir_.File("down/auto.bin")), data);
+}
+
 // The host's ENQ is answered by the session, and the host's first packet starts the
 // download by itself.
 TEST_F(SessionTest, ABPlusHostStartsADownloadByItself) {

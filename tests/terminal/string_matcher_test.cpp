@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal/string_matcher.h"
@@ -38,6 +40,50 @@ TEST(StringMatcher, Cases) {
         SCOPED_TRACE(c.pattern);
         TStringMatcher m(c.pattern);
         EXPECT_EQ(MatchesIn(m, c.stream), c.matches);
+    }
+}
+
+// The same occurrences as byte by byte, in blocks of every size, the state going on from
+// one block to the next.
+TEST(StringMatcher, BlocksMatchAsBytes) {
+    struct {
+        const char* pattern;
+        std::string stream;
+        std::vector<int> expected;
+    } cases[] = {
+        {"\x18"
+         "B00",
+         "text\x18\x18"
+         "b00\x18"
+         "B0\x18"
+         "B00 more \x18",
+         {9, 16}},
+        {"ring", "rRiNg Ring RING rin", {5, 10, 15}},
+        {"abab", "xabababab ab", {5, 9}},
+        {"aa", "aaaaa", {2, 4}},
+        {"x", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        TStringMatcher bytes(c.pattern);
+        const std::vector<int>& expected = c.expected;
+        EXPECT_EQ(MatchesIn(bytes, c.stream), expected);
+        for (size_t block = 1; block <= c.stream.size() + 1; ++block) {
+            SCOPED_TRACE(block);
+            TStringMatcher m(c.pattern);
+            std::vector<int> at;
+            for (size_t from = 0; from < c.stream.size(); from += block) {
+                const size_t end = std::min(from + block, c.stream.size());
+                for (size_t i = from; i < end;) {
+                    size_t n = m.MatchIn(std::string_view(c.stream).substr(i, end - i));
+                    if (n == TStringMatcher::npos)
+                        break;
+                    i += n;
+                    at.push_back(int(i));
+                }
+            }
+            EXPECT_EQ(at, expected);
+        }
     }
 }
 

@@ -40,6 +40,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 #include "transfer/abstract_protocol.h"
+#include "viewers/picture_download_window.h"
 #include "viewers/text_windows.h"
 
 namespace {
@@ -967,8 +968,8 @@ TEST_F(TerminalWindowTest, MenuCommandsRecordTheirStatements) {
 // transfer, a dial or a fax session runs or the pump is held; the toggles show their state.
 TEST_F(TerminalWindowTest, MenuEnablersFollowTheSession) {
     const UINT idleOnly[] = {103, 401, 402, 407, 408, 409, 704};
-    const UINT always[] = {107, 110, 111, 403, 404, 405, 406, 501, 701, 702, 703,
-                           705, 707, 708, 709, 710, 711, 801, 802, 803, 804, 805};
+    const UINT always[] = {104, 105, 107, 108, 110, 111, 112, 403, 404, 405, 406, 501, 701,
+                           702, 703, 705, 707, 708, 709, 710, 711, 801, 802, 803, 804, 805};
     for (bool busy : {false, true}) {
         SCOPED_TRACE(busy ? "busy" : "idle");
         window_->SetPumpSuspended(busy);
@@ -991,6 +992,110 @@ TEST_F(TerminalWindowTest, MenuEnablersFollowTheSession) {
     EXPECT_TRUE(MenuItemChecked(*frame_, 405));
     EXPECT_FALSE(MenuItemChecked(*frame_, 406));
     Log().Close();
+}
+
+// The file dialog each file command shows: the folder it opened in and the name it offered;
+// then the user's choice.
+std::string gDialogFolder, gDialogPreset;
+void AnswerFileNoting(void*) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+        return;
+    gDialogFolder = dialog->directory().absolutePath().toStdString();
+    const QStringList preset = dialog->selectedFiles();
+    gDialogPreset = preset.isEmpty() ? std::string() : preset.front().toStdString();
+    AnswerFile(nullptr);
+}
+
+// The windows of the main frame that a command opened.
+std::vector<TWindow*> NewChildren(const TWindow& frame, const std::vector<TWindow*>& before) {
+    std::vector<TWindow*> opened;
+    for (TWindow* w : frame.Children())
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            opened.push_back(w);
+    return opened;
+}
+
+template <class T> T* ClientOf(TWindow* w) {
+    auto* f = dynamic_cast<TFrameWindow*>(w);
+    return f ? dynamic_cast<T*>(f->GetClientWindow()) : nullptr;
+}
+
+// View a File, Edit a File, Log View and View GIF File show what the user chose, starting in
+// their own folders, and leave nothing in a recording; a cancelled dialog opens nothing.
+TEST_F(TerminalWindowTest, FileCommandsOpenTheChosenFileAndRecordNothing) {
+    const std::string view = dir_.Path() + "/view", edit = dir_.Path() + "/edit",
+                      down = dir_.Path() + "/dl";
+    for (const std::string& d : {view, edit, down})
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+    TZevlinConfig& c = Settings().Config;
+    std::snprintf(c.ViewerPath, sizeof c.ViewerPath, "%s", view.c_str());
+    std::snprintf(c.EditorPath, sizeof c.EditorPath, "%s", edit.c_str());
+    std::snprintf(c.DownloadDir, sizeof c.DownloadDir, "%s", down.c_str());
+    std::snprintf(c.LogFile, sizeof c.LogFile, "%s", (dir_.Path() + "/Session.log").c_str());
+    const std::string text = view + "/Read Me.txt", source = edit + "/notes.txt",
+                      log = dir_.Path() + "/Session.log", picture = down + "/dot.gif";
+    WriteFileForTest(text, "to read\n");
+    WriteFileForTest(source, "to edit\n");
+    WriteFileForTest(log, "logged\n");
+    // A 1 x 1 picture.
+    static const char kGif[] =
+        "GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\1\0\1\0\0\2\2D\1\0;";
+    WriteFileForTest(picture, std::string(kGif, sizeof kGif - 1));
+    struct TFileCase {
+        UINT id;
+        std::string file; // chosen; empty: the dialog is cancelled
+        std::string folder, preset;
+    };
+    const TFileCase cases[] = {
+        {104, text, view, ""}, {104, "", view, ""},          {105, source, edit, ""},
+        {105, "", edit, ""},   {108, log, dir_.Path(), log}, {112, picture, down, ""},
+        {112, "", down, ""},
+    };
+    const std::string script = dir_.Path() + "/files.scr";
+    QuicklearnRecorder() = std::make_unique<TQuicklearn>(script);
+    for (const TFileCase& fc : cases) {
+        SCOPED_TRACE(std::to_string(fc.id) + " " + fc.file);
+        gModal.file = fc.file;
+        gDialogFolder = gDialogPreset = "-";
+        WhenModal(fc.file.empty() ? AnswerCancel : AnswerFileNoting, nullptr);
+        const std::vector<TWindow*> before = frame_->Children();
+        frame_->SendMessage(WM_COMMAND, fc.id, MakeCommandLParam(nullptr, 0));
+        Settle();
+        std::vector<TWindow*> opened = NewChildren(*frame_, before);
+        if (fc.file.empty()) {
+            EXPECT_TRUE(opened.empty());
+            continue;
+        }
+        EXPECT_EQ(gDialogFolder, fc.folder);
+        if (!fc.preset.empty()) {
+            EXPECT_EQ(gDialogPreset, fc.preset);
+        }
+        ASSERT_EQ(opened.size(), 1u);
+        switch (fc.id) {
+        case 104:
+        case 108: {
+            auto* viewer = ClientOf<TMyTextFileViewer>(opened[0]);
+            ASSERT_NE(viewer, nullptr);
+            EXPECT_EQ(viewer->FileName(), fc.file);
+            break;
+        }
+        case 105: {
+            auto* editor = ClientOf<TMyTextFileEditor>(opened[0]);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->FileName(), fc.file);
+            break;
+        }
+        default: {
+            auto* pictures = dynamic_cast<TPictureDownloadWindow*>(opened[0]);
+            ASSERT_NE(pictures, nullptr);
+            EXPECT_EQ(pictures->Client().Files(), std::vector<std::string>{fc.file});
+        }
+        }
+    }
+    QuicklearnRecorder().reset();
+    EXPECT_EQ(ReadFile(script), "");
+    EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
 }
 
 } // namespace

@@ -397,4 +397,69 @@ TEST(TextBuffer, FieldAttributesFollowMarkers) {
     EXPECT_EQ(c.Cell(6, 0).attr, 15);
 }
 
+// The field pass passes over rows it settled before and that nothing wrote since. The same
+// random writes, scrolls and passes on two buffers, the second forgetting what it settled
+// before each pass (a resize to the same size keeps the cells), leave the same cells and
+// blink spans.
+TEST(TextBuffer, FieldPassOverSettledRowsGivesTheFullPassesCells) {
+    uint32_t seed = 11;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    const uint16_t attrs[] = {7,
+                              0x1E,
+                              kAttrBlink | 0x70,
+                              kAttrUnderline | 0x0C,
+                              kAttrProtected | 7,
+                              kAttrProtected | kAttrBlink | 0x1F};
+    TTextBuffer fast(80, 24, 10), full(80, 24, 10);
+    int passes = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const int col = next(80), row = next(24);
+        const uint16_t attr = attrs[next(6)];
+        const int count = next(3) * 40;
+        auto both = [&](auto op) {
+            op(fast);
+            op(full);
+        };
+        switch (next(9)) {
+        case 0:
+            both([&](TTextBuffer& b) { b.PutMarker(col, row, attr); });
+            break;
+        case 1:
+        case 2:
+            both([&](TTextBuffer& b) { b.PutCell(col, row, 'x', attr); });
+            break;
+        case 3:
+            both([&](TTextBuffer& b) { b.FillCells(col, row, ' ', attr, count); });
+            break;
+        case 4:
+            both([&](TTextBuffer& b) { b.ScrollRegionUp(0, 24, attr); });
+            break;
+        case 5:
+            both([&](TTextBuffer& b) { b.ScrollRegionDown(row, 24, attr); });
+            break;
+        case 6:
+            both([&](TTextBuffer& b) { b.DeleteCell(col, row); });
+            break;
+        default: {
+            const bool fromTop = next(2) == 0;
+            full.Resize(80, 24, false, 0);
+            both([&](TTextBuffer& b) {
+                b.ApplyFieldAttributes(fromTop ? 0 : col, fromTop ? 0 : row);
+            });
+            ++passes;
+            for (int r = 0; r < 24; ++r) {
+                ASSERT_EQ(fast.BlinkSpan(r), full.BlinkSpan(r)) << "step " << step << " row " << r;
+                for (int c = 0; c < kMaxColumns; ++c)
+                    ASSERT_EQ(fast.Cell(c, r), full.Cell(c, r))
+                        << "step " << step << " cell " << c << "," << r;
+            }
+        }
+        }
+    }
+    EXPECT_GT(passes, 500);
+}
+
 } // namespace
