@@ -147,6 +147,9 @@ public:
     uint16_t StartProtocol(int16_t direction);
     // Steps while the step asks to be called again; true when the transfer has finished.
     bool RunProtocolStep();
+    // Received bytes the engine took from the port and has not used yet: whoever steps it
+    // steps it again soon, as for bytes left in the receive queue.
+    virtual bool HoldsInput() const { return false; }
 
     // --- Settings ---------------------------------------------------------------------------
     void SetLineSpeed(int32_t baud);

@@ -233,6 +233,24 @@ TEST_F(ZmodemInterop, ResumesAnInterruptedDownload) {
     EXPECT_EQ(GetFileUnixTime(Ours() + "/resume.bin"), kFileTime);
 }
 
+// sz's closing "OO" lost on the line: the file is whole and the session ends well within
+// the finish wait of 30 s.
+TEST_F(ZmodemInterop, ALostOverAndOutEndsTheSession) {
+    const std::vector<TBatchFile> files = {{"last.txt", "every byte here, and no capital o\n"}};
+    WriteBatch(Peer(), files);
+    TLineFaults faults;
+    faults.dropToUs = "O";
+    TPtyLink link(dir_.Path(), faults);
+    TPeerProcess peer({"sz", "-q", "last.txt"}, link, Peer(), Log());
+    auto z = Receiver(link, true);
+    ASSERT_EQ(z->StartProtocol(kDirectionReceive), 0);
+    EXPECT_EQ(RunTransfer(*z, link, 20), 0) << " state " << z->State() << " " << Events();
+    EXPECT_GT(link.Damaged(), 0u) << "the filter took the OO";
+    ExpectBatch(Ours(), files);
+    EXPECT_EQ(Count(kEventReceived), 1) << Events();
+    peer.Wait(5000);
+}
+
 struct TMismatchCase {
     const char* name;
     bool autoIncrement;
