@@ -303,6 +303,9 @@ protected:
 
     // Makes the live view of a picture being received when the options ask for one.
     void OpenPictureView();
+    // A resumed picture: the part already on disk, up to the resume position, goes to the
+    // open picture view first, in pieces of at most piece bytes.
+    void FeedExistingPicture(size_t piece);
 
 private:
     // The received file takes its final name.

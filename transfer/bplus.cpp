@@ -752,25 +752,6 @@ void TBPlus::OpenReceiveFile() {
     OpenPictureView();
 }
 
-void TBPlus::FeedExistingPicture() {
-    TPictureFeed* feed = PictureView();
-    if (!feed || resumePosition_ <= 0)
-        return;
-    std::FILE* f = hostfs::OpenFile(fileName_, hostfs::TOpenFor::kRead);
-    if (!f)
-        return;
-    std::vector<uint8_t> piece(kResumeChunk);
-    int64_t left = resumePosition_;
-    while (left > 0) {
-        size_t n = std::fread(piece.data(), 1, size_t(std::min<int64_t>(left, kResumeChunk)), f);
-        if (n == 0)
-            break;
-        feed->FeedPictureData(piece.data(), n);
-        left -= int64_t(n);
-    }
-    std::fclose(f);
-}
-
 int16_t TBPlus::DownloadPacket() {
     refreshNow_ = 1;
     uint8_t type = received_[0];
@@ -818,7 +799,7 @@ int16_t TBPlus::DownloadPacket() {
             bytesLeft_ = std::max<int64_t>(size - position_, 0);
         }
         if (resuming_)
-            FeedExistingPicture();
+            FeedExistingPicture(kResumeChunk);
         StartPacketRead(1);
         return kStepByState;
     }

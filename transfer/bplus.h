@@ -124,7 +124,6 @@ private:
     void StartPicture();
     int16_t DownloadPacket();
     bool WriteData();
-    void FeedExistingPicture();
     void Fail(uint16_t status, std::string_view failure, int16_t next);
 
     int16_t StateStart();

@@ -648,7 +648,11 @@ bool TZmodem::WriteReceivedData() {
 bool TZmodem::VerifyResumedData() {
     verifyPending_ = false;
     uint16_t n = uint16_t(std::min<int64_t>(verifyLength_, int64_t(count_)));
-    return receiveFile_->Holds(filePosition_, data_.data(), n);
+    if (!receiveFile_->Holds(filePosition_, data_.data(), n))
+        return false;
+    // The picture view shows the whole picture: what was received before comes first.
+    FeedExistingPicture(512);
+    return true;
 }
 
 // --- Send machine -------------------------------------------------------------------------

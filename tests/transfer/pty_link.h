@@ -29,7 +29,7 @@ struct TLineFaults {
     uint8_t packetMark = 0x01;
     uint8_t packetEnd = '\r';
     // Bytes of these values are lost on their way to us (never on the way to the peer).
-    std::string dropToUs;
+    std::string dropToUs = {};
 };
 
 // One direction of the line: damages bytes and packets as the faults say.
