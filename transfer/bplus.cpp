@@ -752,10 +752,20 @@ void TBPlus::OpenReceiveFile() {
     OpenPictureView();
 }
 
+// A resumed picture's view gets the part already on disk once, before the host's first
+// "TI" or data, whichever comes first (a host need not send "TI").
+void TBPlus::ShowExistingPicture() {
+    if (resuming_ && !existingShown_) {
+        existingShown_ = true;
+        FeedExistingPicture(kResumeChunk);
+    }
+}
+
 int16_t TBPlus::DownloadPacket() {
     refreshNow_ = 1;
     uint8_t type = received_[0];
     if (type == 'N') {
+        ShowExistingPicture();
         if (!WriteData())
             return kStepByState;
         SendAck();
@@ -798,8 +808,7 @@ int16_t TBPlus::DownloadPacket() {
             fileSize_ = size;
             bytesLeft_ = std::max<int64_t>(size - position_, 0);
         }
-        if (resuming_)
-            FeedExistingPicture(kResumeChunk);
+        ShowExistingPicture();
         StartPacketRead(1);
         return kStepByState;
     }
@@ -912,6 +921,7 @@ int16_t TBPlus::StateDownloadOpen() {
     }
     std::error_code ec;
     resuming_ = resumeAllowed_ && fs::is_regular_file(fileName_, ec);
+    existingShown_ = false;
     OpenReceiveFile();
     if (StatusCode() != kStatusOk) {
         uint16_t status = StatusCode();
