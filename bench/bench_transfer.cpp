@@ -5,7 +5,9 @@
 // other over the same relay. The relay runs in a thread of its own, unlimited or paced at
 // 115200 bit/s with 16550-style delivery (each byte arrives after its transmission time;
 // the receiving UART hands them on 14 at a time, or after four character times of
-// silence). Counters: ours_Bps, peer_Bps and ratio (ours / theirs; above 1 we are faster).
+// silence). A run's time goes from the start of both programs to the received file having
+// all its bytes. Counters: ours_Bps, peer_Bps and ratio (ours / theirs; above 1 we are
+// faster).
 // CIS B+ runs against the host simulator of the tests on the paced line, the host starting
 // it as a service would; its ratio is ours against the line rate.
 #include <benchmark/benchmark.h>
@@ -204,6 +206,29 @@ std::vector<std::string> ReceiverArgs(const TKind& k) {
     return {k.receiver, "-q", "-c", "f.bin"};
 }
 
+// The received file has all its bytes: the end of a transfer's time, whatever the two
+// programs do after it (the closing handshake may wait for a lost byte).
+class TWholeFile {
+public:
+    TWholeFile(std::string path, std::chrono::steady_clock::time_point start)
+        : path_(std::move(path)), start_(start) {}
+    bool Check() {
+        if (seconds_ < 0) {
+            std::error_code ec;
+            if (fs::file_size(path_, ec) >= kFileSize && !ec)
+                seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_)
+                               .count();
+        }
+        return seconds_ >= 0;
+    }
+    double Seconds() const { return seconds_; }
+
+private:
+    std::string path_;
+    std::chrono::steady_clock::time_point start_;
+    double seconds_ = -1;
+};
+
 // Seconds for the standard sender to reach the standard receiver through the relay.
 double PeerToPeer(const TKind& k, uint32_t bps) {
     TScratchDir dir;
@@ -212,19 +237,20 @@ double PeerToPeer(const TKind& k, uint32_t bps) {
     WriteFile(dir.File("a/f.bin"), Data(kFileSize));
     TPty a, b, bOut;
     auto start = std::chrono::steady_clock::now();
+    TWholeFile whole(dir.File("b/f.bin"), start);
     TPeerProcess tx(SenderArgs(k), a.slave, dir.File("a"), dir.File("a.log"), -1, k.terminal);
     TPeerProcess rx(ReceiverArgs(k), b.slave, dir.File("b"), dir.File("b.log"),
                     k.terminal ? -1 : bOut.slave, k.terminal);
     {
         TRelay relay(a.master, b.master, k.terminal ? b.master : bOut.master, a.master, bps);
-        rx.Wait(600000);
+        while (!whole.Check() && rx.Running() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(600))
+            ::usleep(500);
+        whole.Check();
+        rx.Wait(2000);
     }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     tx.Wait(2000);
-    if (fs::file_size(dir.File("b/f.bin")) < kFileSize)
-        return -1;
-    return seconds;
+    return whole.Seconds();
 }
 
 // The program's side: the session on COM1, run as the program's loop runs it.
@@ -264,6 +290,7 @@ double Ours(const TKind& k, bool sending, uint32_t bps) {
         TRelay relay(ours.master, peer.master, k.terminal ? peer.master : peerOut.master,
                      ours.master, bps);
         auto start = std::chrono::steady_clock::now();
+        TWholeFile whole(dir.File(sending ? "peer/f.bin" : "down/f.bin"), start);
         TPeerProcess proc(sending ? ReceiverArgs(k) : SenderArgs(k), peer.slave, dir.File("peer"),
                           dir.File("peer.log"), k.terminal ? -1 : peerOut.slave, k.terminal);
         TStartResult r = sending ? StartUpload(k.protocol, {dir.File("f.bin")})
@@ -275,10 +302,12 @@ double Ours(const TKind& k, bool sending, uint32_t bps) {
         auto nextTick = std::chrono::steady_clock::now();
         while (session.Transfer() &&
                std::chrono::steady_clock::now() - start < std::chrono::seconds(600)) {
+            whole.Check();
             auto now = std::chrono::steady_clock::now();
             int wait =
                 int(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count());
-            PollIoWatches(std::max(wait, 0));
+            // A posted run goes before the loop sleeps again, as the window's queue has it.
+            PollIoWatches(host.requests > handled ? 0 : std::max(wait, 0));
             if (host.requests > handled) {
                 handled = host.requests;
                 session.PumpOnLine();
@@ -288,11 +317,11 @@ double Ours(const TKind& k, bool sending, uint32_t bps) {
                 session.PumpOnTimer();
             }
         }
-        if (sending)
-            proc.Wait(10000);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (session.Transfer())
-            seconds = -1;
+        while (!whole.Check() && proc.Running() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(600))
+            ::usleep(500);
+        proc.Wait(2000);
+        seconds = session.Transfer() ? -1 : whole.Seconds();
     }
     CurrentPort().reset();
     const std::string got = ReadFile(dir.File(sending ? "peer/f.bin" : "down/f.bin"));
@@ -373,7 +402,7 @@ double BPlus(bool upload, size_t size, uint32_t bps) {
             auto now = std::chrono::steady_clock::now();
             int wait =
                 int(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count());
-            PollIoWatches(std::clamp(wait, 0, 1));
+            PollIoWatches(host.requests > handled ? 0 : std::clamp(wait, 0, 1));
             if (host.requests > handled) {
                 handled = host.requests;
                 session.PumpOnLine();

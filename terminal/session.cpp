@@ -278,6 +278,8 @@ void TSession::StepTransfer() {
     if (finished && transfer_) {
         transfer_.reset();
         RestoreLineFormat();
+    } else if (transfer_ && transfer_->HoldsInput()) {
+        moreToRead_ = true; // read ahead from the queue: the line may not wake the pump
     }
 }
 

@@ -346,6 +346,25 @@ void TAbstractProtocol::OpenPictureView() {
     }
 }
 
+void TAbstractProtocol::FeedExistingPicture(size_t piece) {
+    TPictureFeed* feed = PictureView();
+    if (!feed || resumePosition_ <= 0 || piece == 0)
+        return;
+    std::FILE* f = hostfs::OpenFile(fileName_, hostfs::TOpenFor::kRead);
+    if (!f)
+        return;
+    std::vector<uint8_t> bytes(piece);
+    int64_t left = resumePosition_;
+    while (left > 0) {
+        size_t n = std::fread(bytes.data(), 1, size_t(std::min<int64_t>(left, int64_t(piece))), f);
+        if (n == 0)
+            break;
+        feed->FeedPictureData(bytes.data(), n);
+        left -= int64_t(n);
+    }
+    std::fclose(f);
+}
+
 int16_t TAbstractProtocol::WriteReceiveBlock(const uint8_t* data, uint16_t count) {
     SetStatusCode(kStatusOk);
     if (pictureFeed_)

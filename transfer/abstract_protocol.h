@@ -147,6 +147,9 @@ public:
     uint16_t StartProtocol(int16_t direction);
     // Steps while the step asks to be called again; true when the transfer has finished.
     bool RunProtocolStep();
+    // Received bytes the engine took from the port and has not used yet: whoever steps it
+    // steps it again soon, as for bytes left in the receive queue.
+    virtual bool HoldsInput() const { return false; }
 
     // --- Settings ---------------------------------------------------------------------------
     void SetLineSpeed(int32_t baud);
@@ -300,6 +303,9 @@ protected:
 
     // Makes the live view of a picture being received when the options ask for one.
     void OpenPictureView();
+    // A resumed picture: the part already on disk, up to the resume position, goes to the
+    // open picture view first, in pieces of at most piece bytes.
+    void FeedExistingPicture(size_t piece);
 
 private:
     // The received file takes its final name.

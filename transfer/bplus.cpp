@@ -752,29 +752,20 @@ void TBPlus::OpenReceiveFile() {
     OpenPictureView();
 }
 
-void TBPlus::FeedExistingPicture() {
-    TPictureFeed* feed = PictureView();
-    if (!feed || resumePosition_ <= 0)
-        return;
-    std::FILE* f = hostfs::OpenFile(fileName_, hostfs::TOpenFor::kRead);
-    if (!f)
-        return;
-    std::vector<uint8_t> piece(kResumeChunk);
-    int64_t left = resumePosition_;
-    while (left > 0) {
-        size_t n = std::fread(piece.data(), 1, size_t(std::min<int64_t>(left, kResumeChunk)), f);
-        if (n == 0)
-            break;
-        feed->FeedPictureData(piece.data(), n);
-        left -= int64_t(n);
+// A resumed picture's view gets the part already on disk once, before the host's first
+// "TI" or data, whichever comes first (a host need not send "TI").
+void TBPlus::ShowExistingPicture() {
+    if (resuming_ && !existingShown_) {
+        existingShown_ = true;
+        FeedExistingPicture(kResumeChunk);
     }
-    std::fclose(f);
 }
 
 int16_t TBPlus::DownloadPacket() {
     refreshNow_ = 1;
     uint8_t type = received_[0];
     if (type == 'N') {
+        ShowExistingPicture();
         if (!WriteData())
             return kStepByState;
         SendAck();
@@ -817,8 +808,7 @@ int16_t TBPlus::DownloadPacket() {
             fileSize_ = size;
             bytesLeft_ = std::max<int64_t>(size - position_, 0);
         }
-        if (resuming_)
-            FeedExistingPicture();
+        ShowExistingPicture();
         StartPacketRead(1);
         return kStepByState;
     }
@@ -931,6 +921,7 @@ int16_t TBPlus::StateDownloadOpen() {
     }
     std::error_code ec;
     resuming_ = resumeAllowed_ && fs::is_regular_file(fileName_, ec);
+    existingShown_ = false;
     OpenReceiveFile();
     if (StatusCode() != kStatusOk) {
         uint16_t status = StatusCode();

@@ -122,9 +122,9 @@ private:
     int16_t FirstPacket();
     int16_t TransferPacket();
     void StartPicture();
+    void ShowExistingPicture();
     int16_t DownloadPacket();
     bool WriteData();
-    void FeedExistingPicture();
     void Fail(uint16_t status, std::string_view failure, int16_t next);
 
     int16_t StateStart();
@@ -181,6 +181,7 @@ private:
     bool packetWaiting_ = false;
     bool resumeAllowed_ = false;
     bool resuming_ = false;
+    bool existingShown_ = false; // the resumed picture's old part went to its view
     bool tcSent_ = false;
     bool pictureMode_ = false;
     // Packets queued now quote every control byte (our "+").

@@ -379,13 +379,35 @@ void TZmodem::FeedHeaderByte(uint8_t raw) {
     SetStatusCode(kStatusZmodemGotHeader);
 }
 
+bool TZmodem::LineByteReady() {
+    return aheadStart_ < aheadEnd_ || port_->ByteReady();
+}
+
+bool TZmodem::TakeLineByte(uint8_t& byte, bool ahead) {
+    if (aheadStart_ == aheadEnd_) {
+        if (!ahead)
+            return port_->ByteReady() && port_->GetByte(&byte);
+        aheadStart_ = 0;
+        aheadEnd_ = size_t(std::max(port_->ReadBlock(ahead_.data(), int16_t(kReadAhead)), 0));
+        if (aheadEnd_ == 0)
+            return false;
+    }
+    byte = ahead_[aheadStart_++];
+    return true;
+}
+
+void TZmodem::FlushLineInput() {
+    aheadStart_ = aheadEnd_ = 0;
+    port_->FlushInput();
+}
+
 void TZmodem::ReadHeader() {
     SetStatusCode(kStatusZmodemNoHeader);
     if (readerState_ == 6)
         readerState_ = 0;
     uint8_t raw = 0;
     bool any = false;
-    while (port_->ByteReady() && port_->GetByte(&raw)) {
+    while (TakeLineByte(raw, false)) {
         any = true;
         SetStatusCode(kStatusZmodemNoHeader);
         FeedHeaderByte(raw);
@@ -452,7 +474,7 @@ bool TZmodem::ReadDataSubpacket() {
         SetStatusCode(kStatusOk);
         checkRegister_ = crc32Active_ ? 0xFFFFFFFF : 0;
     }
-    while (port_->ByteReady() && port_->GetByte(&raw)) {
+    while (TakeLineByte(raw, true)) {
         if (subpacketState_ == 0 && !zdlePending_ && (raw == kXON || raw == 0x13))
             continue; // flow control is never data
         if (afterHex_ && count_ == 0 && subpacketState_ == 0 && !zdlePending_ &&
@@ -626,7 +648,11 @@ bool TZmodem::WriteReceivedData() {
 bool TZmodem::VerifyResumedData() {
     verifyPending_ = false;
     uint16_t n = uint16_t(std::min<int64_t>(verifyLength_, int64_t(count_)));
-    return receiveFile_->Holds(filePosition_, data_.data(), n);
+    if (!receiveFile_->Holds(filePosition_, data_.data(), n))
+        return false;
+    // The picture view shows the whole picture: what was received before comes first.
+    FeedExistingPicture(512);
+    return true;
 }
 
 // --- Send machine -------------------------------------------------------------------------
@@ -1144,7 +1170,7 @@ int16_t TZmodem::SendEnd() {
     {
         TKeepStatus keep;
         EndProgress();
-        port_->FlushInput();
+        FlushLineInput();
     }
     if (StatusCode() == kStatusOk && !fileSent_)
         SetStatusCode(kStatusNoMatchingFiles);
@@ -1159,8 +1185,9 @@ void TZmodem::BeginReceive() {
     ResetCounters();
     BeginProgress();
     progressTimer_.Start(progressInterval_);
-    port_->FlushInput();
+    FlushLineInput();
     replyType_ = kZRINIT;
+    retryPause_ = false;
     finCount_ = 0;
     crc32Agreed_ = TestOption(kOptionZmodemCrc32);
     crc32Active_ = false; // until a binary header says otherwise
@@ -1263,7 +1290,10 @@ int16_t TZmodem::ReceiveInit() {
     txData_[0] = txData_[1] = txData_[2] = 0;
     txData_[3] = uint8_t(kCanFullDuplex | kCanOverlapIo | kCanBreak |
                          (TestOption(kOptionZmodemCrc32) ? kCanCrc32 : 0));
-    timer_.Start(9);
+    // A short pause before trying again after a failed try; the first ZRINIT of the
+    // transfer and of each next file goes at once, the sender waiting for it.
+    timer_.Start(retryPause_ ? 9 : -1);
+    retryPause_ = false;
     state_ = kRSendInit;
     return kStepByState;
 }
@@ -1287,6 +1317,7 @@ int16_t TZmodem::ReceiveHeader() {
     uint16_t status = StatusCode();
     if (status == kStatusTimeout || status == kStatusBadCrc) {
         if (++retryCount_ < retryLimit_) {
+            retryPause_ = true;
             state_ = kRInit;
         } else {
             SetStatusCode(kStatusZmodemNoHandshake);
@@ -1349,6 +1380,7 @@ int16_t TZmodem::ReceiveFileData() {
             SetStatusCode(kStatusOk);
             state_ = isFile ? kROpen : kRAckInit;
         } else {
+            retryPause_ = true;
             state_ = kRInit;
         }
         return kStepByState;
@@ -1357,7 +1389,7 @@ int16_t TZmodem::ReceiveFileData() {
         state_ = kRError;
         return kStepByState;
     }
-    if (!port_->ByteReady() && timer_.Expired()) {
+    if (!LineByteReady() && timer_.Expired()) {
         if (++retryCount_ < retryLimit_) {
             SendHexHeader(kZNAK, int64_t(0));
             timer_.Start(kHeaderWait);
@@ -1385,7 +1417,7 @@ int16_t TZmodem::ReceiveAckInit() {
 int16_t TZmodem::ReceivePosition() {
     {
         TKeepStatus keep;
-        port_->FlushInput();
+        FlushLineInput();
     }
     timer_.Start(kHeaderWait);
     SendHexHeader(kZRPOS, filePosition_);
@@ -1508,7 +1540,7 @@ int16_t TZmodem::ReceiveDataHeader() {
 }
 
 int16_t TZmodem::ReceiveData() {
-    if (port_->ByteReady()) {
+    if (LineByteReady()) {
         timer_.Start(kHeaderWait);
         if (!ReadDataSubpacket()) {
             if (StatusCode() == kStatusCancelRequested)
@@ -1624,21 +1656,39 @@ int16_t TZmodem::ReceiveEof() {
 int16_t TZmodem::ReceiveFinish() {
     SendHexHeader(kZFIN, filePosition_);
     timer_.Start(finishWait_);
+    quietTimer_.Start(kOverQuietTicks);
     oCount_ = 0;
+    ResetHeaderReader();
     state_ = kROver;
     return kStepByState;
 }
 
+// Every file is closed by now: the sender's "OO" only ends the session. A sender that
+// missed our ZFIN sends its own again and gets ours again; a line that stays quiet after
+// our ZFIN means the "OO" was lost or the sender gave up, and the session ends soon.
 int16_t TZmodem::ReceiveOver() {
     uint8_t c = 0;
-    while (port_->ByteReady() && port_->GetByte(&c)) {
+    while (TakeLineByte(c, false)) {
+        quietTimer_.Start(kOverQuietTicks);
         if (c == 'O' && ++oCount_ >= 2) {
             state_ = kREnd;
             return kStepByState;
         }
+        SetStatusCode(kStatusZmodemNoHeader);
+        FeedHeaderByte(c);
+        if (StatusCode() == kStatusZmodemGotHeader) {
+            ResetHeaderReader();
+            if (rxType_ == kZFIN && ++finCount_ < finishTries_) {
+                SetStatusCode(kStatusOk);
+                state_ = kRFinish;
+                return kStepByState;
+            }
+        }
     }
     SetStatusCode(kStatusOk);
-    if (timer_.Expired()) {
+    if (quietTimer_.Expired()) {
+        state_ = kREnd;
+    } else if (timer_.Expired()) {
         if (++finCount_ < finishTries_)
             state_ = kRFinish;
         else

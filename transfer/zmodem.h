@@ -93,9 +93,19 @@ public:
     // The attention string's break and pause.
     static constexpr int32_t kBreakMs = 500;
     static constexpr int32_t kPauseTicks = 18;
+    // The line quiet this long after our ZFIN: the sender's "OO" is not coming.
+    static constexpr int32_t kOverQuietTicks = 36;
 
 protected:
+    bool HoldsInput() const override { return aheadStart_ < aheadEnd_; }
+
     // --- Reading ------------------------------------------------------------------------------
+    // The line's bytes: first those read ahead, then the port's. Data subpackets are read
+    // from the port a block at a time (ahead on); the rest a byte at a time, so nothing
+    // after the session's last byte is taken from the terminal.
+    bool LineByteReady();
+    bool TakeLineByte(uint8_t& byte, bool ahead);
+    void FlushLineInput();
     // Header bytes while the port has any; stops at a complete header. Status 9937 (whole),
     // 9915 (bad check), 9902 (cancelled), 2923 (nothing and the timer ran out) or 9938.
     void ReadHeader();
@@ -181,6 +191,7 @@ protected:
     int16_t state_ = 0;
     int16_t readerState_ = 0;
     TTickTimer timer_;
+    TTickTimer quietTimer_;
     bool endOfFile_ = false;
     bool hexHalf_ = false;
     uint8_t hexHigh_ = 0;
@@ -223,6 +234,12 @@ protected:
     bool freshSubpacket_ = true;
     // The last header was hex: its line end may still come before the data.
     bool afterHex_ = false;
+    // The next ZRINIT follows a failed try: it waits a moment first.
+    bool retryPause_ = false;
+    static constexpr size_t kReadAhead = 1024;
+    std::array<uint8_t, kReadAhead> ahead_{};
+    size_t aheadStart_ = 0;
+    size_t aheadEnd_ = 0;
 };
 
 // The engine of protocol 7: an offered file that is already here, not longer than the

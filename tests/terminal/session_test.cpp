@@ -33,6 +33,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
+#include "transfer/abstract_protocol.h"
 
 namespace fs = std::filesystem;
 
@@ -617,6 +618,35 @@ TEST_F(SessionTest, ModemAndLineBuiltinsWorkOnTheDeviceInUse) {
     EXPECT_EQ(+Settings().CurrentDevice.BaudIndex, 3);
     ASSERT_NE(session_->Port(), nullptr);
     EXPECT_NE(session_->Port()->PortType(), kPortNull) << "the device's port is open again";
+}
+
+// A transfer engine that has read bytes ahead of what it used is stepped again soon, though
+// the receive queue is empty and the line is quiet.
+class THoldingEngine : public TAbstractProtocol {
+public:
+    using TAbstractProtocol::TAbstractProtocol;
+    int16_t StepReceive() override {
+        ++steps;
+        if (held > 0)
+            --held;
+        return kStepWaiting;
+    }
+    bool HoldsInput() const override { return held > 0; }
+    int held = 2;
+    int steps = 0;
+};
+
+TEST_F(SessionTest, ATransferHoldingReadBytesIsSteppedAgain) {
+    auto* engine = new THoldingEngine(session_->Port(), 0);
+    ASSERT_TRUE(session_->StartProtocol(engine, kDirectionReceive));
+    int handled = host_.requests;
+    session_->PumpOnLine();
+    EXPECT_EQ(engine->steps, 1);
+    EXPECT_EQ(host_.requests, handled + 1) << "bytes held: another run asked for";
+    handled = host_.requests;
+    session_->PumpOnLine();
+    EXPECT_EQ(engine->steps, 2);
+    EXPECT_EQ(host_.requests, handled) << "nothing held: the line or the timer wakes it";
 }
 
 } // namespace

@@ -302,6 +302,51 @@ TEST_F(BPlusHostTest, PicturesAreSavedShownAndEndWithCarriageReturn) {
     EXPECT_EQ(holding, 1);
 }
 
+// A GIF download into a partial GIF with pictures shown: the view is fed the whole picture
+// once, the old part first when the resume is taken (with the host's "TI" or without), and
+// only the new file when the host restarts it; a failed one leaves the old part as it was.
+TEST_F(BPlusHostTest, AResumedPictureIsShownWholeAndNeverHalfWritten) {
+    SetPictureFeedFactory([](void*, const std::string&, TAbstractProtocol&) -> TPictureFeed* {
+        return new TRecordingFeed;
+    });
+    Settings().Config.ViewGifs = 1;
+    const std::string data = "GIF89a" + RandomBytes(6000, 18);
+    const std::string photo = Down() + "/PHOTO.GIF";
+    struct {
+        const char* what;
+        std::string before;
+        bool sendInfo;
+        int failAfter;
+        bool ok;
+        std::string after; // the file at the end
+    } cases[] = {
+        {"resumed, with TI", data.substr(0, 2500), true, 0, true, data},
+        {"resumed, without TI", data.substr(0, 2500), false, 0, true, data},
+        {"restarted by the host", "GIF87a other", true, 0, true, data},
+        {"failed partway", data.substr(0, 1000), true, 3, false, data.substr(0, 1000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(photo, c.before);
+        TRecordingFeed::fed.clear();
+        TRecordingFeed::finished = 0;
+        TBPlusHostScript s;
+        s.name = "PHOTO.GIF";
+        s.data = data;
+        s.sendInfo = c.sendInfo;
+        s.failAfter = c.failAfter;
+        EXPECT_EQ(Run(s) == kStatusOk, c.ok);
+        EXPECT_EQ(TRecordingFeed::finished, 1);
+        // Whole, or a true beginning of the picture past the old part when it failed.
+        const std::string& fed = TRecordingFeed::fed;
+        EXPECT_EQ(fed.size() == data.size(), c.ok) << fed.size();
+        EXPECT_GT(fed.size(), c.before.size());
+        EXPECT_TRUE(fed == data.substr(0, fed.size()));
+        EXPECT_TRUE(ReadFile(photo) == c.after);
+        fs::remove(photo);
+    }
+}
+
 TEST_F(BPlusHostTest, UploadsGoOnlyWhereTheUserConfirmed) {
     std::string data = RandomBytes(7000, 16);
     fs::create_directories(Up() + "/SUB");

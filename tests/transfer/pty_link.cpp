@@ -72,10 +72,16 @@ void NonBlocking(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+// The faults of the way to the peer: those of the line, without the ones only we suffer.
+TLineFaults ToPeer(TLineFaults faults) {
+    faults.dropToUs.clear();
+    return faults;
+}
+
 } // namespace
 
 TPtyLink::TPtyLink(const std::string& folder, TLineFaults faults)
-    : faults_(faults), toPeerFilter_(faults, 0), toUsFilter_(faults, 1) {
+    : faults_(faults), toPeerFilter_(ToPeer(faults), 0), toUsFilter_(faults, 1) {
     char name[256] = {};
     if (openpty(&peerMaster_, &peerSlave_, nullptr, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
@@ -164,6 +170,10 @@ void TLineFilter::Pass(const char* data, size_t n, std::string& out) {
         uint8_t b = uint8_t(data[i]);
         if (faults_.sevenBit)
             b &= 0x7F;
+        if (faults_.dropToUs.find(char(b)) != std::string::npos) {
+            ++damaged_;
+            continue;
+        }
         if (faults_.dropPpm && Roll() < faults_.dropPpm) {
             ++damaged_;
             continue;

@@ -28,6 +28,8 @@ struct TLineFaults {
     uint32_t packetReorderPpm = 0;
     uint8_t packetMark = 0x01;
     uint8_t packetEnd = '\r';
+    // Bytes of these values are lost on their way to us (never on the way to the peer).
+    std::string dropToUs = {};
 };
 
 // One direction of the line: damages bytes and packets as the faults say.

@@ -3,9 +3,12 @@
 // that damages bytes.
 #include <iostream>
 
+#include <gif_lib.h>
+
 #include "app/settings.h"
 #include "tests/transfer/interop_support.h"
 #include "transfer/zmodem.h"
+#include "viewers/picture_decoder.h"
 
 namespace fs = std::filesystem;
 
@@ -60,11 +63,13 @@ protected:
         ResetSettings();
     }
     // Our receiver as the front end builds it.
-    std::unique_ptr<TRecoverZmodem> Receiver(TPtyLink& link, bool crc32) {
-        auto z = std::make_unique<TRecoverZmodem>(&link.Port(), crc32 ? kOptionZmodemCrc32 : 0);
+    std::unique_ptr<TRecoverZmodem> Receiver(TPtyLink& link, bool crc32, uint16_t more = 0) {
+        auto z = std::make_unique<TRecoverZmodem>(
+            &link.Port(), uint16_t((crc32 ? kOptionZmodemCrc32 : 0) | more));
         z->SetFileManagement(true, false, 1);
         z->SetDownloadDirectory(Ours());
         z->SetEventCallback(Record);
+        z->SetPictureParent(this); // pictures are shown when the options ask for it
         return z;
     }
     // sz with its options and the files; true when both ends ended well.
@@ -84,6 +89,7 @@ protected:
         ExpectBatch(Ours(), files);
         EXPECT_EQ(Count(kEventReceived), int(files.size())) << Events();
     }
+    int64_t Interrupt(const std::string& name, const std::string& data, uint16_t options = 0);
 };
 
 // --- sz to us ---------------------------------------------------------------------------
@@ -182,17 +188,19 @@ TEST_F(ZmodemInterop, FilesTheReceiverRefusesAreSkipped) {
 // --- Crash recovery ---------------------------------------------------------------------
 
 // sz is stopped partway through a file; the next run resumes near where it stopped.
-TEST_F(ZmodemInterop, ResumesAnInterruptedDownload) {
-    std::string data = RandomBytes(600 * 1024, 11);
-    WriteFile(Peer() + "/resume.bin", data);
-    SetTime(Peer() + "/resume.bin", kFileTime);
+// A download of the peer's file stopped past its half, the sender killed: what is on disk
+// then, a true beginning of the file (0 on a failed assertion).
+int64_t ZmodemInterop::Interrupt(const std::string& name, const std::string& data,
+                                 uint16_t options) {
+    WriteFile(Peer() + "/" + name, data);
+    SetTime(Peer() + "/" + name, kFileTime);
     {
         TLineFaults slow;
         slow.bytesPerSecond = 200000;
         TPtyLink link(dir_.Path(), slow);
-        TPeerProcess peer({"sz", "-q", "resume.bin"}, link, Peer(), Log());
-        auto z = Receiver(link, true);
-        ASSERT_EQ(z->StartProtocol(kDirectionReceive), 0);
+        TPeerProcess peer({"sz", "-q", name}, link, Peer(), Log());
+        auto z = Receiver(link, true, options);
+        EXPECT_EQ(z->StartProtocol(kDirectionReceive), 0);
         uint64_t end = MonotonicMs() + 20000;
         while (z->Position() < int64_t(data.size() / 2) && MonotonicMs() < end) {
             link.Relay();
@@ -200,12 +208,19 @@ TEST_F(ZmodemInterop, ResumesAnInterruptedDownload) {
             z->RunProtocolStep();
             link.Wait(1);
         }
-        ASSERT_GE(z->Position(), int64_t(data.size() / 2));
+        EXPECT_GE(z->Position(), int64_t(data.size() / 2));
     } // the sender is killed; our side goes with its file as it stood on disk
-    int64_t partial = int64_t(fs::file_size(Ours() + "/resume.bin"));
+    int64_t partial = int64_t(fs::file_size(Ours() + "/" + name));
+    EXPECT_GT(partial, 0);
+    EXPECT_LT(partial, int64_t(data.size()));
+    EXPECT_TRUE(ReadFile(Ours() + "/" + name) == data.substr(0, size_t(partial)));
+    return ::testing::Test::HasFailure() ? 0 : partial;
+}
+
+TEST_F(ZmodemInterop, ResumesAnInterruptedDownload) {
+    std::string data = RandomBytes(600 * 1024, 11);
+    int64_t partial = Interrupt("resume.bin", data);
     ASSERT_GT(partial, 0);
-    ASSERT_LT(partial, int64_t(data.size()));
-    ASSERT_EQ(ReadFile(Ours() + "/resume.bin"), data.substr(0, size_t(partial)));
 
     gEvents.clear();
     TPtyLink link(dir_.Path());
@@ -231,6 +246,112 @@ TEST_F(ZmodemInterop, ResumesAnInterruptedDownload) {
     EXPECT_LE(firstPosition, partial + 8192);
     EXPECT_TRUE(ReadFile(Ours() + "/resume.bin") == data);
     EXPECT_EQ(GetFileUnixTime(Ours() + "/resume.bin"), kFileTime);
+}
+
+// sz's closing "OO" lost on the line: the file is whole and the session ends well within
+// the finish wait of 30 s.
+TEST_F(ZmodemInterop, ALostOverAndOutEndsTheSession) {
+    const std::vector<TBatchFile> files = {{"last.txt", "every byte here, and no capital o\n"}};
+    WriteBatch(Peer(), files);
+    TLineFaults faults;
+    faults.dropToUs = "O";
+    TPtyLink link(dir_.Path(), faults);
+    TPeerProcess peer({"sz", "-q", "last.txt"}, link, Peer(), Log());
+    auto z = Receiver(link, true);
+    ASSERT_EQ(z->StartProtocol(kDirectionReceive), 0);
+    EXPECT_EQ(RunTransfer(*z, link, 20), 0) << " state " << z->State() << " " << Events();
+    EXPECT_GT(link.Damaged(), 0u) << "the filter took the OO";
+    ExpectBatch(Ours(), files);
+    EXPECT_EQ(Count(kEventReceived), 1) << Events();
+    peer.Wait(5000);
+}
+
+// --- A resumed picture -------------------------------------------------------------------
+
+constexpr int kPictureWidth = 800, kPictureHeight = 700;
+
+// The pixels a picture view drew, decoded as the bytes came.
+class TDecodedPicture : public TPictureFeed, public TDecoderOutput {
+public:
+    static inline std::vector<uint8_t> pixels;
+    static inline bool complete = false;
+    static inline int finished = 0;
+    explicit TDecodedPicture(const std::string& name) : decoder_(MakePictureDecoder(name, *this)) {
+        pixels.assign(size_t(kPictureWidth) * kPictureHeight, 0);
+        complete = false;
+    }
+    void FeedPictureData(const uint8_t* bytes, size_t count) override {
+        if (decoder_->Write(bytes, count) == 0)
+            refused_ = true;
+    }
+    void FinishPicture() override {
+        complete = !refused_ && decoder_->Complete();
+        ++finished;
+        delete this;
+    }
+    bool BeginImage(int16_t width, int16_t height, int16_t) override {
+        return width == kPictureWidth && height == kPictureHeight;
+    }
+    void SetPalette(const TPaletteEntry*, int16_t) override {}
+    void WriteRow(int16_t x, int16_t y, int16_t count, const uint8_t* row) override {
+        if (y >= 0 && y < kPictureHeight && x >= 0 && x + count <= kPictureWidth)
+            std::copy_n(row, count, pixels.begin() + ptrdiff_t(y) * kPictureWidth + x);
+    }
+
+private:
+    std::unique_ptr<TAbstractDecoder> decoder_;
+    bool refused_ = false;
+};
+
+// A GIF of noisy pixels (about as long as its pixels: little for LZW to gain).
+std::string NoisyGif(const std::string& path, std::vector<uint8_t>& pixels) {
+    std::string noise = RandomBytes(pixels.size(), 19);
+    std::copy(noise.begin(), noise.end(), pixels.begin());
+    std::vector<GifColorType> colours(256);
+    for (int i = 0; i < 256; ++i)
+        colours[size_t(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (!gif)
+        return "";
+    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    bool ok = EGifPutScreenDesc(gif, kPictureWidth, kPictureHeight, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, kPictureWidth, kPictureHeight, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < kPictureHeight; ++y)
+        ok =
+            EGifPutLine(gif, pixels.data() + ptrdiff_t(y) * kPictureWidth, kPictureWidth) == GIF_OK;
+    GifFreeMapObject(map);
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    return ok ? ReadFile(path) : "";
+}
+
+// A GIF download killed halfway and resumed from sz -r with pictures shown: the view is fed
+// the part already on disk first, and draws the whole picture.
+TEST_F(ZmodemInterop, AResumedPictureIsDrawnWhole) {
+    std::vector<uint8_t> expected(size_t(kPictureWidth) * kPictureHeight);
+    const std::string gif = NoisyGif(dir_.File("reference.gif"), expected);
+    ASSERT_GT(gif.size(), 400000u);
+    SetPictureFeedFactory([](void*, const std::string& name, TAbstractProtocol&) -> TPictureFeed* {
+        return new TDecodedPicture(name);
+    });
+    TDecodedPicture::finished = 0;
+    int64_t partial = Interrupt("Photo.GIF", gif, kOptionViewPictures);
+    ASSERT_GT(partial, 0);
+    ASSERT_EQ(TDecodedPicture::finished, 1) << "the first view was closed with the transfer";
+    EXPECT_FALSE(TDecodedPicture::complete);
+
+    gEvents.clear();
+    TPtyLink link(dir_.Path());
+    TPeerProcess peer({"sz", "-q", "-r", "Photo.GIF"}, link, Peer(), Log());
+    auto z = Receiver(link, true, kOptionViewPictures);
+    ASSERT_EQ(z->StartProtocol(kDirectionReceive), 0);
+    EXPECT_EQ(RunTransfer(*z, link, 30), 0) << ReadFile(Log()) << Events();
+    EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(Log());
+    SetPictureFeedFactory(nullptr);
+    EXPECT_TRUE(ReadFile(Ours() + "/Photo.GIF") == gif);
+    EXPECT_EQ(TDecodedPicture::finished, 2);
+    EXPECT_TRUE(TDecodedPicture::complete);
+    EXPECT_TRUE(TDecodedPicture::pixels == expected) << "the picture equals the reference";
 }
 
 struct TMismatchCase {

@@ -164,6 +164,71 @@ TEST_F(ZmodemReceive, UpperCaseHexFailsItsCheck) {
     EXPECT_EQ(z_.TotalErrors(), 1);
 }
 
+// The first ZRINIT goes at once; only a try that failed waits a moment before the next.
+TEST_F(ZmodemReceive, AnswersAtOnceAndPausesOnlyToTryAgain) {
+    z_.StartProtocol(kDirectionReceive);
+    Steps(z_);
+    EXPECT_EQ(port_.TakeSent().substr(0, 6), "**\x18"
+                                             "B01");
+    clock_.AdvanceTicks(1093); // no answer
+    Steps(z_);
+    EXPECT_EQ(port_.TakeSent(), "");
+    clock_.AdvanceTicks(10);
+    Steps(z_);
+    EXPECT_EQ(port_.TakeSent().substr(0, 6), "**\x18"
+                                             "B01");
+}
+
+// After the sender's ZFIN and ours: the "OO" ends the session; a ZFIN of the sender again
+// is answered again; a line that stays quiet ends it too, long before the finish wait.
+TEST_F(ZmodemReceive, TheFinishEndsOnOverOrOnAQuietLine) {
+    const std::string fin = TZmodem::HexHeader(kZFIN, kZero);
+    struct {
+        const char* name;
+        std::vector<std::string> sender; // one step each, a tick apart
+        int ticksAfter;
+        int zfinAnswers;
+        bool finished;
+    } cases[] = {
+        {"over and out", {fin, "OO"}, 0, 1, true},
+        {"over and out in pieces", {fin, "O", "O"}, 0, 1, true},
+        {"our ZFIN lost", {fin, fin, "OO"}, 0, 2, true},
+        {"lost over and out", {fin}, TZmodem::kOverQuietTicks + 1, 1, true},
+        {"still waiting", {fin}, TZmodem::kOverQuietTicks - 2, 1, false},
+        {"noise keeps it waiting", {fin, "x", "y"}, TZmodem::kOverQuietTicks - 2, 1, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakePort port;
+        TRecoverZmodem z(&port, kOptionZmodemCrc32);
+        z.SetDownloadDirectory(dir_.Path());
+        z.StartProtocol(kDirectionReceive);
+        Steps(z);
+        port.TakeSent();
+        std::string answers;
+        for (const std::string& bytes : c.sender) {
+            port.PeerSends(bytes);
+            Steps(z);
+            answers += port.TakeSent();
+            clock_.AdvanceTicks(1);
+        }
+        clock_.AdvanceTicks(c.ticksAfter);
+        EXPECT_EQ(Steps(z), c.finished);
+        answers += port.TakeSent();
+        int zfins = 0;
+        for (size_t at = answers.find("**\x18"
+                                      "B08");
+             at != std::string::npos; at = answers.find("**\x18"
+                                                        "B08",
+                                                        at + 1))
+            ++zfins;
+        EXPECT_EQ(zfins, c.zfinAnswers) << testing::PrintToString(answers);
+        if (c.finished) {
+            EXPECT_EQ(StatusCode(), kStatusOk);
+        }
+    }
+}
+
 TEST_F(ZmodemReceive, FiveCansCancel) {
     Start();
     Answer("\x18\x18\x18\x18\x18\x18\x18\x18");
