@@ -1,7 +1,7 @@
 // The program's Fax menu (Qt offscreen): what is enabled when, Receive without a fax
 // device, the receive log stepped by the terminal's own pump while it runs modally, and
 // Hangup grey while a fax session shows its progress; the log's View opening the viewer, and a
-// manual fax dialed, rasterised and sent to a class 2 modem double on the program's port.
+// Print sending the selected fax through the program's printer into a PDF (pdfinfo).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/bor_printer.h"
 #include "app/device_binding.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
@@ -234,6 +235,47 @@ TEST_F(FaxWiringTest, TheLogsViewOpensTheViewerOnTheSelectedFax) {
     EXPECT_EQ(look.status, "Page 1 of 3");
     EXPECT_EQ(look.viewers.front()->PageView().PageData().LineCount(), 30);
     EXPECT_EQ(OpenViewers().size(), 1u) << "the viewer outlives the log";
+}
+
+TEST_F(FaxWiringTest, TheLogsPrintSendsTheSelectedFaxIntoAPdf) {
+    ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("in")));
+    WriteReceivedFax(dir_.File("in/FAXaaaaaa"), {30, 40, 50});
+    WriteReceivedFax(dir_.File("in/FAXbbbbbb"), {30});
+    const std::string pdf = dir_.File("log.pdf");
+    ASSERT_NE(Printer(), nullptr);
+    Printer()->SetOutputFile(pdf);
+    struct TLook {
+        bool dialogSeen = false;
+        size_t listed = 0;
+    } look;
+    WhenModal(
+        [](void* data) {
+            auto* l = static_cast<TLook*>(data);
+            fax::TFaxRcvdLogDialog* log = fax::FaxReceiveLogDialog();
+            if (!log)
+                return;
+            l->listed = log->Log().Entries().size();
+            // The fax of three pages.
+            for (size_t i = 0; i < l->listed; ++i)
+                if (log->Log().Entries()[i].path.find("FAXaaaaaa") != std::string::npos)
+                    SendMessage(log->GetDlgItem(101), LB_SETSEL, 1, LPARAM(i));
+            // The print dialog, answered with OK.
+            WhenModalOver(
+                log->GetHandle(),
+                [](void* data) {
+                    static_cast<TLook*>(data)->dialogSeen = true;
+                    ClickButton(ActiveModalDialog(), IDOK);
+                },
+                l);
+            ClickButton(log->GetHandle(), 104);
+            ClickButton(log->GetHandle(), 10);
+        },
+        &look);
+    MainWindow()->CmFaxReceiveLog();
+    Printer()->SetOutputFile("");
+    EXPECT_EQ(look.listed, 2u);
+    EXPECT_TRUE(look.dialogSeen);
+    EXPECT_EQ(PdfPages(pdf), 3);
 }
 
 } // namespace
