@@ -273,7 +273,7 @@ int TClass1Fax::SendPage(TRasterFaxReader& file) {
 // type in LastFrameType).
 bool TClass1Fax::EndPage(uint8_t fcf) {
     ShowStatus(kStrFaxWaiting);
-    if (!WaitResponse(TModemResult::kOk, 15)) {
+    if (!WaitResponse(TModemResult::kOk, 15 + PageLineSeconds())) {
         SetDataFlow(false);
         return false;
     }

@@ -109,10 +109,10 @@ void TClass2Fax::ParseResponse(std::string_view line) {
     }
 }
 
-bool TClass2Fax::WaitFinal() {
+bool TClass2Fax::WaitFinal(int seconds) {
     std::string line;
     for (;;) {
-        if (!ReadLine(line, 20))
+        if (!ReadLine(line, seconds))
             return false;
         if (line == "OK" || line == "CONNECT")
             return true;
@@ -153,7 +153,7 @@ int TClass2Fax::SendPage(TRasterFaxReader& file) {
 }
 
 bool TClass2Fax::EndPage(const char* command) {
-    if (!WaitFinal()) {
+    if (!WaitFinal(20 + PageLineSeconds())) {
         SetDataFlow(false);
         return false;
     }

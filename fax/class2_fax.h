@@ -37,7 +37,7 @@ protected:
     void AbortSend() override;
 
 private:
-    bool WaitFinal();
+    bool WaitFinal(int seconds = 20);
     std::string LocalIdCommand() const;
     bool EndPage(const char* command);
 

@@ -262,9 +262,17 @@ bool TAbstractFax::SetDataFlow(bool entering) {
     return drained;
 }
 
+int TAbstractFax::PageLineSeconds() const {
+    const int64_t need =
+        (int64_t(pageBytes_) * 8 + SpeedOfIndex(speedIndex_) - 1) / SpeedOfIndex(speedIndex_);
+    return int(std::clamp<int64_t>(need - pageTimer_.ElapsedSeconds(), 0, 3600));
+}
+
 int TAbstractFax::SendPageData(TRasterFaxReader& file) {
     ShowStatus(kStrSendingPage);
     SetDataFlow(true);
+    pageTimer_.Start(0);
+    pageBytes_ = 0;
     const size_t minBytes =
         size_t(MinimumScanMs(scanTime_, fine_)) * size_t(SpeedOfIndex(speedIndex_)) / 8000;
     std::vector<uint8_t> block;
@@ -275,6 +283,7 @@ int TAbstractFax::SendPageData(TRasterFaxReader& file) {
         if (record != TRasterRecord::kLine) {
             if (!WriteData(kRtcWithEnd, sizeof kRtcWithEnd))
                 return kPageError;
+            pageBytes_ += sizeof kRtcWithEnd;
             return record == TRasterRecord::kEndOfFile ? kPageLast : kPageMore;
         }
         std::span<const uint8_t> line = file.Line();
@@ -289,6 +298,7 @@ int TAbstractFax::SendPageData(TRasterFaxReader& file) {
         }
         if (!WriteData(block.data(), block.size()))
             return kPageError;
+        pageBytes_ += block.size();
         FaxWait(port_);
     }
 }

@@ -154,6 +154,9 @@ protected:
     virtual void AbortSend() = 0;
 
     int SendPageData(TRasterFaxReader& file);
+    // Seconds the line still needs for the page data written so far: the host's driver may
+    // hold more than its queue shows, and the modem answers only once the page is out.
+    int PageLineSeconds() const;
     bool ReceivePageData(std::vector<uint8_t>& page);
 
     bool ReadLine(std::string& line, int seconds);
@@ -193,6 +196,9 @@ protected:
     bool softwareFlow_ = false;
     // A page that could not be kept (too large) ends the receive as failed.
     bool writeFailed_ = false;
+    // The page being sent: since its data began, and its bytes so far.
+    TTickTimer pageTimer_;
+    size_t pageBytes_ = 0;
 };
 
 } // namespace fax

@@ -1,6 +1,10 @@
 #include "phonebook/entry_icons.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/settings.h"
 #include "platform/sys/data_folder.h"
@@ -197,4 +201,36 @@ int TFaxDatabase::Write(const TFaxSendRecord& record, int32_t id) {
 
 int TFaxDatabase::Delete(int32_t id) {
     return id > 0 && Free(id);
+}
+
+std::string FaxSpoolFolder() {
+    std::error_code ec;
+    const std::string temp = std::filesystem::temp_directory_path(ec).string();
+    if (ec)
+        return {};
+    const std::string folder = hostfs::JoinPath(temp, "zvfax-" + std::to_string(geteuid()));
+    return hostfs::EnsurePrivateFolder(folder) ? folder : std::string();
+}
+
+std::string NewSpooledFaxFile() {
+    const std::string folder = FaxSpoolFolder();
+    if (folder.empty())
+        return {};
+    std::string path = hostfs::CreateUniqueFile(folder, "FAX");
+    if (path.size() >= sizeof TFaxSendRecord{}.rasterFile) {
+        std::remove(path.c_str());
+        return {};
+    }
+    return path;
+}
+
+bool IsSpooledFaxFile(const std::string& path) {
+    const std::string name = hostfs::FileNamePart(path);
+    if (name.rfind("FAX", 0) != 0)
+        return false;
+    const std::string folder = FaxSpoolFolder();
+    if (folder.empty() || hostfs::JoinPath(folder, name) != path)
+        return false;
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

@@ -123,6 +123,17 @@ static_assert(offsetof(TFaxSendRecord, coverFile) == 147);
 static_assert(offsetof(TFaxSendRecord, rasterFile) == 227);
 static_assert(offsetof(TFaxSendRecord, font) == 307);
 
+// The private folder of rasterised fax files: "zvfax-" and the user's id in the temporary
+// folder, owner-only, made when missing; "" when it is missing and cannot be made, or is not
+// the user's alone.
+std::string FaxSpoolFolder();
+// A new empty file "FAX" + six characters in the spool folder whose name fits a record's
+// rasterised-file field; "" when none can be made.
+std::string NewSpooledFaxFile();
+// Whether a record's rasterised-file name is a file of the spool folder: a name pointing
+// anywhere else is neither sent nor deleted.
+bool IsSpooledFaxFile(const std::string& path);
+
 class TFaxDatabase : public TBlockFile {
 public:
     static constexpr uint16_t kGranularity = 357;

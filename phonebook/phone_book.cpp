@@ -323,7 +323,7 @@ void TPhoneBook::DeleteFax(TPhoneEntry& entry) {
     if (!fax_ || entry.FAXRECORD == 0)
         return;
     TFaxSendRecord fax;
-    if (fax_->Read(fax, entry.FAXRECORD) && fax.rasterFile[0] && hostfs::FileExists(fax.rasterFile))
+    if (fax_->Read(fax, entry.FAXRECORD) && IsSpooledFaxFile(fax.rasterFile))
         std::remove(fax.rasterFile);
     fax_->Delete(entry.FAXRECORD);
     entry.FAXRECORD = 0;

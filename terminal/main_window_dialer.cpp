@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "app/activity_log.h"
 #include "app/device_binding.h"
@@ -26,7 +25,6 @@
 #include "phonebook/phone_book.h"
 #include "phonebook/phone_window.h"
 #include "phonebook/phone_window_dial.h"
-#include "platform/sys/host_files.h"
 #include "script/runtime/dial_builtins.h"
 #include "script/runtime/script_window_host.h"
 #include "terminal/main_window.h"
@@ -68,21 +66,6 @@ template <size_t N> void StoreField(char (&field)[N], const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
-// A new empty file "FAX" + six characters in the temporary folder that fits a job's
-// rasterised-file field; "" when none could be made.
-std::string NewRasterFile() {
-    std::error_code ec;
-    const std::string folder = std::filesystem::temp_directory_path(ec).string();
-    if (ec)
-        return {};
-    std::string path = hostfs::CreateUniqueFile(folder, "FAX");
-    if (path.size() >= sizeof TFaxSendRecord{}.rasterFile) {
-        std::remove(path.c_str());
-        return {};
-    }
-    return path;
-}
-
 // The Dialer windows, with the terminal window's scripts and Quicklearn behind the logon,
 // and the fax engines behind a fax entry: its job rasterised, then sent on the port.
 class TMainDialerHooks : public TDialerWindowHooks {
@@ -100,7 +83,7 @@ public:
     }
     bool FaxJobRasterized() override {
         const std::string raster = FieldString(w_.FaxJob().rasterFile);
-        return !raster.empty() && hostfs::FileExists(raster);
+        return IsSpooledFaxFile(raster);
     }
     bool StartRasterize(const TPhoneEntry& entry) override {
         TFaxSendRecord& job = w_.FaxJob();
@@ -116,7 +99,7 @@ public:
                                                                 FormatCurrentDate(DatePicture(0)),
                                                                 FormatCurrentTime(TimePicture(1))};
         std::copy(std::begin(values), std::end(values), vars.values.begin());
-        const std::string raster = NewRasterFile();
+        const std::string raster = NewSpooledFaxFile();
         if (raster.empty())
             return false;
         font_ = FontSpecOf(job.font);
@@ -164,7 +147,7 @@ public:
     }
     bool SendFax(const std::string& number, const std::string& name) override {
         const std::string raster = FieldString(w_.FaxJob().rasterFile);
-        if (raster.empty())
+        if (!IsSpooledFaxFile(raster))
             return false;
         return call_.Send(fax::OpenFaxSendStatus(&w_), number, name, raster);
     }
@@ -172,7 +155,7 @@ public:
     void DeleteRasterizedFile() override {
         TFaxSendRecord& job = w_.FaxJob();
         const std::string raster = FieldString(job.rasterFile);
-        if (!raster.empty())
+        if (IsSpooledFaxFile(raster))
             std::remove(raster.c_str());
         StoreField(job.rasterFile, std::string());
     }

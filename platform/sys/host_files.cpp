@@ -289,6 +289,19 @@ std::string CreateUniqueFile(const std::string& folder, std::string_view prefix)
     return path;
 }
 
+bool EnsurePrivateFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
 std::FILE* OpenFile(const std::string& path, TOpenFor how) {
     int fd = how == TOpenFor::kRead ? open(path.c_str(), O_RDONLY | O_CLOEXEC)
              : how == TOpenFor::kUpdate

@@ -68,6 +68,11 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view data) 
 // that make the name unique there; its path, or "" (errno set) when none can be made.
 std::string CreateUniqueFile(const std::string& folder, std::string_view prefix);
 
+// A folder only its owner can use: made (mode 0700) when missing, else accepted only as a
+// real folder of the effective user with no access for group or others. False (errno set)
+// otherwise.
+bool EnsurePrivateFolder(const std::string& path);
+
 // A file of the transfer code as a stream that is closed on exec. kCreateNew makes a new
 // file for writing and fails when anything has the name, a symbolic link included, so
 // nothing planted there can redirect the write. kUpdate opens an existing regular file for

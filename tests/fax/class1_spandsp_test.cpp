@@ -1,7 +1,8 @@
 // Class 1 in real time: the program's port on a pty whose other side is spandsp's T.31
 // modem joined in sample time to spandsp's T.30 terminal (tests/fax/spandsp/t31_harness.c).
 // A fine document of two pages goes out as the dialer sends it; the terminal's TIFF holds
-// the very rows, and the identifiers arrive both ways.
+// the very rows, and the identifiers arrive both ways. Faults: noise forcing a step-down, a
+// V.27 ter-only far end, bytes lost on the line.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -22,59 +23,17 @@
 #include "platform/comm/comm_driver.h"
 #include "platform/sys/io_watch.h"
 #include "ports/window_port.h"
+#include "tests/fax/spandsp_harness.h"
+#include "tests/fax/t4_test_support.h"
 #include "tests/support/fax_modem_script.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace fax;
+using faxtest::THarness;
 
 namespace {
 
 using TRow = std::array<uint8_t, kT4RowBytes>;
-
-// The harness as a child process; its output lines.
-class THarness {
-public:
-    // send: a TIFF the harness's terminal calls to send; empty: it answers and receives.
-    THarness(const std::string& tiff, int seconds, const std::string& send = "") {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            // spandsp keeps a queue to the end of the process.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            close(out[0]);
-            close(out[1]);
-            const std::string time = std::to_string(seconds);
-            execl(ZV_T31_HARNESS, ZV_T31_HARNESS, tiff.c_str(), time.c_str(),
-                  send.empty() ? static_cast<char*>(nullptr) : send.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        out_ = fdopen(out[0], "r");
-    }
-    ~THarness() {
-        if (out_)
-            std::fclose(out_);
-        if (pid_ > 0)
-            waitpid(pid_, nullptr, 0);
-    }
-    std::string Line() {
-        char buf[512] = {};
-        if (!out_ || !std::fgets(buf, sizeof buf, out_))
-            return {};
-        std::string s = buf;
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-            s.pop_back();
-        return s;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::FILE* out_ = nullptr;
-};
 
 // COM1 on the harness's pty, the sessions' waits polling it.
 struct TFaxLine {
@@ -103,27 +62,56 @@ TRow PatternRow(int page, int line) {
     return row;
 }
 
-TEST(Class1Spandsp, AFinePagePairReachesTheTerminal) {
-    TScratchDir dir;
-    constexpr int kLines = 200;
-    // The document, as the rasteriser writes it.
-    const std::string doc = dir.File("doc.raster");
-    {
-        TRasterFaxWriter w(doc);
-        uint8_t code[kT4LineBufferBytes];
-        for (int page = 0; page < 2; ++page) {
-            if (page)
-                w.EndPage();
-            for (int line = 0; line < kLines; ++line) {
-                const TRow row = PatternRow(page, line);
-                ASSERT_TRUE(w.WriteLine(code, EncodeT4Line(row.data(), code)));
-            }
+constexpr int kLines = 200;
+
+// A fine document of two pages, as the rasteriser writes it.
+void WriteFineDocument(const std::string& doc) {
+    TRasterFaxWriter w(doc);
+    uint8_t code[kT4LineBufferBytes];
+    for (int page = 0; page < 2; ++page) {
+        if (page)
+            w.EndPage();
+        for (int line = 0; line < kLines; ++line) {
+            const TRow row = PatternRow(page, line);
+            ASSERT_TRUE(w.WriteLine(code, EncodeT4Line(row.data(), code)));
         }
-        ASSERT_TRUE(w.Commit());
     }
-    const std::string tiff = dir.File("received.tif");
-    THarness harness(tiff, 150);
+    ASSERT_TRUE(w.Commit());
+}
+
+std::vector<uint8_t> WantedRow(int page, int row) {
+    const TRow r = PatternRow(page, row);
+    return {r.begin(), r.end()};
+}
+
+// One call of the fine document to the harness's terminal with the given faults.
+struct TSendRun {
+    bool sent = false;
+    bool open = false;
+    std::string remoteId;
+    faxtest::TRecordingStatus::TLog log;
+    faxtest::THarnessResult result;
+    std::string resultLine;
+    std::string tiff;
+    // What the call showed, for a failure's message.
+    std::string Trace() const {
+        std::string t = "harness: " + resultLine + "; statuses:";
+        for (uint16_t s : log.statuses)
+            t += " " + std::to_string(s);
+        t += "; speeds:";
+        for (const std::string& s : log.speeds)
+            t += " " + s;
+        return t;
+    }
+};
+
+void SendFine(const TScratchDir& dir, TSendRun& run, std::vector<std::string> faults = {}) {
+    const std::string doc = dir.File("doc.raster");
+    WriteFineDocument(doc);
+    run.tiff = dir.File("received.tif");
+    THarness harness(run.tiff, 150, "", std::move(faults));
     TFaxLine com1(dir, harness.Line());
+    run.open = com1.open;
     ASSERT_TRUE(com1.open) << CommOpenProblem();
     TWindowPort& port = com1.port;
 
@@ -135,44 +123,91 @@ TEST(Class1Spandsp, AFinePagePairReachesTheTerminal) {
     std::string line;
     while (ReadPortLine(port, line, 255, 30) && line != "CONNECT") {
     }
-    ASSERT_EQ(line, "CONNECT");
-    faxtest::TRecordingStatus::TLog log;
-    EXPECT_TRUE(call.Send(std::make_unique<faxtest::TRecordingStatus>(log), "5550100", "Far", doc));
-    // Sent right-justified, as T.30 has it: blanks, then the number.
-    EXPECT_EQ(call.Engine()->RemoteId(), std::string(13, ' ') + "5550100");
-    EXPECT_EQ(log.statuses.back(), kStrFaxCompleted);
-    EXPECT_EQ(log.speeds.back(), std::string("9600"));
+    if (line == "CONNECT") {
+        run.sent =
+            call.Send(std::make_unique<faxtest::TRecordingStatus>(run.log), "5550100", "Far", doc);
+        run.remoteId = call.Engine()->RemoteId();
+    }
     call.End();
     com1.Close();
+    run.resultLine = harness.Line();
+    run.result = faxtest::ParseResult(run.resultLine);
+}
 
-    const std::string result = harness.Line();
-    EXPECT_EQ(result.rfind("pages 2 status 0 remote 5551234", 0), 0u) << result;
-
+TEST(Class1Spandsp, AFinePagePairReachesTheTerminal) {
+    TScratchDir dir;
+    TSendRun run;
+    SendFine(dir, run);
+    EXPECT_TRUE(run.sent) << run.Trace();
+    // Sent right-justified, as T.30 has it: blanks, then the number.
+    EXPECT_EQ(run.remoteId, std::string(13, ' ') + "5550100");
+    ASSERT_FALSE(run.log.statuses.empty());
+    EXPECT_EQ(run.log.statuses.back(), kStrFaxCompleted);
+    EXPECT_EQ(run.log.speeds.back(), std::string("9600"));
+    EXPECT_EQ(run.result.pages, 2);
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.result.remote, "5551234");
+    EXPECT_EQ(run.result.rate, 9600);
     // The terminal's TIFF: two fine pages of 1728 pixels with our rows (0 white there).
-    TIFF* t = TIFFOpen(tiff.c_str(), "r");
-    ASSERT_NE(t, nullptr);
-    int pages = 0;
-    do {
-        uint32_t width = 0, height = 0;
-        float yres = 0;
-        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
-        TIFFGetField(t, TIFFTAG_YRESOLUTION, &yres);
-        EXPECT_EQ(width, 1728u);
-        EXPECT_GE(height, uint32_t(kLines));
-        EXPECT_GT(yres, 150.0f) << "fine";
-        std::vector<uint8_t> scan(size_t(TIFFScanlineSize(t)));
-        for (int r = 0; r < kLines; ++r) {
-            ASSERT_EQ(TIFFReadScanline(t, scan.data(), uint32_t(r), 0), 1);
-            const TRow want = PatternRow(pages, r);
-            ASSERT_EQ(std::vector<uint8_t>(scan.begin(), scan.begin() + kT4RowBytes),
-                      std::vector<uint8_t>(want.begin(), want.end()))
-                << "page " << pages << " row " << r;
+    EXPECT_EQ(faxtest::CheckTiffPages(run.tiff, true, kLines, WantedRow), 2);
+}
+
+// White noise this loud (dBm0) on the modem's signal spoils the training check at 9600 but
+// not at the lower speeds.
+constexpr const char* kNoise = "-42";
+
+// Noise on the line spoils the training check at 9600: the terminal answers FTT and the
+// call goes on at a lower speed, the pages intact.
+TEST(Class1Spandsp, NoiseForcesAStepDown) {
+    TScratchDir dir;
+    TSendRun run;
+    SendFine(dir, run, {"-n", kNoise});
+    EXPECT_TRUE(run.sent) << run.Trace();
+    ASSERT_FALSE(run.log.speeds.empty());
+    EXPECT_EQ(run.log.speeds.front(), std::string("9600"));
+    EXPECT_NE(run.log.speeds.back(), std::string("9600")) << "no step-down";
+    EXPECT_EQ(run.result.pages, 2);
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_LT(run.result.rate, 9600);
+    EXPECT_EQ(std::to_string(run.result.rate), run.log.speeds.back());
+    EXPECT_EQ(faxtest::CheckTiffPages(run.tiff, true, kLines, WantedRow), 2);
+}
+
+// A far end of V.27 ter only offers 2400 and 4800: the DCS asks for 4800.
+TEST(Class1Spandsp, AV27terMachineIsSentAt4800) {
+    TScratchDir dir;
+    TSendRun run;
+    SendFine(dir, run, {"-v"});
+    EXPECT_TRUE(run.sent) << run.Trace();
+    ASSERT_FALSE(run.log.speeds.empty());
+    EXPECT_EQ(run.log.speeds.back(), std::string("4800"));
+    EXPECT_EQ(run.result.rate, 4800);
+    EXPECT_EQ(run.result.pages, 2);
+    EXPECT_EQ(faxtest::CheckTiffPages(run.tiff, true, kLines, WantedRow), 2);
+}
+
+// Bytes lost on their way from the modem (OKs, CONNECTs, frames cut short): the call either
+// delivers the very pages or fails cleanly, and every wait ends well within the harness's
+// time.
+TEST(Class1Spandsp, BytesLostOnTheLineNeverMakeAFalseFrame) {
+    TScratchDir dir;
+    TSendRun run;
+    const auto start = std::chrono::steady_clock::now();
+    SendFine(dir, run, {"-d", "3000", "-s", "7"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(145));
+    ASSERT_FALSE(run.log.statuses.empty()) << run.Trace();
+    EXPECT_GT(run.result.dropped, 0) << run.Trace();
+    if (run.sent) {
+        EXPECT_EQ(run.log.statuses.back(), kStrFaxCompleted) << run.Trace();
+        EXPECT_EQ(run.result.pages, 2) << run.Trace();
+        EXPECT_EQ(faxtest::CheckTiffPages(run.tiff, true, kLines, WantedRow), run.result.pages);
+    } else {
+        EXPECT_NE(run.log.statuses.back(), kStrFaxCompleted) << run.Trace();
+        // Whatever reached the terminal is whole pages of ours.
+        if (run.result.pages > 0) {
+            EXPECT_EQ(faxtest::CheckTiffPages(run.tiff, true, kLines, WantedRow), run.result.pages);
         }
-        ++pages;
-    } while (TIFFReadDirectory(t));
-    TIFFClose(t);
-    EXPECT_EQ(pages, 2);
+    }
 }
 
 // A Group 3 TIFF of normal pages as a fax machine keeps them.
@@ -223,7 +258,6 @@ public:
 
 TEST(Class1Spandsp, TheAutomaticReceiverTakesACall) {
     TScratchDir dir;
-    constexpr int kLines = 200;
     const std::string source = dir.File("send.tif");
     WriteTiff(source, 2, kLines);
     THarness harness(dir.File("unused.tif"), 150, source);
@@ -243,8 +277,10 @@ TEST(Class1Spandsp, TheAutomaticReceiverTakesACall) {
         }
     }
     com1.Close();
-    const std::string result = harness.Line();
-    EXPECT_EQ(result.rfind("pages 2 status 0 remote 5551234", 0), 0u) << result;
+    const faxtest::THarnessResult result = faxtest::ParseResult(harness.Line());
+    EXPECT_EQ(result.pages, 2);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.remote, "5551234");
     ASSERT_EQ(host.logged.size(), 1u);
     EXPECT_EQ(host.plays, 1);
     EXPECT_TRUE(host.messages.empty());
@@ -257,17 +293,9 @@ TEST(Class1Spandsp, TheAutomaticReceiverTakesACall) {
         std::vector<uint8_t> data;
         ASSERT_TRUE(file.ReadPage(p, data));
         // The first line after the first EOL is the page's first row (white as 1).
-        size_t bit = 0;
-        for (int zeros = 0; bit < data.size() * 8; ++bit) {
-            const int b = (data[bit / 8] >> (bit % 8)) & 1;
-            if (b && zeros >= 11)
-                break;
-            zeros = b ? 0 : zeros + 1;
-        }
-        ++bit;
-        ASSERT_LT(bit / 8, data.size());
-        uint8_t row[kT4RowBytes];
-        DecodeT4Line(std::span(data).subspan(bit / 8), int(bit % 8), row);
+        const std::vector<size_t> eols = faxtest::FindEols(data);
+        ASSERT_FALSE(eols.empty());
+        const TRow row = faxtest::DecodeAt(data, eols.front());
         const TRow want = PatternRow(int(p), 0);
         for (int i = 0; i < kT4RowBytes; ++i)
             ASSERT_EQ(row[i], uint8_t(~want[size_t(i)])) << "page " << p << " byte " << i;

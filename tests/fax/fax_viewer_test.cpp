@@ -223,19 +223,6 @@ TEST(FaxViewer, FaxesThatCannotBeShownAreRefused) {
     EXPECT_EQ(printed.caption, "Error");
 }
 
-int PdfPages(const std::string& pdf) {
-    std::string info;
-    if (FILE* p = popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            info.append(buf, n);
-        pclose(p);
-    }
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
 TEST(FaxViewer, PrintsEveryPageIntoAPdf) {
     TScratchDir dir;
     fax::TFaxData fax(MakeFax(dir, {400, 250}, false));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "phonebook/entry_icons.h"
@@ -181,6 +182,88 @@ TEST(FaxDatabase, RecordsRoundTrip) {
     ASSERT_EQ(db.Delete(id), 1);
     EXPECT_EQ(db.Read(back, id), 0);
     EXPECT_EQ(db.Read(back, 7), 0);
+}
+
+// The temporary folder pointed at a scratch folder for the spool tests.
+class FaxSpoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* t = std::getenv("TMPDIR"))
+            saved_ = t, hadTmp_ = true;
+        setenv("TMPDIR", dir_.Path().c_str(), 1);
+        spool_ = dir_.File("zvfax-" + std::to_string(geteuid()));
+    }
+    void TearDown() override {
+        if (hadTmp_)
+            setenv("TMPDIR", saved_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    TScratchDir dir_;
+    std::string spool_;
+    std::string saved_;
+    bool hadTmp_ = false;
+};
+
+TEST_F(FaxSpoolTest, RasterisedFilesAreMadeInAnOwnerOnlyFolder) {
+    const std::string file = NewSpooledFaxFile();
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(FaxSpoolFolder(), spool_);
+    EXPECT_EQ(hostfs::DirectoryPart(file), hostfs::DirectoryPart(hostfs::JoinPath(spool_, "x")));
+    EXPECT_EQ(hostfs::FileNamePart(file).rfind("FAX", 0), 0u);
+    EXPECT_EQ(hostfs::FileNamePart(file).size(), 9u);
+    struct stat st {};
+    ASSERT_EQ(stat(spool_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(NewSpooledFaxFile(), file) << "each name is new";
+    EXPECT_TRUE(IsSpooledFaxFile(file));
+}
+
+TEST_F(FaxSpoolTest, AFolderOthersCanReachIsNotUsed) {
+    ASSERT_EQ(mkdir(spool_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(spool_.c_str(), 0755), 0);
+    EXPECT_EQ(FaxSpoolFolder(), "");
+    EXPECT_EQ(NewSpooledFaxFile(), "");
+    const std::string planted = hostfs::JoinPath(spool_, "FAXaaaaaa");
+    ASSERT_TRUE(hostfs::WriteFileAtomically(planted, "x"));
+    EXPECT_FALSE(IsSpooledFaxFile(planted));
+}
+
+TEST_F(FaxSpoolTest, ALinkInPlaceOfTheFolderIsNotUsed) {
+    ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("real")));
+    ASSERT_EQ(chmod(dir_.File("real").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(dir_.File("real").c_str(), spool_.c_str()), 0);
+    EXPECT_EQ(FaxSpoolFolder(), "");
+}
+
+// Only a record's file inside the spool folder is sent or deleted: names elsewhere, climbing
+// out, without the prefix, or a link, are not.
+TEST_F(FaxSpoolTest, OnlyFilesOfTheSpoolFolderCount) {
+    const std::string file = NewSpooledFaxFile();
+    ASSERT_FALSE(file.empty());
+    const std::string outside = dir_.File("FAXbbbbbb");
+    ASSERT_TRUE(hostfs::WriteFileAtomically(outside, "x"));
+    const std::string other = hostfs::JoinPath(spool_, "letter");
+    ASSERT_TRUE(hostfs::WriteFileAtomically(other, "x"));
+    const std::string link = hostfs::JoinPath(spool_, "FAXcccccc");
+    ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+    const struct {
+        std::string path;
+        bool spooled;
+    } cases[] = {
+        {file, true},
+        {outside, false},
+        {spool_ + "/../FAXbbbbbb", false},
+        {other, false},
+        {link, false},
+        {hostfs::JoinPath(spool_, "FAXmissing"), false},
+        {"", false},
+        {hostfs::FileNamePart(file), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSpooledFaxFile(c.path), c.spooled) << c.path;
 }
 
 } // namespace

@@ -395,22 +395,30 @@ TEST_F(PhoneBookTest, AnIconThatCannotBeStoredLeavesNoRecord) {
 }
 
 TEST_F(PhoneBookTest, FaxRecordsGoWithTheirEntry) {
-    Make({"fax"});
-    TFaxSendRecord fax;
-    std::strcpy(fax.to, "Office");
-    const std::string raster = dir_.File("FAX0001");
-    ASSERT_TRUE(hostfs::WriteFileAtomically(raster, "page"));
-    std::strcpy(fax.rasterFile, raster.c_str());
-    const int32_t id = book_.FaxFile()->Add(fax);
-    ASSERT_GT(id, 0);
-    TPhoneEntry e = *book_.EntryAt(0);
-    e.FAXRECORD = id;
-    ASSERT_EQ(book_.PutEntry(0, e), 1);
-    ASSERT_EQ(book_.RemoveEntryFax(0), 1);
-    EXPECT_EQ(+book_.EntryAt(0)->FAXRECORD, 0);
-    EXPECT_FALSE(hostfs::FileExists(raster));
-    TFaxSendRecord back;
-    EXPECT_EQ(book_.FaxFile()->Read(back, id), 0);
+    Make({"fax", "letter"});
+    // The rasterised file of entry 1 lies in the spool folder; entry 2's record names a file
+    // elsewhere, which the delete leaves alone.
+    const std::string spooled = NewSpooledFaxFile();
+    ASSERT_FALSE(spooled.empty());
+    const std::string elsewhere = dir_.File("FAX0001");
+    ASSERT_TRUE(hostfs::WriteFileAtomically(elsewhere, "page"));
+    int32_t ids[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        TFaxSendRecord fax;
+        std::strcpy(fax.to, "Office");
+        std::strcpy(fax.rasterFile, (i == 0 ? spooled : elsewhere).c_str());
+        ids[i] = book_.FaxFile()->Add(fax);
+        ASSERT_GT(ids[i], 0);
+        TPhoneEntry e = *book_.EntryAt(i);
+        e.FAXRECORD = ids[i];
+        ASSERT_EQ(book_.PutEntry(i, e), 1);
+        ASSERT_EQ(book_.RemoveEntryFax(i), 1);
+        EXPECT_EQ(+book_.EntryAt(i)->FAXRECORD, 0);
+        TFaxSendRecord back;
+        EXPECT_EQ(book_.FaxFile()->Read(back, ids[i]), 0);
+    }
+    EXPECT_FALSE(hostfs::FileExists(spooled));
+    EXPECT_TRUE(hostfs::FileExists(elsewhere)) << "only a spooled file is deleted";
 }
 
 } // namespace

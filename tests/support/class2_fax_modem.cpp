@@ -28,6 +28,10 @@ TClass2FaxModem::~TClass2FaxModem() {
 
 void TClass2FaxModem::Turn() {
     clock_.AdvanceTicks(1);
+    Serve();
+}
+
+void TClass2FaxModem::Serve() {
     const std::string& sent = port_.Sent();
     while (read_ < sent.size()) {
         const char c = sent[read_++];

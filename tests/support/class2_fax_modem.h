@@ -21,6 +21,9 @@ public:
 
     // One turn of the engine's waits: the clock moves a tick, the modem reads and answers.
     void Turn();
+    // The modem reads and answers, the clock standing (for loops that run faster than the
+    // program's own steps, whose timers would otherwise run out between two steps).
+    void Serve();
 
     // The far machine: its identifier, what it offers (+FDIS / +FDCS values) and its pages
     // (phase C data as a page's bytes, without escapes).

@@ -161,15 +161,24 @@ TColorRef PixelAt(TWindow& window, TPoint at) {
     return RGB(c.red(), c.green(), c.blue());
 }
 
-std::string PdfText(const std::string& pdf) {
+std::string CommandOutput(const std::string& command) {
     std::string out;
-    const std::string cmd = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
         size_t n;
         while ((n = fread(buf, 1, sizeof buf, p)) > 0)
             out.append(buf, n);
         pclose(p);
     }
     return out;
+}
+
+std::string PdfText(const std::string& pdf) {
+    return CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+}
+
+int PdfPages(const std::string& pdf) {
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }

@@ -36,6 +36,10 @@ TColorRef PixelAt(TWindow& window, TPoint at);
 // The text of a PDF file as poppler's pdftotext reads it (-layout: lines as printed, a form
 // feed after every page); empty when it cannot be read.
 std::string PdfText(const std::string& pdf);
+// The page count of a PDF file as poppler's pdfinfo reads it; -1 when it cannot be read.
+int PdfPages(const std::string& pdf);
+// What a shell command writes on its standard output.
+std::string CommandOutput(const std::string& command);
 // Where test pictures go: the build folder's screenshots/ (ZV_SCREENSHOTS).
 std::string ScreenshotPath(const std::string& name);
 // Runs fn once the next modal loop is running (e.g. to close a message box it opened).

@@ -1,12 +1,14 @@
 // The program's Fax menu (Qt offscreen): what is enabled when, Receive without a fax
 // device, the receive log stepped by the terminal's own pump while it runs modally, and
 // Hangup grey while a fax session shows its progress; the log's View opening the viewer, and a
-// manual fax dialed, rasterised and sent to a class 2 modem double on the program's port.
+// Print sending the selected fax through the program's printer into a PDF (pdfinfo), and a
+// fax record naming a file outside the spool folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/bor_printer.h"
 #include "app/device_binding.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
@@ -26,6 +29,8 @@
 #include "fax/fax_viewer.h"
 #include "fax/t4_coder.h"
 #include "phonebook/dialer.h"
+#include "phonebook/entry_icons.h"
+#include "phonebook/phone_book.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
 #include "platform/ui/dialog.h"
@@ -239,6 +244,98 @@ TEST_F(FaxWiringTest, TheLogsViewOpensTheViewerOnTheSelectedFax) {
     EXPECT_EQ(look.status, "Page 1 of 3");
     EXPECT_EQ(look.viewers.front()->PageView().PageData().LineCount(), 30);
     EXPECT_EQ(OpenViewers().size(), 1u) << "the viewer outlives the log";
+}
+
+TEST_F(FaxWiringTest, TheLogsPrintSendsTheSelectedFaxIntoAPdf) {
+    ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("in")));
+    WriteReceivedFax(dir_.File("in/FAXaaaaaa"), {30, 40, 50});
+    WriteReceivedFax(dir_.File("in/FAXbbbbbb"), {30});
+    const std::string pdf = dir_.File("log.pdf");
+    ASSERT_NE(Printer(), nullptr);
+    Printer()->SetOutputFile(pdf);
+    struct TLook {
+        bool dialogSeen = false;
+        size_t listed = 0;
+    } look;
+    WhenModal(
+        [](void* data) {
+            auto* l = static_cast<TLook*>(data);
+            fax::TFaxRcvdLogDialog* log = fax::FaxReceiveLogDialog();
+            if (!log)
+                return;
+            l->listed = log->Log().Entries().size();
+            // The fax of three pages.
+            for (size_t i = 0; i < l->listed; ++i)
+                if (log->Log().Entries()[i].path.find("FAXaaaaaa") != std::string::npos)
+                    SendMessage(log->GetDlgItem(101), LB_SETSEL, 1, LPARAM(i));
+            // The print dialog, answered with OK.
+            WhenModalOver(
+                log->GetHandle(),
+                [](void* data) {
+                    static_cast<TLook*>(data)->dialogSeen = true;
+                    ClickButton(ActiveModalDialog(), IDOK);
+                },
+                l);
+            ClickButton(log->GetHandle(), 104);
+            ClickButton(log->GetHandle(), 10);
+        },
+        &look);
+    MainWindow()->CmFaxReceiveLog();
+    Printer()->SetOutputFile("");
+    EXPECT_EQ(look.listed, 2u);
+    EXPECT_TRUE(look.dialogSeen);
+    EXPECT_EQ(PdfPages(pdf), 3);
+}
+
+// A fax record whose rasterised-file name points outside the spool folder (a damaged or
+// planted book): the dialer neither sends nor deletes that file; the document is rasterised
+// anew into the spool folder, and the record keeps that name for a later attempt.
+TEST_F(FaxWiringTest, ARecordsFileOutsideTheSpoolIsNeitherSentNorDeleted) {
+    const std::string doc = dir_.File("letter.txt");
+    std::ofstream(doc) << "A short letter\n";
+    const std::string foreign = dir_.File("FAXkeepme");
+    std::ofstream(foreign) << "not a fax";
+    int32_t id = 0;
+    {
+        TPhoneBook book;
+        ASSERT_EQ(book.OpenPhoneBook(dir_.File("zvwin.phn")), 1) << book.ErrorText();
+        TFaxSendRecord job;
+        std::strncpy(job.document, doc.c_str(), sizeof job.document - 1);
+        std::strncpy(job.rasterFile, foreign.c_str(), sizeof job.rasterFile - 1);
+        id = book.FaxFile()->Add(job);
+        ASSERT_GT(id, 0);
+        TPhoneEntry e = DefaultPhoneEntry();
+        std::strcpy(e.SYSTEMNAME, "Far Office");
+        std::strcpy(e.NUMBER[0], "5550100");
+        e.FAXONLY = 1;
+        e.FAXRECORD = id;
+        ASSERT_GE(book.InsertEntry(e, 0), 0);
+    }
+    // The double knows no fax class: the attempt fails after rasterising.
+    std::string spooled;
+    MainWindow()->RunMacro("@DIAL ENTRY 1");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (DialingActive() && std::chrono::steady_clock::now() < end) {
+        modem_.Service();
+        TestApp().PumpWaitingMessages();
+        const std::string now = FieldString(MainWindow()->FaxJob().rasterFile);
+        if (now != foreign && !now.empty())
+            spooled = now;
+    }
+    EXPECT_EQ(DialingActive(), 0);
+    std::string kept;
+    ASSERT_TRUE(hostfs::ReadWholeFile(foreign, kept));
+    EXPECT_EQ(kept, "not a fax");
+    ASSERT_FALSE(spooled.empty()) << "the document was rasterised anew";
+    EXPECT_EQ(hostfs::JoinPath(FaxSpoolFolder(), hostfs::FileNamePart(spooled)), spooled);
+    // The entry's record now names the spooled file, kept for the next attempt.
+    EXPECT_TRUE(hostfs::FileExists(spooled));
+    ASSERT_NE(ProgramPhoneBook(), nullptr);
+    TFaxSendRecord back;
+    ASSERT_EQ(ProgramPhoneBook()->FaxFile()->Read(back, id), 1);
+    EXPECT_EQ(FieldString(back.rasterFile), spooled);
+    std::remove(spooled.c_str());
+    EXPECT_TRUE(modem_.Dialed().empty()) << "nothing is dialed without a fax modem";
 }
 
 } // namespace

@@ -1,0 +1,212 @@
+// The program sends a fax end to end: a phonebook fax entry dialed by the terminal window's
+// dialer, its document rasterised in fine resolution and sent over class 1 on COM1, a pty
+// whose far side is spandsp's T.31 modem and T.30 terminal (tests/fax/spandsp/t31_harness.c).
+// The terminal's TIFF, read back by tifftopnm, holds the rasterised pages row for row.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "app/zvwin_program.h"
+#include "fax/fax_files.h"
+#include "fax/fax_page_data.h"
+#include "fax/fax_session.h"
+#include "fax/t4_coder.h"
+#include "phonebook/dialer.h"
+#include "phonebook/entry_icons.h"
+#include "phonebook/phone_book.h"
+#include "platform/sys/host_files.h"
+#include "platform/sys/profile.h"
+#include "terminal/main_window.h"
+#include "tests/fax/spandsp_harness.h"
+#include "tests/fax/t4_test_support.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/ui_test_support.h"
+
+namespace {
+
+using TRows = std::vector<std::vector<uint8_t>>;
+
+// The pages of a rasterised file as rows of bits, 1 black (as PBM has them).
+std::vector<TRows> RasterPages(const std::string& path) {
+    fax::TRasterFaxReader reader;
+    EXPECT_TRUE(reader.Open(path)) << path;
+    std::vector<TRows> pages(1);
+    for (;;) {
+        const fax::TRasterRecord r = reader.Next();
+        if (r == fax::TRasterRecord::kLine) {
+            // The line's code begins after its EOL; decoded, white is 1.
+            const std::span<const uint8_t> code = reader.Line();
+            const std::vector<uint8_t> line(code.begin(), code.end());
+            const std::vector<size_t> eols = faxtest::FindEols(line);
+            EXPECT_FALSE(eols.empty());
+            const faxtest::TRow decoded = faxtest::DecodeAt(line, eols.empty() ? 0 : eols.front());
+            std::vector<uint8_t> row(decoded.begin(), decoded.end());
+            for (uint8_t& b : row)
+                b = uint8_t(~b);
+            pages.back().push_back(std::move(row));
+            continue;
+        }
+        if (r != fax::TRasterRecord::kPageEnd)
+            break;
+        pages.emplace_back();
+    }
+    return pages;
+}
+
+// The images of a stream of raw PBMs (what tifftopnm writes for a TIFF of several pages).
+std::vector<TRows> PbmImages(const std::string& bytes) {
+    std::vector<TRows> images;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        int width = 0, height = 0, used = 0;
+        if (std::sscanf(bytes.c_str() + at, "P4 %d %d%n", &width, &height, &used) != 2)
+            break;
+        at += size_t(used) + 1; // one blank after the height
+        const size_t stride = size_t(width + 7) / 8;
+        if (at + stride * size_t(height) > bytes.size())
+            break;
+        TRows rows;
+        for (int r = 0; r < height; ++r, at += stride)
+            rows.emplace_back(bytes.begin() + long(at), bytes.begin() + long(at + stride));
+        images.push_back(std::move(rows));
+    }
+    return images;
+}
+
+class ProgramFaxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = hostfs::CurrentDirectory();
+        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
+        ResetSettings();
+        SetStartDir(dir_.Path());
+        SetDefaultConfig();
+        Settings().Devices[0].IgnoreCarrier = 1;
+        Settings().Devices[0].DelayAfter = 0;
+        Settings().Devices[0].FaxCapable = 1;
+        std::strcpy(Settings().Config.FaxNumber, "5551234");
+        const std::string in = dir_.File("in");
+        std::strncpy(Settings().Config.FaxReceiveDir, in.c_str(),
+                     sizeof Settings().Config.FaxReceiveDir - 1);
+        ASSERT_TRUE(SaveConfig());
+    }
+    void TearDown() override {
+        if (app_) {
+            TFrameWindow* frame = app_->GetMainWindow();
+            frame->Destroy();
+            app_->TermInstance(0);
+            delete frame;
+            app_.reset();
+        }
+        hostfs::ChangeDirectory(saved_);
+    }
+    // The book: entry 1 a fax entry whose record sends document in fine resolution.
+    void WriteBook(const std::string& document) {
+        TPhoneBook book;
+        ASSERT_EQ(book.OpenPhoneBook(dir_.File("zvwin.phn")), 1) << book.ErrorText();
+        ASSERT_NE(book.FaxFile(), nullptr);
+        TFaxSendRecord job;
+        std::strcpy(job.to, "Pat");
+        std::strcpy(job.from, "Sam");
+        std::strcpy(job.subject, "Letter");
+        std::strncpy(job.document, document.c_str(), sizeof job.document - 1);
+        job.fine = 1;
+        job.cover = 0;
+        const int32_t id = book.FaxFile()->Add(job);
+        ASSERT_GT(id, 0);
+        TPhoneEntry e = DefaultPhoneEntry();
+        std::strcpy(e.SYSTEMNAME, "Far Office");
+        std::strcpy(e.NUMBER[0], "5550100");
+        e.FAXONLY = 1;
+        e.FAXRECORD = id;
+        ASSERT_GE(book.InsertEntry(e, 0), 0);
+        book.Close();
+    }
+    void Start(const std::string& com1) {
+        WritePrivateProfileString("Ports", "COM1", com1.c_str(), ProgramIniPath().c_str());
+        static char name[] = "zvwin";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<TZevlinProgram>(1, argv);
+        app_->InitApplication();
+        app_->InitInstance();
+        terminal_ = MainWindow();
+        ASSERT_NE(terminal_, nullptr);
+    }
+
+    TScratchDir dir_;
+    std::string saved_;
+    std::unique_ptr<TZevlinProgram> app_;
+    TMainWindow* terminal_ = nullptr;
+};
+
+TEST_F(ProgramFaxTest, AFaxEntrySendsTwoFinePagesToTheTerminal) {
+    const std::string doc = dir_.File("letter.txt");
+    {
+        std::ofstream out(doc);
+        for (int i = 1; i <= 90; ++i)
+            out << "Line " << i << " of the letter, fine\n";
+    }
+    WriteBook(doc);
+    const std::string tiff = dir_.File("received.tif");
+    faxtest::THarness harness(tiff, 200);
+    Start(harness.Line());
+
+    // The rasterised file is deleted once sent: a copy is taken when the session shows.
+    const std::string copy = dir_.File("sent.raster");
+    std::string raster;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!raster.empty() || !fax::CurrentFaxStatus())
+            return;
+        raster = FieldString(terminal_->FaxJob().rasterFile);
+        std::error_code ec;
+        std::filesystem::copy_file(raster, copy, ec);
+    });
+    watch.start();
+
+    terminal_->RunMacro("@DIAL ENTRY 1");
+    ASSERT_EQ(DialingActive(), 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    while (DialingActive() && std::chrono::steady_clock::now() < end) {
+        TestApp().PumpWaitingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    watch.stop();
+    EXPECT_EQ(DialingActive(), 0) << "the dialer's run ends";
+    const faxtest::THarnessResult result = faxtest::ParseResult(harness.Line());
+    EXPECT_EQ(result.pages, 2);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.remote, "5551234") << "our identifier arrives";
+
+    ASSERT_FALSE(raster.empty()) << "no fax session ran";
+    EXPECT_EQ(hostfs::JoinPath(FaxSpoolFolder(), hostfs::FileNamePart(raster)), raster)
+        << "rasterised in the private spool folder";
+    EXPECT_FALSE(hostfs::FileExists(raster)) << "the sent file is deleted";
+    const std::vector<TRows> sent = RasterPages(copy);
+    ASSERT_EQ(sent.size(), 2u);
+    const std::vector<TRows> got = PbmImages(CommandOutput("tifftopnm '" + tiff + "' 2>/dev/null"));
+    ASSERT_EQ(got.size(), 2u);
+    for (size_t p = 0; p < 2; ++p) {
+        EXPECT_EQ(sent[p].size(), 2112u) << "a full fine page";
+        ASSERT_EQ(got[p].size(), sent[p].size()) << "page " << p;
+        for (size_t r = 0; r < got[p].size(); ++r)
+            ASSERT_EQ(got[p][r], sent[p][r]) << "page " << p << " row " << r;
+    }
+}
+
+} // namespace
