@@ -5,11 +5,14 @@
 #include "rip/ui/rip_window.h"
 #include "terminal/macro_bar.h"
 #include "terminal/main_window.h"
+#include "transfer/abstract_protocol.h"
+#include "viewers/picture_download_window.h"
 
 extern const TResourceModule gZvwinResources;
 
 TWindow* TZevlinProgram::MakeClientWindow() {
     rip::InstallRipTerminal();
+    SetPictureFeedFactory(&MakeReceivedPictureView);
     return new TMainWindow;
 }
 

@@ -531,6 +531,11 @@ void TMainWindow::SetPictureViewMaker(TPictureViewMaker maker) {
     pictureViewMaker = maker;
 }
 
+void* TMainWindow::PictureParent() {
+    // As a TWindow: the views' factory takes the pointer back as one.
+    return static_cast<TWindow*>(MainFrame());
+}
+
 TWindow* TMainWindow::ShownView() const {
     return pictureView_ ? pictureView_ : static_cast<TWindow*>(textWindow_);
 }

@@ -241,6 +241,8 @@ public:
     void Pause(uint32_t ms) override;
     void AskTrapScreen() override;
     TPrinterDevice* Printer() override { return this; }
+    // Pictures being received show in viewers of the frame, as the GIF viewer does.
+    void* PictureParent() override;
     // Into the program's phonebook's entry of the connection (main_window_dialer.cpp).
     void AddTransferCounts(uint16_t uploads, uint16_t downloads) override;
     // TPrinterDevice: a print job through the print dialog where lp is missing.

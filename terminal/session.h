@@ -93,6 +93,8 @@ public:
     // A transfer ended well: the files it sent and received count into the entry of the
     // connection.
     virtual void AddTransferCounts(uint16_t /*uploads*/, uint16_t /*downloads*/) {}
+    // The window that parents the live views of pictures being received (null: none).
+    virtual void* PictureParent() { return nullptr; }
 };
 
 // The default host: shows nothing.
@@ -173,6 +175,7 @@ public:
     // --- Transfers ---------------------------------------------------------------------------
     bool StartProtocol(TAbstractProtocol* protocol, int16_t direction) override;
     int32_t ConnectSpeed() override;
+    void* PictureParent() override { return host_->PictureParent(); }
     void AddTransferCounts(uint16_t uploads, uint16_t downloads) override {
         host_->AddTransferCounts(uploads, downloads);
     }

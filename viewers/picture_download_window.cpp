@@ -343,6 +343,37 @@ TPictureDownloadWindow* ViewPictureFiles(TWindow* parent) {
     return viewer;
 }
 
+namespace {
+
+class TReceivedPictureWindow : public TPictureDownloadWindow {
+public:
+    TReceivedPictureWindow(TWindow* parent, const std::string& fileName,
+                           TAbstractProtocol& protocol)
+        : TPictureDownloadWindow(parent, nullptr, fileName.c_str()), protocol_(&protocol) {}
+    ~TReceivedPictureWindow() override { DetachFeeder(); }
+    void FinishPicture() override {
+        protocol_ = nullptr;
+        TPictureDownloadWindow::FinishPicture();
+    }
+
+protected:
+    void DetachFeeder() override {
+        if (protocol_)
+            protocol_->UnlinkPictureView();
+        protocol_ = nullptr;
+    }
+
+private:
+    TAbstractProtocol* protocol_;
+};
+
+} // namespace
+
+TPictureFeed* MakeReceivedPictureView(void* parent, const std::string& fileName,
+                                      TAbstractProtocol& protocol) {
+    return new TReceivedPictureWindow(static_cast<TWindow*>(parent), fileName, protocol);
+}
+
 TPictureDownloadWindow* OpenPictureViewer(TWindow* parent, const std::string& selection) {
     auto* viewer = new TPictureDownloadWindow(parent, nullptr, nullptr);
     viewer->Create();

@@ -117,6 +117,11 @@ private:
     DECLARE_RESPONSE_TABLE(TPictureDownloadWindow);
 };
 
+// The live view of a picture a transfer receives (the transfers' picture view factory):
+// parent is a TWindow. The view lets the protocol go when it closes first or refuses the
+// picture; the protocol's end lets the view go.
+TPictureFeed* MakeReceivedPictureView(void* parent, const std::string& fileName,
+                                      TAbstractProtocol& protocol);
 // The main menu's View GIF File: the Open dialog for picture files, then a new viewer
 // showing the chosen ones (nothing on Cancel).
 TPictureDownloadWindow* ViewPictureFiles(TWindow* parent);

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -159,6 +160,14 @@ TColorRef PixelAt(TWindow& window, TPoint at) {
         return 0;
     const QColor c = w->grab().toImage().pixelColor(at.x, at.y);
     return RGB(c.red(), c.green(), c.blue());
+}
+
+std::vector<TWindow*> NewChildren(const TWindow& frame, const std::vector<TWindow*>& before) {
+    std::vector<TWindow*> opened;
+    for (TWindow* w : frame.Children())
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            opened.push_back(w);
+    return opened;
 }
 
 std::string CommandOutput(const std::string& command) {

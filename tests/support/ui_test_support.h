@@ -2,6 +2,7 @@
 // pictures of what a window shows.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/ui/window.h"
 
@@ -38,6 +39,8 @@ TColorRef PixelAt(TWindow& window, TPoint at);
 std::string PdfText(const std::string& pdf);
 // The page count of a PDF file as poppler's pdfinfo reads it; -1 when it cannot be read.
 int PdfPages(const std::string& pdf);
+// The children of a window that are not among those it had before (what a command opened).
+std::vector<TWindow*> NewChildren(const TWindow& frame, const std::vector<TWindow*>& before);
 // What a shell command writes on its standard output.
 std::string CommandOutput(const std::string& command);
 // Where test pictures go: the build folder's screenshots/ (ZV_SCREENSHOTS).

@@ -1,7 +1,8 @@
 // The Download and Upload commands end to end: the program's main window with COM1 on a
 // pty, the standard Unix Xmodem sender or Ymodem receiver on the far end, the protocol
 // chooser and the save dialog or the upload dialog, the pump stepping the transfer, the
-// files at the other end, the activity log and the recorded script line.
+// files at the other end, the activity log and the recorded script line; a picture the
+// standard Zmodem sender sends shown in a viewer while it arrives.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/transfer/pty_link.h"
+#include "viewers/picture_download_window.h"
 
 namespace fs = std::filesystem;
 
@@ -53,20 +55,26 @@ struct TLine {
         for (int fd : {ours, oursSlave, peerIn, peerInSlave, peerOut, peerOutSlave})
             close(fd);
     }
-    static void Copy(int from, int to) {
+    // What the far side cannot take yet waits in pending: the program reads its side only
+    // between relays, so waiting for room here would stop both.
+    static void Copy(int from, int to, std::string& pending) {
         char buf[4096];
-        ssize_t n;
-        while ((n = read(from, buf, sizeof buf)) > 0) {
-            for (ssize_t done = 0; done < n;) {
-                ssize_t w = write(to, buf + done, size_t(n - done));
-                if (w > 0)
-                    done += w;
+        for (;;) {
+            while (!pending.empty()) {
+                const ssize_t w = write(to, pending.data(), pending.size());
+                if (w <= 0)
+                    return;
+                pending.erase(0, size_t(w));
             }
+            const ssize_t n = read(from, buf, sizeof buf);
+            if (n <= 0)
+                return;
+            pending.assign(buf, size_t(n));
         }
     }
     void Relay() {
-        Copy(ours, peerIn);
-        Copy(peerOut, ours);
+        Copy(ours, peerIn, toPeer);
+        Copy(peerOut, ours, toUs);
     }
     // What the program sent before the peer started (the modem initialisation).
     void Drain() {
@@ -76,6 +84,7 @@ struct TLine {
     }
     int ours = -1, oursSlave = -1, peerIn = -1, peerInSlave = -1, peerOut = -1, peerOutSlave = -1;
     std::string path;
+    std::string toPeer, toUs;
 };
 
 struct TAnswers {
@@ -299,6 +308,82 @@ TEST_F(TransferCommandTest, YmodemToThePeerThroughTheUploadCommand) {
     Stop(app);
     // Each file sent counts.
     EXPECT_EQ(StoredCounts(), std::make_pair(2, 0));
+}
+
+TPictureDownloadWindow* PictureViewerAmong(const std::vector<TWindow*>& windows) {
+    for (TWindow* w : windows)
+        if (auto* v = dynamic_cast<TPictureDownloadWindow*>(w))
+            return v;
+    return nullptr;
+}
+
+// With picture viewing on, a GIF that the host's sz sends starts the download by itself and
+// shows in a viewer of the frame as it arrives; the viewer keeps the whole picture after the
+// transfer has gone. A viewer closed while the picture arrives lets the transfer go on.
+TEST_F(TransferCommandTest, AZmodemPictureShowsInAViewerOfTheFrame) {
+    if (!fs::exists("/usr/bin/sz"))
+        GTEST_SKIP() << "lrzsz's sz is not installed";
+    const std::string gif = dir_.File("peer/pic.gif"), rgb = dir_.File("pic.rgb");
+    CommandOutput("convert -size 397x261 xc: +noise Random -colors 200 " + gif + " && convert " +
+                  gif + " rgb:" + rgb);
+    const std::string pixels = ReadFile(rgb);
+    ASSERT_EQ(pixels.size(), size_t(397 * 261 * 3)) << "ImageMagick made no picture";
+    Settings().Config.ViewGifs = 1;
+    Settings().Config.ZmodemAutostart = 1;
+    ASSERT_TRUE(SaveConfig());
+
+    for (bool closeEarly : {false, true}) {
+        SCOPED_TRACE(closeEarly ? "closed while it arrives" : "left open");
+        fs::remove(dir_.File("down/pic.gif"));
+        TZevlinProgram app(0, nullptr);
+        TMainWindow* terminal = Start(app);
+        ASSERT_NE(terminal, nullptr);
+        const std::vector<TWindow*> before = MainFrame()->Children();
+        TPeerProcess peer({"sz", "-q", "pic.gif"}, line_.peerInSlave, dir_.File("peer"),
+                          dir_.File("peer.log"), line_.peerOutSlave);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!terminal->Transfer() && std::chrono::steady_clock::now() < end) {
+            line_.Relay();
+            TestApp().PumpWaitingMessages();
+            usleep(1000);
+        }
+        ASSERT_NE(terminal->Transfer(), nullptr) << "sz did not start the download";
+        if (closeEarly) {
+            TPictureDownloadWindow* viewer = nullptr;
+            // The viewer's window is made with the picture's first block.
+            while (terminal->Transfer() && !(viewer && viewer->IsCreated())) {
+                line_.Relay();
+                TestApp().PumpWaitingMessages();
+                viewer = PictureViewerAmong(NewChildren(*MainFrame(), before));
+            }
+            ASSERT_NE(viewer, nullptr) << "no viewer showed the picture";
+            ASSERT_NE(terminal->Transfer(), nullptr) << "the picture came too fast to close";
+            viewer->SendMessage(WM_CLOSE);
+            EXPECT_FALSE(viewer->IsCreated()) << "the viewer did not close";
+        }
+        RunTransfer(*terminal, peer);
+        EXPECT_EQ(ReadFile(dir_.File("down/pic.gif")), ReadFile(gif));
+
+        TPictureDownloadWindow* viewer = PictureViewerAmong(NewChildren(*MainFrame(), before));
+        if (closeEarly) {
+            EXPECT_TRUE(!viewer || !viewer->IsCreated()) << "the closed viewer came back";
+        } else {
+            ASSERT_NE(viewer, nullptr) << "no viewer showed the picture";
+            const TPictureCanvas& canvas = viewer->Client().Canvas();
+            ASSERT_EQ(canvas.Width(), 397);
+            ASSERT_EQ(canvas.Height(), 261);
+            int wrong = 0;
+            for (int y = 0; y < 261; ++y)
+                for (int x = 0; x < 397; ++x) {
+                    const auto* p =
+                        reinterpret_cast<const uint8_t*>(pixels.data()) + (y * 397 + x) * 3;
+                    wrong +=
+                        canvas.Pixel(x, y) != (TRgbPixel(p[0]) << 16 | TRgbPixel(p[1]) << 8 | p[2]);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+        Stop(app);
+    }
 }
 
 } // namespace

@@ -1007,15 +1007,6 @@ void AnswerFileNoting(void*) {
     AnswerFile(nullptr);
 }
 
-// The windows of the main frame that a command opened.
-std::vector<TWindow*> NewChildren(const TWindow& frame, const std::vector<TWindow*>& before) {
-    std::vector<TWindow*> opened;
-    for (TWindow* w : frame.Children())
-        if (std::find(before.begin(), before.end(), w) == before.end())
-            opened.push_back(w);
-    return opened;
-}
-
 template <class T> T* ClientOf(TWindow* w) {
     auto* f = dynamic_cast<TFrameWindow*>(w);
     return f ? dynamic_cast<T*>(f->GetClientWindow()) : nullptr;
