@@ -78,6 +78,18 @@ void FillBrushRow(uint8_t* row, int y, int from, int to, const TRipBrush& brush)
         row[x] = pattern[size_t(x & 7)];
 }
 
+// r grown to cover the rectangle (not empty) as well.
+inline void Grow(TRipRect& r, int left, int top, int right, int bottom) {
+    if (r.Empty()) {
+        r = {left, top, right, bottom};
+        return;
+    }
+    r.left = std::min(r.left, left);
+    r.top = std::min(r.top, top);
+    r.right = std::max(r.right, right);
+    r.bottom = std::max(r.bottom, bottom);
+}
+
 TRipRect Clip(TRipRect r) {
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
@@ -146,7 +158,7 @@ void TRipCanvas::SetPixel(int x, int y, uint8_t index, TRipRop rop) {
         return;
     uint8_t& cell = Row(y)[x];
     cell = Combine(cell, index, rop);
-    MarkDirty({x, y, x, y});
+    Grow(dirty_, x, y, x, y);
 }
 
 void TRipCanvas::Clear(uint8_t index) {
@@ -156,16 +168,8 @@ void TRipCanvas::Clear(uint8_t index) {
 
 void TRipCanvas::MarkDirty(const TRipRect& rect) {
     const TRipRect r = Clip(rect);
-    if (r.Empty())
-        return;
-    if (dirty_.Empty()) {
-        dirty_ = r;
-        return;
-    }
-    dirty_.left = std::min(dirty_.left, r.left);
-    dirty_.top = std::min(dirty_.top, r.top);
-    dirty_.right = std::max(dirty_.right, r.right);
-    dirty_.bottom = std::max(dirty_.bottom, r.bottom);
+    if (!r.Empty())
+        Grow(dirty_, r.left, r.top, r.right, r.bottom);
 }
 
 TRipRect TRipCanvas::TakeDirty() {
@@ -372,12 +376,7 @@ void TRipCanvas::PathPixel(int x, int y, uint8_t index) {
         return;
     stamps_[at] = generation_;
     pixels_[at] = Combine(pixels_[at], index, rop_);
-    if (pathBounds_.Empty())
-        pathBounds_ = {x, y, x, y};
-    pathBounds_.left = std::min(pathBounds_.left, x);
-    pathBounds_.top = std::min(pathBounds_.top, y);
-    pathBounds_.right = std::max(pathBounds_.right, x);
-    pathBounds_.bottom = std::max(pathBounds_.bottom, y);
+    Grow(pathBounds_, x, y, x, y);
 }
 
 void TRipCanvas::PathBrushRow(int y, int from, int to) {
@@ -398,14 +397,8 @@ void TRipCanvas::PathBrushRow(int y, int from, int to) {
         first = std::min(first, x);
         last = x;
     }
-    if (last < 0)
-        return;
-    if (pathBounds_.Empty())
-        pathBounds_ = {first, y, last, y};
-    pathBounds_.left = std::min(pathBounds_.left, first);
-    pathBounds_.top = std::min(pathBounds_.top, y);
-    pathBounds_.right = std::max(pathBounds_.right, last);
-    pathBounds_.bottom = std::max(pathBounds_.bottom, y);
+    if (last >= 0)
+        Grow(pathBounds_, first, y, last, y);
 }
 
 void TRipCanvas::PlotPen(int x, int y) {
