@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "platform/sys/data_folder.h"
 #include "platform/sys/host_files.h"
 
 namespace {
@@ -28,10 +29,7 @@ std::string FindIn(const std::string& folder, const std::string& name) {
 std::string ProgramDataFolder() {
     if (!DataFolderOverride().empty())
         return DataFolderOverride();
-    std::string folder = hostfs::DirectoryPart(hostfs::ProgramPath());
-    if (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
+    return hostfs::DataFolder();
 }
 
 void SetProgramDataFolder(std::string folder) {

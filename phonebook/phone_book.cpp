@@ -9,6 +9,7 @@
 
 #include "app/connection.h"
 #include "app/res_strings.h"
+#include "app/settings.h"
 #include "platform/sys/file_stream.h"
 #include "platform/sys/host_files.h"
 
@@ -529,4 +530,14 @@ TPhoneBook* ProgramPhoneBook() {
 
 void SetProgramPhoneBook(TPhoneBook* book) {
     gProgramPhoneBook = book;
+}
+
+bool OpenDefaultPhoneBook(TPhoneBook& book) {
+    if (book.IsOpen())
+        return true;
+    const std::string configured = FieldString(Settings().Config.DefaultPhonebook);
+    if (!configured.empty() && book.OpenPhoneBook(configured))
+        return true;
+    char path[4096];
+    return JoinStartDir(path, "zvwin.phn") && book.OpenPhoneBook(path);
 }

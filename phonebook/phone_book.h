@@ -104,3 +104,5 @@ int16_t& CurrentEntry();
 // The program's one phonebook (null until the terminal window makes it).
 TPhoneBook* ProgramPhoneBook();
 void SetProgramPhoneBook(TPhoneBook* book);
+// Opens the configured phonebook, else zvwin.phn in the start folder, unless book is open.
+bool OpenDefaultPhoneBook(TPhoneBook& book);

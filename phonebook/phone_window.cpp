@@ -657,13 +657,7 @@ void PhonebookDirectoryCommand(TWindow* parent) {
         SetProgramPhoneBook(gOwnBook.get());
     }
     TPhoneBook* book = ProgramPhoneBook();
-    if (!book->IsOpen()) {
-        const std::string configured = FieldString(Settings().Config.DefaultPhonebook);
-        if (configured.empty() || !book->OpenPhoneBook(configured))
-            if (char path[4096]; JoinStartDir(path, "zvwin.phn"))
-                book->OpenPhoneBook(path);
-    }
-    if (!book->IsOpen()) {
+    if (!OpenDefaultPhoneBook(*book)) {
         ReportPhoneBookOpenFailure(parent, *book);
         return;
     }

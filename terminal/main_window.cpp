@@ -263,12 +263,7 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
                                       f->PostMessage(WM_CLOSE, 0, 0);
                               },
                               [this] { Hangup(); }, [this] { DeviceChanged(true); }});
-    scriptWindow_ = std::make_unique<TScriptWindowHost>(
-        TScriptWindowHost::THooks{[] { return static_cast<TWindow*>(MainFrame()); },
-                                  [](const std::string& f) { OpenEditor(MainFrame(), f, false); },
-                                  [](const std::string& f) { OpenViewer(MainFrame(), f, false); },
-                                  [](const std::string& f) { OpenPictureViewer(MainFrame(), f); }});
-    scripts_->SetWindowHost(scriptWindow_.get());
+    MakeScriptWindowHost();
     CreateDialer();
     CreateFaxSteps();
     SetModemStringSender(
@@ -336,6 +331,7 @@ void TMainWindow::SetupWindow() {
     LoadWallpaper();
     // A transfer shows its progress and Cancel in a status window over this window.
     InstallProtocolStatusWindows(this);
+    pumpInterval_ = kPumpInterval;
     SetTimer(kPumpTimer, kPumpInterval);
     SetEmulation(Settings().Config.EmulationNumber);
 }
@@ -382,6 +378,13 @@ void TMainWindow::AfterTick() {
     lastIdleWork_ = now;
     if (TApplication* app = GetApplication())
         app->IdleAction(0);
+}
+
+void TMainWindow::SetPumpInterval(unsigned milliseconds) {
+    if (milliseconds == pumpInterval_ || !IsCreated())
+        return;
+    pumpInterval_ = milliseconds;
+    SetTimer(kPumpTimer, milliseconds);
 }
 
 void TMainWindow::RequestPump() {
@@ -472,7 +475,10 @@ bool TMainWindow::ShellKeyDown(uint16_t vk, uint16_t keyFlags, bool sysKey) {
     }
     if (!IsCreated() || !HasFocus())
         return false;
-    return sysKey ? SysKeyDown(vk, keyFlags) : KeyDown(vk, keyFlags);
+    const bool handled = sysKey ? SysKeyDown(vk, keyFlags) : KeyDown(vk, keyFlags);
+    if (Emulation() && Emulation()->OutgoingCount() > 0)
+        session_.OutgoingQueued();
+    return handled;
 }
 
 void TMainWindow::StartSession() {

@@ -227,6 +227,7 @@ public:
     void SetStatusPane(int pane, const std::string& text) override { SetPane(pane, text); }
     void ShowOnline(bool online) override;
     void RequestPump() override;
+    void SetPumpInterval(unsigned milliseconds) override;
     void NoticesWaiting() override;
     void Delay(uint32_t ms) override;
     void AfterTick() override;
@@ -354,6 +355,8 @@ private:
     void RunTrapScreenDialog();
     // The control bar's script button: Execute (601), or Quicklearn (602) while recording.
     void ShowScriptButton(bool recording);
+    // What the scripts' window host asks of this window and its frame.
+    void MakeScriptWindowHost();
     // Screen and scrollback to the printer file of the settings.
     void PrintText(const std::string& text, const char* mode);
 
@@ -391,6 +394,7 @@ private:
     int pauseDepth_ = 0;
     static constexpr uint32_t kIdleWorkInterval = 200;
     uint32_t lastIdleWork_ = 0;
+    unsigned pumpInterval_ = kPumpInterval;
     bool pumpPosted_ = false;
     bool noticesPosted_ = false;
     bool showingNotices_ = false;

@@ -367,6 +367,8 @@ void TMainWindow::EvChar(uint8_t ch) {
     // A full ring refuses the byte and says so (the view's OutgoingFull).
     if (Emulation() && !Emulation()->SendByte(ch))
         MessageBeep(0);
+    else if (Emulation())
+        session_.OutgoingQueued();
     if (TQuicklearn* q = QuicklearnRecorder().get())
         q->TypedChar(ch);
 }

@@ -296,13 +296,7 @@ TPhoneBook& TMainWindow::ProgramBook() {
 
 TPhoneBook* TMainWindow::OpenPhoneBook() {
     TPhoneBook* book = &ProgramBook();
-    if (!book->IsOpen()) {
-        const std::string configured = FieldString(Settings().Config.DefaultPhonebook);
-        if (configured.empty() || !book->OpenPhoneBook(configured))
-            if (char path[4096]; JoinStartDir(path, "zvwin.phn"))
-                book->OpenPhoneBook(path);
-    }
-    return book->IsOpen() ? book : nullptr;
+    return OpenDefaultPhoneBook(*book) ? book : nullptr;
 }
 
 void TMainWindow::DialFromCommandLine(const std::string& phonebook, const char* selector,

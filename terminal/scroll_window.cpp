@@ -165,8 +165,14 @@ void TScrollWindow::UpdateScrollBars() {
         vBar_->SetRange(rangeMin_.y, rangeMax_.y);
 }
 
-TSize TScrollWindow::PlaceScrollBars(TSize content) {
-    const TRect r = IsCreated() ? GetClientRect() : TRect();
+namespace {
+
+struct TBarLayout {
+    TSize view;
+    bool needH, needV;
+};
+
+TBarLayout LayBars(const TRect& r, TSize content) {
     TSize view{r.Width(), r.Height()};
     const int t = TWindowScrollBar::Thickness();
     bool needH = content.cx > view.cx, needV = content.cy > view.cy;
@@ -176,16 +182,28 @@ TSize TScrollWindow::PlaceScrollBars(TSize content) {
         view.cx -= t;
     if (needH)
         view.cy -= t;
-    view = {std::max(view.cx, 1), std::max(view.cy, 1)};
+    return {{std::max(view.cx, 1), std::max(view.cy, 1)}, needH, needV};
+}
+
+} // namespace
+
+TSize TScrollWindow::RoomFor(TSize content) const {
+    return LayBars(IsCreated() ? GetClientRect() : TRect(), content).view;
+}
+
+TSize TScrollWindow::PlaceScrollBars(TSize content) {
+    const TRect r = IsCreated() ? GetClientRect() : TRect();
+    const TBarLayout l = LayBars(r, content);
+    const int t = TWindowScrollBar::Thickness();
     if (hBar_ && hBar_->IsCreated()) {
-        hBar_->MoveWindow(0, r.bottom - t, view.cx, t);
-        hBar_->Show(needH ? SW_SHOW : SW_HIDE);
+        hBar_->MoveWindow(0, r.bottom - t, l.view.cx, t);
+        hBar_->Show(l.needH ? SW_SHOW : SW_HIDE);
     }
     if (vBar_ && vBar_->IsCreated()) {
-        vBar_->MoveWindow(r.right - t, 0, t, view.cy);
-        vBar_->Show(needV ? SW_SHOW : SW_HIDE);
+        vBar_->MoveWindow(r.right - t, 0, t, l.view.cy);
+        vBar_->Show(l.needV ? SW_SHOW : SW_HIDE);
     }
-    return view;
+    return l.view;
 }
 
 void TScrollWindow::SetRange(TPoint min, TPoint max) {

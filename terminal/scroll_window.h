@@ -29,6 +29,8 @@ public:
     // Places the attached bars along the right and bottom edges, each shown only when the
     // content (in pixels) does not fit beside the other; the room left for the content.
     TSize PlaceScrollBars(TSize content);
+    // The room PlaceScrollBars would leave, the bars untouched.
+    TSize RoomFor(TSize content) const;
     void SetRange(TPoint min, TPoint max);
     void SetRangeAndPosition(TPoint min, TPoint max, TPoint position);
     void SetUnits(TSize unit);
@@ -42,6 +44,8 @@ public:
     TPoint RangeMax() const { return rangeMax_; }
     TSize Unit() const { return unit_; }
     TSize PageSize() const { return page_; }
+    TWindowScrollBar* HorizontalBar() const { return hBar_; }
+    TWindowScrollBar* VerticalBar() const { return vBar_; }
     bool Tracking() const { return tracking_; }
 
     LRESULT EvHScroll(WPARAM code, LPARAM pos);

@@ -181,14 +181,24 @@ void TSession::Pump(bool timer) {
     port = Port();
     if (!port)
         return;
-    // A step that runs a message loop of its own brings the pump back here: then only the
-    // status and the port's own work go on, so the line and the screen are the step's.
-    if (suspended_ || stepping_)
+    if (suspended_)
         return;
-    moreToRead_ = false;
-    stepping_ = true;
-    RunOneStep();
-    stepping_ = false;
+    // A step that runs a message loop of its own brings the pump back here: then only the
+    // status and the port's own work go on, so the line and the screen are the step's;
+    // unless the step waits for the line in that loop: then the terminal runs, no step.
+    if (stepping_) {
+        if (stepLoops_ == 0 || loopTerminal_ || OwnStepWanted())
+            return;
+        moreToRead_ = false;
+        loopTerminal_ = true;
+        StepTerminal();
+        loopTerminal_ = false;
+    } else {
+        moreToRead_ = false;
+        stepping_ = true;
+        RunOneStep();
+        stepping_ = false;
+    }
     if (!notices_.empty())
         host_->NoticesWaiting();
     // A full block may have left bytes in the receive queue: they are taken on the next
@@ -197,8 +207,29 @@ void TSession::Pump(bool timer) {
         pumpRequested_ = true;
         host_->RequestPump();
     }
+    host_->SetPumpInterval(PumpInterval());
     if (timer)
         host_->AfterTick();
+}
+
+unsigned TSession::PumpInterval() {
+    TAbstractPort* port = Port();
+    bool busy = transfer_ || bplusPending_ || heldValid_ || !pendingPaste_.empty() ||
+                (emulation_ && emulation_->OutgoingCount() > 0) ||
+                (port && (port->InCount() > 0 || port->OutCount() > 0));
+    for (size_t i = 0; i < steps_.size() && !busy; ++i)
+        busy = steps_[i].step->StepWanted(*this);
+    const uint32_t now = GetTickCount();
+    if (busy)
+        lastActivity_ = now;
+    return now - lastActivity_ < kQuietAfter ? kPumpInterval : kQuietPumpInterval;
+}
+
+bool TSession::OwnStepWanted() {
+    for (const TStepEntry& e : std::vector<TStepEntry>(steps_))
+        if (!e.step->FollowsTerminal() && e.step->StepWanted(*this))
+            return true;
+    return false;
 }
 
 void TSession::RunOneStep() {
@@ -259,6 +290,7 @@ void TSession::StepTerminal() {
         int n = port->ReadBlock(receiveBuffer_.data(), int16_t(kReceiveBlock));
         moreToRead_ = n == kReceiveBlock;
         if (n > 0) {
+            lastActivity_ = GetTickCount();
             ProcessReceivedBlock(receiveBuffer_.data(), n);
             if (emulation_)
                 emulation_->Update(true);
@@ -308,6 +340,7 @@ void TSession::DrainOutgoing() {
             break;
         }
         heldValid_ = false;
+        lastActivity_ = GetTickCount();
         if (Settings().CurrentDevice.Duplex == 0) {
             emulation_->ReceiveChar(b);
             emulation_->Update(true);

@@ -86,6 +86,8 @@ public:
     virtual void Delay(uint32_t /*milliseconds*/) {}
     // After a timer run of the pump: the program's idle work.
     virtual void AfterTick() {}
+    // The round the pump's timer should run at from now on (TSession::PumpInterval).
+    virtual void SetPumpInterval(unsigned /*milliseconds*/) {}
     // The window system's printer device; null: the print command's raw job.
     virtual TPrinterDevice* Printer() { return nullptr; }
     // A transfer ended well: the files it sent and received count into the entry of the
@@ -103,6 +105,11 @@ public:
     static constexpr uint32_t kReopenInterval = 1000;
     // The timer round of the pump, in milliseconds.
     static constexpr unsigned kPumpInterval = 20;
+    // The round while nothing runs and the line has been quiet for kQuietAfter: one tick of
+    // the tick timers, so that no time-out, blink or clock fires later than its own
+    // resolution, at about a third of the wake-ups of an idle line.
+    static constexpr unsigned kQuietPumpInterval = 55;
+    static constexpr uint32_t kQuietAfter = 1000;
 
     explicit TSession(TSessionHost* host = nullptr);
     ~TSession() override;
@@ -121,7 +128,19 @@ public:
     void SetPumpSuspended(bool on) { suspended_ = on; }
     // A step runs (a message loop inside it must not step anything or touch the line).
     bool StepRunning() const { return stepping_; }
+    // A step about to run a message loop of its own that waits for the line (a script's
+    // dialog or message box) lets the pump go on with the terminal meanwhile: the line is
+    // read, shown and heard by the script, the outgoing ring drains; no step runs again,
+    // and while one that runs in place of the terminal wants its turn (a transfer the loop
+    // started) the line stays still. Calls nest; each Begin has its End.
+    void BeginStepLoop() { ++stepLoops_; }
+    void EndStepLoop() { --stepLoops_; }
     bool IsIdle();
+    // kPumpInterval while anything steps, bytes wait or the line moved lately; else the
+    // quiet round.
+    unsigned PumpInterval();
+    // Typed bytes wait in the emulation: send them now, not on the next round.
+    void OutgoingQueued() { OnLineActivity(); }
     void AddStep(TSessionStep* step, int order);
     void RemoveStep(TSessionStep* step);
 
@@ -240,6 +259,8 @@ private:
     };
     void Pump(bool timer);
     void RunOneStep();
+    // A step that runs in place of the terminal wants its turn (a transfer, the dialer).
+    bool OwnStepWanted();
     void StepTerminal();
     void StepTransfer();
     void StepBPlus();
@@ -255,8 +276,11 @@ private:
     std::unique_ptr<TBuiltinStep> bplusStep_, transferStep_;
     bool suspended_ = false;
     bool stepping_ = false;
+    int stepLoops_ = 0;         // steps inside a loop of their own that wants the line
+    bool loopTerminal_ = false; // the terminal runs for such a loop
     bool pumpRequested_ = false;
-    bool moreToRead_ = false; // the terminal read a full block: more may wait
+    bool moreToRead_ = false;   // the terminal read a full block: more may wait
+    uint32_t lastActivity_ = 0; // when bytes last moved or a step last ran
     TAbstractPort* watchedPort_ = nullptr;
     bool lineLost_ = false;
     uint32_t lastReopenTry_ = 0;

@@ -108,39 +108,22 @@ void TPictureWindow::LimitFrameSize() {
         {p.cx + inner.Width() - mine.Width(), p.cy + inner.Height() - mine.Height()});
 }
 
-TSize TPictureWindow::ViewSize() const {
-    const TRect r = GetClientRect();
-    TSize view{r.Width(), r.Height()};
+TSize TPictureWindow::ScaledSize() const {
     const double f = ZoomFactor();
-    const int w = ScaledUp(canvas_.Width(), f), h = ScaledUp(canvas_.Height(), f);
-    const int t = TWindowScrollBar::Thickness();
-    bool needH = w > view.cx, needV = h > view.cy;
-    needH = needH || (needV && w > view.cx - t);
-    needV = needV || (needH && h > view.cy - t);
-    if (needV)
-        view.cx -= t;
-    if (needH)
-        view.cy -= t;
-    return {std::max(view.cx, 1), std::max(view.cy, 1)};
+    return {ScaledUp(canvas_.Width(), f), ScaledUp(canvas_.Height(), f)};
+}
+
+TSize TPictureWindow::ViewSize() const {
+    return RoomFor(ScaledSize());
 }
 
 void TPictureWindow::UpdateScrollRange() {
     if (!IsCreated())
         return;
-    const TSize view = ViewSize();
+    const TSize view = PlaceScrollBars(ScaledSize());
     const double f = ZoomFactor();
     const int rx = std::max(0, canvas_.Width() - int(view.cx / f));
     const int ry = std::max(0, canvas_.Height() - int(view.cy / f));
-    const TRect r = GetClientRect();
-    const int t = TWindowScrollBar::Thickness();
-    if (auto* h = hBar_) {
-        h->MoveWindow(0, r.bottom - t, view.cx, t);
-        h->Show(rx > 0 ? SW_SHOW : SW_HIDE);
-    }
-    if (auto* v = vBar_) {
-        v->MoveWindow(r.right - t, 0, t, view.cy);
-        v->Show(ry > 0 ? SW_SHOW : SW_HIDE);
-    }
     const int unit = std::max(1, int(f));
     SetUnits({unit, unit});
     SetRange({0, 0}, {rx, ry});

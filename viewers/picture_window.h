@@ -86,6 +86,7 @@ protected:
 private:
     // Size of the part of the client that shows the picture (without the scroll bars).
     TSize ViewSize() const;
+    TSize ScaledSize() const;
     void UpdateScrollRange();
     void ZoomAbout(TPoint picturePoint, int steps);
     void FitFrameToPicture();

@@ -46,7 +46,9 @@ public:
     void SetStatusPane(int pane, const std::string& text) override { panes[pane] = text; }
     void RequestPump() override { ++requests; }
     void NoticesWaiting() override { ++noticeCalls; }
+    void SetPumpInterval(unsigned ms) override { interval = ms; }
     std::map<int, std::string> panes;
+    unsigned interval = 0;
     int requests = 0;
     int noticeCalls = 0;
 };
@@ -182,6 +184,29 @@ TEST_F(SessionTest, AQuietLineWakesNothing) {
     const int before = host_.requests;
     Run(300);
     EXPECT_EQ(host_.requests, before);
+}
+
+TEST_F(SessionTest, TheTimersRoundSlowsOnAQuietLineAndQuickensForTraffic) {
+    TManualClock clock(0, 50000);
+    ASSERT_EQ(write(master_, "hi", 2), 2);
+    Run(3000, [](TSession& s) { return s.Emulation()->GetLineText(0) == "hi"; });
+    ASSERT_EQ(Row(0), "hi");
+    EXPECT_EQ(host_.interval, TSession::kPumpInterval) << "bytes just came in";
+    clock.AdvanceMs(TSession::kQuietAfter - 1);
+    session_->PumpOnTimer();
+    EXPECT_EQ(host_.interval, TSession::kPumpInterval);
+    clock.AdvanceMs(1);
+    session_->PumpOnTimer();
+    EXPECT_EQ(host_.interval, TSession::kQuietPumpInterval) << "quiet for the whole wait";
+    // A typed key asks for a run at once and brings the quick round back.
+    const int before = host_.requests;
+    session_->Emulation()->SendString("k", false);
+    session_->OutgoingQueued();
+    EXPECT_EQ(host_.requests, before + 1);
+    session_->PumpOnLine();
+    EXPECT_EQ(host_.interval, TSession::kPumpInterval);
+    Run(200);
+    EXPECT_EQ(ReadMaster(), "k");
 }
 
 TEST_F(SessionTest, AYmodemBatchFromTheStandardSenderLandsInTheDownloadFolder) {

@@ -11,6 +11,7 @@
 #include "platform/sys/host_files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/window_scroll_bar.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
@@ -119,9 +120,18 @@ TEST_F(PictureWindows, ZoomStepsThroughItsFactorsAboutTheClick) {
     Command(v, 202);
     EXPECT_TRUE(c.ZoomMode());
     EXPECT_TRUE(Checked(v, 202));
+    // The whole picture fits: no bars. At 200 % it does not: both, with room to scroll.
+    EXPECT_FALSE(c.HorizontalBar()->IsWindowVisible());
+    EXPECT_FALSE(c.VerticalBar()->IsWindowVisible());
     c.SendMessage(WM_LBUTTONDOWN, 0, At(10, 10));
     EXPECT_EQ(c.ZoomFactor(), 2);
     EXPECT_EQ(v.GetCaption(), "Z.GIF (320x200x256 - 200%)");
+    EXPECT_TRUE(c.HorizontalBar()->IsWindowVisible());
+    EXPECT_TRUE(c.VerticalBar()->IsWindowVisible());
+    EXPECT_GT(c.RangeMax().x, 0);
+    EXPECT_GT(c.RangeMax().y, 0);
+    EXPECT_EQ(c.HorizontalBar()->GetWindowRect().Width(),
+              c.GetClientRect().Width() - TWindowScrollBar::Thickness());
     for (double f : {3, 4, 6, 8, 16, 16}) {
         c.SendMessage(WM_LBUTTONDOWN, 0, At(10, 10));
         EXPECT_EQ(c.ZoomFactor(), f);
@@ -138,6 +148,7 @@ TEST_F(PictureWindows, ZoomStepsThroughItsFactorsAboutTheClick) {
     EXPECT_EQ(c.ZoomFactor(), 1);
     EXPECT_EQ(c.Position(), (TPoint{0, 0}));
     EXPECT_EQ(v.GetCaption(), "Z.GIF (320x200x256)");
+    EXPECT_FALSE(c.HorizontalBar()->IsWindowVisible());
 }
 
 // A two-colour picture made smaller keeps its thin dark lines (black on white).
