@@ -74,7 +74,16 @@ void FillBrushRow(uint8_t* row, int y, int from, int to, const TRipBrush& brush)
         std::fill(row + from, row + to + 1, pattern[0]);
         return;
     }
-    for (int x = from; x <= to; ++x)
+    // Eight pixels a store: every block starting at a column with the same x & 7 is the
+    // pattern read from the same place of the pattern written twice.
+    std::array<uint8_t, 16> twice{};
+    std::copy(pattern.begin(), pattern.end(), twice.begin());
+    std::copy(pattern.begin(), pattern.end(), twice.begin() + 8);
+    const uint8_t* block = twice.data() + (from & 7);
+    int x = from;
+    for (; x + 7 <= to; x += 8)
+        std::memcpy(row + x, block, 8);
+    for (; x <= to; ++x)
         row[x] = pattern[size_t(x & 7)];
 }
 
