@@ -321,6 +321,18 @@ public:
         }
         return FromStart(Angle(double(dx), double(dy)), a0_) <= span_;
     }
+    // Decided by the sides of the two lines alone (the edges are not on one line).
+    bool BySides() const { return bySides_; }
+    // Where along the row of offset dy each edge's line crosses it (x offsets, within about
+    // a pixel); how many of the two lines cross it at one place.
+    int Crossings(int64_t dy, double out[2]) const {
+        int n = 0;
+        if (sy_ != 0)
+            out[n++] = double(sx_) * double(dy) / double(sy_);
+        if (ey_ != 0)
+            out[n++] = double(ex_) * double(dy) / double(ey_);
+        return n;
+    }
 
 private:
     int64_t sx_, sy_, ex_, ey_;
@@ -504,10 +516,36 @@ void TRipCanvas::Pie(const TRipRect& box, TRipPoint start, TRipPoint end) {
         int lo, hi;
         if (!InteriorRow(e, y, lo, hi))
             continue;
-        // Runs of the row inside the wedge, each in one go.
+        // Runs of the row inside the wedge, each in one go. Along a row each side of a line
+        // changes once: between the pixels around the crossings (and the centre pixel) the
+        // test is the same for every pixel, so the first of each stretch decides it.
         const int last = std::min(hi, kPictureWidth - 1);
+        std::array<int, 14> breaks{};
+        size_t count = 0;
+        if (wedge.BySides()) {
+            double crossings[2];
+            const int n = wedge.Crossings(c.y - y, crossings);
+            for (int i = 0; i < n; ++i) {
+                const int at = c.x + int(std::floor(std::clamp(crossings[i], -4096.0, 4096.0)));
+                for (int k = -2; k <= 3; ++k)
+                    breaks[count++] = at + k;
+            }
+            if (y == c.y) {
+                breaks[count++] = c.x;
+                breaks[count++] = c.x + 1;
+            }
+        }
+        const auto nextBreak = [&](int x) {
+            if (!wedge.BySides())
+                return x + 1;
+            int next = last + 1;
+            for (size_t i = 0; i < count; ++i)
+                if (breaks[i] > x && breaks[i] < next)
+                    next = breaks[i];
+            return next;
+        };
         int run = -1;
-        for (int x = std::max(lo, 0); x <= last; ++x) {
+        for (int x = std::max(lo, 0); x <= last; x = nextBreak(x)) {
             const bool in = (x == c.x && y == c.y) || wedge.Contains(x - c.x, c.y - y);
             if (in && run < 0)
                 run = x;
