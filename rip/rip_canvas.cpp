@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace rip {
 
@@ -51,14 +52,51 @@ uint8_t Combine(uint8_t old, uint8_t index, TRipRop rop) {
     return index;
 }
 
-// The brush's index at a picture pixel; patterns are aligned to the picture.
-uint8_t BrushIndex(const TRipBrush& brush, int x, int y) {
+// The brush's indices along picture row y, by x & 7; patterns are aligned to the picture.
+std::array<uint8_t, 8> BrushRow(const TRipBrush& brush, int y) {
+    std::array<uint8_t, 8> out{};
     if (brush.style == 0)
-        return 0;
-    if (brush.style == 1 || brush.style > 12)
-        return brush.colour;
+        return out;
+    if (brush.style == 1 || brush.style > 12) {
+        out.fill(brush.colour);
+        return out;
+    }
     const auto& rows = brush.style == 12 ? brush.user : kPatterns[brush.style - 2];
-    return (rows[y & 7] & (0x80 >> (x & 7))) ? brush.colour : 0;
+    for (int x = 0; x < 8; ++x)
+        out[size_t(x)] = (rows[size_t(y & 7)] & (0x80 >> x)) ? brush.colour : 0;
+    return out;
+}
+
+// Pixels from to to (inclusive, inside the row) of picture row y in the brush.
+void FillBrushRow(uint8_t* row, int y, int from, int to, const TRipBrush& brush) {
+    const std::array<uint8_t, 8> pattern = BrushRow(brush, y);
+    if (brush.style <= 1 || brush.style > 12) {
+        std::fill(row + from, row + to + 1, pattern[0]);
+        return;
+    }
+    // Eight pixels a store: every block starting at a column with the same x & 7 is the
+    // pattern read from the same place of the pattern written twice.
+    std::array<uint8_t, 16> twice{};
+    std::copy(pattern.begin(), pattern.end(), twice.begin());
+    std::copy(pattern.begin(), pattern.end(), twice.begin() + 8);
+    const uint8_t* block = twice.data() + (from & 7);
+    int x = from;
+    for (; x + 7 <= to; x += 8)
+        std::memcpy(row + x, block, 8);
+    for (; x <= to; ++x)
+        row[x] = pattern[size_t(x & 7)];
+}
+
+// r grown to cover the rectangle (not empty) as well.
+inline void Grow(TRipRect& r, int left, int top, int right, int bottom) {
+    if (r.Empty()) {
+        r = {left, top, right, bottom};
+        return;
+    }
+    r.left = std::min(r.left, left);
+    r.top = std::min(r.top, top);
+    r.right = std::max(r.right, right);
+    r.bottom = std::max(r.bottom, bottom);
 }
 
 TRipRect Clip(TRipRect r) {
@@ -129,7 +167,7 @@ void TRipCanvas::SetPixel(int x, int y, uint8_t index, TRipRop rop) {
         return;
     uint8_t& cell = Row(y)[x];
     cell = Combine(cell, index, rop);
-    MarkDirty({x, y, x, y});
+    Grow(dirty_, x, y, x, y);
 }
 
 void TRipCanvas::Clear(uint8_t index) {
@@ -139,16 +177,8 @@ void TRipCanvas::Clear(uint8_t index) {
 
 void TRipCanvas::MarkDirty(const TRipRect& rect) {
     const TRipRect r = Clip(rect);
-    if (r.Empty())
-        return;
-    if (dirty_.Empty()) {
-        dirty_ = r;
-        return;
-    }
-    dirty_.left = std::min(dirty_.left, r.left);
-    dirty_.top = std::min(dirty_.top, r.top);
-    dirty_.right = std::max(dirty_.right, r.right);
-    dirty_.bottom = std::max(dirty_.bottom, r.bottom);
+    if (!r.Empty())
+        Grow(dirty_, r.left, r.top, r.right, r.bottom);
 }
 
 TRipRect TRipCanvas::TakeDirty() {
@@ -263,6 +293,53 @@ bool InteriorRow(const TEllipseRows& e, int y, int& lo, int& hi) {
     return lo <= hi;
 }
 
+// The wedge counter-clockwise from the start edge's direction to the end edge's (offsets
+// from the centre pixel, y upward; equal directions: the whole turn). Which side of each
+// edge's line a pixel lies on decides it exactly; only a pixel on one of the lines, or
+// edges on one line, take the angles, so the result is the angles' everywhere: two
+// angles of integer offsets off one line differ far more than their rounding.
+class TWedge {
+public:
+    TWedge(int64_t sx, int64_t sy, int64_t ex, int64_t ey)
+        : sx_(sx), sy_(sy), ex_(ex), ey_(ey), a0_(Angle(double(sx), double(sy))),
+          span_(FromStart(Angle(double(ex), double(ey)), a0_)) {
+        if (span_ == 0)
+            span_ = 2 * M_PI;
+        const int64_t turn = sx * ey - sy * ex;
+        bySides_ = turn != 0;
+        endBeyondHalf_ = turn < 0;
+    }
+    bool Contains(int64_t dx, int64_t dy) const {
+        if (bySides_) {
+            const int64_t fromStart = sx_ * dy - sy_ * dx, toEnd = dx * ey_ - dy * ex_;
+            if (fromStart != 0 && toEnd != 0) {
+                const bool beyondHalf = fromStart < 0;
+                if (beyondHalf != endBeyondHalf_)
+                    return !beyondHalf;
+                return toEnd > 0;
+            }
+        }
+        return FromStart(Angle(double(dx), double(dy)), a0_) <= span_;
+    }
+    // Decided by the sides of the two lines alone (the edges are not on one line).
+    bool BySides() const { return bySides_; }
+    // Where along the row of offset dy each edge's line crosses it (x offsets, within about
+    // a pixel); how many of the two lines cross it at one place.
+    int Crossings(int64_t dy, double out[2]) const {
+        int n = 0;
+        if (sy_ != 0)
+            out[n++] = double(sx_) * double(dy) / double(sy_);
+        if (ey_ != 0)
+            out[n++] = double(ex_) * double(dy) / double(ey_);
+        return n;
+    }
+
+private:
+    int64_t sx_, sy_, ex_, ey_;
+    double a0_, span_;
+    bool bySides_ = false, endBeyondHalf_ = false;
+};
+
 struct TArcPixel {
     double along;
     int x, y;
@@ -320,16 +397,29 @@ void TRipCanvas::PathPixel(int x, int y, uint8_t index) {
         return;
     stamps_[at] = generation_;
     pixels_[at] = Combine(pixels_[at], index, rop_);
-    if (pathBounds_.Empty())
-        pathBounds_ = {x, y, x, y};
-    pathBounds_.left = std::min(pathBounds_.left, x);
-    pathBounds_.top = std::min(pathBounds_.top, y);
-    pathBounds_.right = std::max(pathBounds_.right, x);
-    pathBounds_.bottom = std::max(pathBounds_.bottom, y);
+    Grow(pathBounds_, x, y, x, y);
 }
 
-void TRipCanvas::PlotBrush(int x, int y) {
-    PathPixel(x, y, BrushIndex(brush_, x, y));
+void TRipCanvas::PathBrushRow(int y, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, kPictureWidth - 1);
+    if (y < 0 || y >= kPictureHeight || from > to)
+        return;
+    const std::array<uint8_t, 8> pattern = BrushRow(brush_, y);
+    const size_t base = size_t(y) * kPictureWidth;
+    uint8_t* row = &pixels_[base];
+    uint16_t* stamps = &stamps_[base];
+    int first = kPictureWidth, last = -1;
+    for (int x = from; x <= to; ++x) {
+        if (stamps[x] == generation_)
+            continue;
+        stamps[x] = generation_;
+        row[x] = Combine(row[x], pattern[size_t(x & 7)], rop_);
+        first = std::min(first, x);
+        last = x;
+    }
+    if (last >= 0)
+        Grow(pathBounds_, first, y, last, y);
 }
 
 void TRipCanvas::PlotPen(int x, int y) {
@@ -419,18 +509,53 @@ void TRipCanvas::Pie(const TRipRect& box, TRipPoint start, TRipPoint end) {
     PathLine(arc.back().x, arc.back().y, c.x, c.y, true);
     // The inside: the ellipse's pixels between the two edges as drawn, from the centre
     // pixel to the arc's end pixels, so no brush lies beyond an edge.
-    const double a0 = Angle(arc.front().x - c.x, c.y - arc.front().y);
-    double span = FromStart(Angle(arc.back().x - c.x, c.y - arc.back().y), a0);
-    if (span == 0)
-        span = 2 * M_PI;
+    const TWedge wedge(arc.front().x - c.x, c.y - arc.front().y, arc.back().x - c.x,
+                       c.y - arc.back().y);
     const int top = std::max(e.Top(), 0), bottom = std::min(e.Bottom(), kPictureHeight - 1);
     for (int y = top; y <= bottom; ++y) {
         int lo, hi;
         if (!InteriorRow(e, y, lo, hi))
             continue;
-        for (int x = std::max(lo, 0); x <= std::min(hi, kPictureWidth - 1); ++x)
-            if ((x == c.x && y == c.y) || FromStart(Angle(x - c.x, c.y - y), a0) <= span)
-                PlotBrush(x, y);
+        // Runs of the row inside the wedge, each in one go. Along a row each side of a line
+        // changes once: between the pixels around the crossings (and the centre pixel) the
+        // test is the same for every pixel, so the first of each stretch decides it.
+        const int last = std::min(hi, kPictureWidth - 1);
+        std::array<int, 14> breaks{};
+        size_t count = 0;
+        if (wedge.BySides()) {
+            double crossings[2];
+            const int n = wedge.Crossings(c.y - y, crossings);
+            for (int i = 0; i < n; ++i) {
+                const int at = c.x + int(std::floor(std::clamp(crossings[i], -4096.0, 4096.0)));
+                for (int k = -2; k <= 3; ++k)
+                    breaks[count++] = at + k;
+            }
+            if (y == c.y) {
+                breaks[count++] = c.x;
+                breaks[count++] = c.x + 1;
+            }
+        }
+        const auto nextBreak = [&](int x) {
+            if (!wedge.BySides())
+                return x + 1;
+            int next = last + 1;
+            for (size_t i = 0; i < count; ++i)
+                if (breaks[i] > x && breaks[i] < next)
+                    next = breaks[i];
+            return next;
+        };
+        int run = -1;
+        for (int x = std::max(lo, 0); x <= last; x = nextBreak(x)) {
+            const bool in = (x == c.x && y == c.y) || wedge.Contains(x - c.x, c.y - y);
+            if (in && run < 0)
+                run = x;
+            if (!in && run >= 0) {
+                PathBrushRow(y, run, x - 1);
+                run = -1;
+            }
+        }
+        if (run >= 0)
+            PathBrushRow(y, run, last);
     }
     EndPath();
 }
@@ -445,8 +570,7 @@ void TRipCanvas::Ellipse(const TRipRect& box) {
     for (int y = top; y <= bottom; ++y) {
         int lo, hi;
         if (InteriorRow(e, y, lo, hi))
-            for (int x = std::max(lo, 0); x <= std::min(hi, kPictureWidth - 1); ++x)
-                PlotBrush(x, y);
+            PathBrushRow(y, lo, hi);
     }
     EndPath();
 }
@@ -479,8 +603,7 @@ void TRipCanvas::Polygon(std::span<const TRipPoint> points) {
         for (size_t i = 0; i + 1 < cuts.size(); i += 2) {
             const int a = std::max(int(std::ceil(cuts[i])), 0);
             const int b = std::min(int(std::floor(cuts[i + 1])), kPictureWidth - 1);
-            for (int x = a; x <= b; ++x)
-                PlotBrush(x, y);
+            PathBrushRow(y, a, b);
         }
     }
     EndPath();
@@ -503,8 +626,7 @@ void TRipCanvas::Rectangle(const TRipRect& box) {
     PathPolyline(corners, true, true);
     const TRipRect inside = Clip({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1});
     for (int y = inside.top; y <= inside.bottom; ++y)
-        for (int x = inside.left; x <= inside.right; ++x)
-            PlotBrush(x, y);
+        PathBrushRow(y, inside.left, inside.right);
     EndPath();
 }
 
@@ -516,11 +638,8 @@ void TRipCanvas::FillRect(const TRipRect& rect, const TRipBrush& brush) {
     const TRipRect r = Clip(rect);
     if (r.Empty())
         return;
-    for (int y = r.top; y <= r.bottom; ++y) {
-        uint8_t* row = Row(y);
-        for (int x = r.left; x <= r.right; ++x)
-            row[x] = BrushIndex(brush, x, y);
-    }
+    for (int y = r.top; y <= r.bottom; ++y)
+        FillBrushRow(Row(y), y, r.left, r.right, brush);
     MarkDirty(r);
 }
 
@@ -585,23 +704,21 @@ TRipRect TRipCanvas::FloodFill(int seedX, int seedY, uint8_t border) {
     // -1 when there is none.
     const auto scanRight = [&](int y, int x, bool isBorder) {
         const uint8_t* row = Row(y);
+        if (isBorder) {
+            const void* at = std::memchr(row + x, border, size_t(kPictureWidth - x));
+            return at ? int(static_cast<const uint8_t*>(at) - row) : -1;
+        }
         for (; x < kPictureWidth; ++x)
-            if ((row[x] == border) == isBorder)
+            if (row[x] != border)
                 return x;
         return -1;
     };
     const auto scanLeft = [&](int y, int x) {
         const uint8_t* row = Row(y);
-        for (; x >= 0; --x)
-            if (row[x] == border)
-                return x;
-        return -1;
+        const void* at = memrchr(row, border, size_t(x + 1));
+        return at ? int(static_cast<const uint8_t*>(at) - row) : -1;
     };
-    const auto fill = [&](int y, int from, int to) {
-        uint8_t* row = Row(y);
-        for (int x = from; x <= to; ++x)
-            row[x] = BrushIndex(brush_, x, y);
-    };
+    const auto fill = [&](int y, int from, int to) { FillBrushRow(Row(y), y, from, to, brush_); };
     visited_.assign(size_t(kPictureHeight) * (kPictureWidth / 8), 0);
     const auto visit = [&](int x, int y) {
         uint8_t& byte = visited_[size_t(y) * (kPictureWidth / 8) + size_t(x / 8)];

@@ -143,7 +143,8 @@ private:
     void EndPath();
     void PathPixel(int x, int y, uint8_t index);
     void PlotPen(int x, int y);
-    void PlotBrush(int x, int y);
+    // Pixels from to to of row y in the brush, clipped to the picture.
+    void PathBrushRow(int y, int from, int to);
     // The thin line from x0, y0 to x1, y1 with the pen's style; the end pixel when asked.
     void PathLine(int x0, int y0, int x1, int y1, bool withEnd);
     void PathCurve(const TRipRect& box, TRipPoint start, TRipPoint end, bool whole);
