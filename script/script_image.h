@@ -22,6 +22,11 @@ inline constexpr size_t kHeaderSize = 13;
 inline constexpr int32_t kOmittedArgument = static_cast<int32_t>(kMagic);
 // Cells of the executor's value stack.
 inline constexpr int kValueStackCells = 32;
+// A library call's REAL argument carries this size in place of 4: the same four bytes,
+// passed as a C float (which the platform's convention may place apart from integers).
+inline constexpr int32_t kLibraryRealArgument = -4;
+// Added to a library call's argument count when the function returns a REAL (a C float).
+inline constexpr int32_t kLibraryRealResult = 0x10000;
 
 enum Opcode : uint8_t {
     OP_CALLLIB = 0,

@@ -263,12 +263,7 @@ TMainWindow::TMainWindow() : TWindow(nullptr), session_(nullptr) {
                                       f->PostMessage(WM_CLOSE, 0, 0);
                               },
                               [this] { Hangup(); }, [this] { DeviceChanged(true); }});
-    scriptWindow_ = std::make_unique<TScriptWindowHost>(
-        TScriptWindowHost::THooks{[] { return static_cast<TWindow*>(MainFrame()); },
-                                  [](const std::string& f) { OpenEditor(MainFrame(), f, false); },
-                                  [](const std::string& f) { OpenViewer(MainFrame(), f, false); },
-                                  [](const std::string& f) { OpenPictureViewer(MainFrame(), f); }});
-    scripts_->SetWindowHost(scriptWindow_.get());
+    MakeScriptWindowHost();
     CreateDialer();
     CreateFaxSteps();
     SetModemStringSender(

@@ -355,6 +355,8 @@ private:
     void RunTrapScreenDialog();
     // The control bar's script button: Execute (601), or Quicklearn (602) while recording.
     void ShowScriptButton(bool recording);
+    // What the scripts' window host asks of this window and its frame.
+    void MakeScriptWindowHost();
     // Screen and scrollback to the printer file of the settings.
     void PrintText(const std::string& text, const char* mode);
 

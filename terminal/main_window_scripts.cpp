@@ -16,11 +16,13 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/gadgets.h"
 #include "script/runtime/script_debugger_window.h"
+#include "script/runtime/script_window_host.h"
 #include "script/script_image.h"
 #include "terminal/compile_status_dialog.h"
 #include "terminal/main_window.h"
 #include "terminal/quicklearn.h"
 #include "terminal/script_session.h"
+#include "viewers/picture_download_window.h"
 #include "viewers/text_windows.h"
 
 namespace {
@@ -218,6 +220,23 @@ void TMainWindow::CmCompileScript() {
     if (ExecDialog(new TBorFileOpenDialog(this, data, LoadResString(kStrCompileScript))) != IDOK)
         return;
     CompileScript(data.FileName, false, true);
+}
+
+void TMainWindow::MakeScriptWindowHost() {
+    TScriptWindowHost::THooks hooks;
+    hooks.frame = [] { return static_cast<TWindow*>(MainFrame()); };
+    hooks.editFile = [](const std::string& f) { OpenEditor(MainFrame(), f, false); };
+    hooks.viewFile = [](const std::string& f) { OpenViewer(MainFrame(), f, false); };
+    hooks.viewPictures = [](const std::string& f) { OpenPictureViewer(MainFrame(), f); };
+    hooks.scrollbackView = [this](bool on) { SetScrollbackMode(on); };
+    hooks.splitScreen = [this](bool on) { SetSplitScreen(on); };
+    hooks.scrollbackRecord = [this] { return scrollbackRecord_; };
+    hooks.setScrollbackRecord = [this](bool on) {
+        if (on != scrollbackRecord_)
+            CmScrollbackRecord();
+    };
+    scriptWindow_ = std::make_unique<TScriptWindowHost>(std::move(hooks));
+    scripts_->SetWindowHost(scriptWindow_.get());
 }
 
 void TMainWindow::ShowScriptButton(bool recording) {

@@ -58,6 +58,7 @@ enum : int16_t {
     kBuiltinLogFile = 111,
     kLogFileName = 112,
     kMouseClick = 115,
+    kMsgBox = 117,
     kPrinter = 121,
     kResetEmulation = 123,
     kResetModem = 124,
@@ -184,6 +185,31 @@ std::unique_ptr<TAbsFile> TScriptSession::MakeCommChannel(TScriptExecutor& x) {
         x.ReceiveQueue(), [this] { return session_.Emulation(); }, hostEcho_);
 }
 
+namespace {
+
+// The line goes on while the script's dialog or message box runs its own loop: what the
+// remote sends reaches the screen and a WAITFOR of the dialog's routines.
+class TLineDuringLoop {
+public:
+    explicit TLineDuringLoop(TSession& s) : s_(s) { s_.BeginStepLoop(); }
+    ~TLineDuringLoop() { s_.EndStepLoop(); }
+    TLineDuringLoop(const TLineDuringLoop&) = delete;
+    TLineDuringLoop& operator=(const TLineDuringLoop&) = delete;
+
+private:
+    TSession& s_;
+};
+
+} // namespace
+
+bool TScriptSession::RunDialog(TScriptExecutor& x, std::string_view block, int32_t record,
+                               int32_t& result) {
+    if (!windowHost_)
+        return false;
+    TLineDuringLoop line(session_);
+    return windowHost_->RunDialog(x, block, record, result);
+}
+
 int16_t* TScriptSession::Switch(int16_t number) {
     switch (number) {
     case kAddLfToCr:
@@ -203,7 +229,7 @@ int16_t* TScriptSession::Switch(int16_t number) {
     case kTimeout:
         return &timeout_;
     default:
-        return nullptr; // SCROLLBACKRECORD belongs to the window
+        return windowHost_ ? windowHost_->Switch(number) : nullptr;
     }
 }
 
@@ -222,7 +248,12 @@ void TScriptSession::SwitchChanged(int16_t number) {
     case kDuplex:
         Settings().CurrentDevice.Duplex = uint16_t(cell_);
         break;
+    case kHostEcho:
+    case kTimeout:
+        break;
     default:
+        if (windowHost_)
+            windowHost_->SwitchChanged(number);
         break;
     }
 }
@@ -464,6 +495,12 @@ bool TScriptSession::CallBuiltin(TScriptExecutor& x, int16_t number) {
             const TStringRef c = x.PopString();
             return c.Text();
         }());
+    case kMsgBox: {
+        if (!windowHost_)
+            return false;
+        TLineDuringLoop line(session_);
+        return windowHost_->CallBuiltin(x, number);
+    }
     default:
         return windowHost_ && windowHost_->CallBuiltin(x, number);
     }

@@ -77,9 +77,7 @@ public:
     bool LibraryAllowed(const std::string& library) override;
     uint16_t TransferResult() override { return windowHost_ ? windowHost_->TransferResult() : 0; }
     bool RunDialog(TScriptExecutor& x, std::string_view block, int32_t record,
-                   int32_t& result) override {
-        return windowHost_ && windowHost_->RunDialog(x, block, record, result);
-    }
+                   int32_t& result) override;
     void DialogHandlerDone(int32_t result) override {
         if (windowHost_)
             windowHost_->DialogHandlerDone(result);

@@ -181,14 +181,24 @@ void TSession::Pump(bool timer) {
     port = Port();
     if (!port)
         return;
-    // A step that runs a message loop of its own brings the pump back here: then only the
-    // status and the port's own work go on, so the line and the screen are the step's.
-    if (suspended_ || stepping_)
+    if (suspended_)
         return;
-    moreToRead_ = false;
-    stepping_ = true;
-    RunOneStep();
-    stepping_ = false;
+    // A step that runs a message loop of its own brings the pump back here: then only the
+    // status and the port's own work go on, so the line and the screen are the step's;
+    // unless the step waits for the line in that loop: then the terminal runs, no step.
+    if (stepping_) {
+        if (stepLoops_ == 0 || loopTerminal_ || OwnStepWanted())
+            return;
+        moreToRead_ = false;
+        loopTerminal_ = true;
+        StepTerminal();
+        loopTerminal_ = false;
+    } else {
+        moreToRead_ = false;
+        stepping_ = true;
+        RunOneStep();
+        stepping_ = false;
+    }
     if (!notices_.empty())
         host_->NoticesWaiting();
     // A full block may have left bytes in the receive queue: they are taken on the next
@@ -213,6 +223,13 @@ unsigned TSession::PumpInterval() {
     if (busy)
         lastActivity_ = now;
     return now - lastActivity_ < kQuietAfter ? kPumpInterval : kQuietPumpInterval;
+}
+
+bool TSession::OwnStepWanted() {
+    for (const TStepEntry& e : std::vector<TStepEntry>(steps_))
+        if (!e.step->FollowsTerminal() && e.step->StepWanted(*this))
+            return true;
+    return false;
 }
 
 void TSession::RunOneStep() {

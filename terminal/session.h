@@ -128,6 +128,13 @@ public:
     void SetPumpSuspended(bool on) { suspended_ = on; }
     // A step runs (a message loop inside it must not step anything or touch the line).
     bool StepRunning() const { return stepping_; }
+    // A step about to run a message loop of its own that waits for the line (a script's
+    // dialog or message box) lets the pump go on with the terminal meanwhile: the line is
+    // read, shown and heard by the script, the outgoing ring drains; no step runs again,
+    // and while one that runs in place of the terminal wants its turn (a transfer the loop
+    // started) the line stays still. Calls nest; each Begin has its End.
+    void BeginStepLoop() { ++stepLoops_; }
+    void EndStepLoop() { --stepLoops_; }
     bool IsIdle();
     // kPumpInterval while anything steps, bytes wait or the line moved lately; else the
     // quiet round.
@@ -252,6 +259,8 @@ private:
     };
     void Pump(bool timer);
     void RunOneStep();
+    // A step that runs in place of the terminal wants its turn (a transfer, the dialer).
+    bool OwnStepWanted();
     void StepTerminal();
     void StepTransfer();
     void StepBPlus();
@@ -267,6 +276,8 @@ private:
     std::unique_ptr<TBuiltinStep> bplusStep_, transferStep_;
     bool suspended_ = false;
     bool stepping_ = false;
+    int stepLoops_ = 0;         // steps inside a loop of their own that wants the line
+    bool loopTerminal_ = false; // the terminal runs for such a loop
     bool pumpRequested_ = false;
     bool moreToRead_ = false;   // the terminal read a full block: more may wait
     uint32_t lastActivity_ = 0; // when bytes last moved or a step last ran

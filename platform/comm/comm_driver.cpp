@@ -74,7 +74,10 @@ private:
 
 struct TComPort {
     TComPort(int portId, size_t inSize, size_t outSize) : id(portId), rx(inSize), tx(outSize) {}
-    ~TComPort() { RemoveIoWatch(watch); }
+    ~TComPort() {
+        RemoveIoWatch(watch);
+        RemoveIoWatch(lineWatch);
+    }
     int id;
     TSerialDevice dev;
     TRing rx;
@@ -93,6 +96,7 @@ struct TComPort {
     int pending = -1;  // XON or XOFF to send ahead of the queue
     bool lost = false; // the device went away; the descriptor is closed
     int watch = 0;     // the descriptor watch while notification is on
+    int lineWatch = 0; // the same for the modem-line channel of a device without lines
     std::function<void()> notify;
 };
 
@@ -142,6 +146,20 @@ void UpdateLines(TComPort& p, uint8_t now) {
 
 void PollLines(TComPort& p) {
     UpdateLines(p, p.dev.ModemLines());
+}
+
+void DeviceReady(int id);
+
+// A change of the lines a modem-line channel reports wakes the program as bytes do; the
+// watch goes with the channel.
+void UpdateLineWatch(TComPort& p) {
+    const int fd = p.lost || !p.notify ? -1 : p.dev.LineChannelFd();
+    if (fd < 0 && p.lineWatch) {
+        RemoveIoWatch(p.lineWatch);
+        p.lineWatch = 0;
+    } else if (fd >= 0 && !p.lineWatch) {
+        p.lineWatch = AddIoWatch(fd, true, false, [id = p.id] { DeviceReady(id); });
+    }
 }
 
 void Receive(TComPort& p) {
@@ -229,6 +247,7 @@ void LoseLine(TComPort& p) {
     RemoveIoWatch(p.watch);
     p.watch = 0;
     p.dev.Close();
+    UpdateLineWatch(p);
     p.tx.Clear();
     p.pending = -1;
     p.breakOn = false;
@@ -271,6 +290,7 @@ void Service(TComPort& p) {
         return;
     p.serviced = std::chrono::steady_clock::now();
     PollLines(p);
+    UpdateLineWatch(p);
     Receive(p);
     InputFlow(p);
     Transmit(p);
@@ -683,6 +703,7 @@ int EnableCommNotification(int id, std::function<void()> notify) {
     if (!p->notify || p->lost) {
         RemoveIoWatch(p->watch);
         p->watch = 0;
+        UpdateLineWatch(*p);
         return 0;
     }
     if (!p->watch)

@@ -247,12 +247,16 @@ int TSerialDevice::Open(const std::string& path, TCommOpenFailure& why) {
         return fail(fd, EBUSY);
     ioctl(fd, TIOCEXCL);
     fd_ = fd;
+    path_ = path;
     noModemLines_ = false;
     gone_ = false;
+    if (int bits = 0; ioctl(fd, TIOCMGET, &bits) != 0 && NoModemLines(errno))
+        LinesRefused();
     DCB dcb{};
     ReadSettings(dcb);
     if (ApplyTermios(dcb, tio) == IE_HARDWARE && errno == EIO) {
         fd_ = -1;
+        channel_.Close();
         return fail(fd, EIO);
     }
     SetDtr(true);
@@ -282,6 +286,7 @@ bool TSerialDevice::HasInput() {
 }
 
 void TSerialDevice::Close() {
+    channel_.Close();
     if (fd_ < 0)
         return;
     ioctl(fd_, TIOCNXCL);
@@ -428,6 +433,13 @@ void TSerialDevice::DiscardHostOutput() {
         tcflush(fd_, TCOFLUSH);
 }
 
+void TSerialDevice::LinesRefused() {
+    if (noModemLines_)
+        return;
+    noModemLines_ = true;
+    channel_.Connect(path_);
+}
+
 uint8_t TSerialDevice::ModemLines() {
     if (fd_ < 0)
         return 0;
@@ -437,10 +449,10 @@ uint8_t TSerialDevice::ModemLines() {
             Failed(errno);
             return 0;
         }
-        noModemLines_ = true;
+        LinesRefused();
     }
     if (noModemLines_)
-        return MS_CTS | MS_DSR;
+        return uint8_t(MS_CTS | MS_DSR | channel_.Lines());
     uint8_t s = 0;
     if (bits & TIOCM_CTS)
         s |= MS_CTS;
@@ -456,15 +468,16 @@ uint8_t TSerialDevice::ModemLines() {
 int TSerialDevice::SetLine(int bit, bool on) {
     if (fd_ < 0)
         return -1;
-    if (noModemLines_)
-        return 0;
-    if (ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) == 0)
-        return 0;
-    if (NoModemLines(errno)) {
-        noModemLines_ = true;
-        return 0;
+    if (!noModemLines_) {
+        if (ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) == 0)
+            return 0;
+        if (!NoModemLines(errno))
+            return -1;
+        LinesRefused();
     }
-    return -1;
+    if (bit == TIOCM_DTR)
+        channel_.SetDtr(on);
+    return 0;
 }
 
 int TSerialDevice::SetDtr(bool on) {
@@ -477,6 +490,10 @@ int TSerialDevice::SetRts(bool on) {
 int TSerialDevice::SetBreak(bool on) {
     if (fd_ < 0)
         return -1;
+    if (noModemLines_) {
+        channel_.SetBreak(on);
+        return 0;
+    }
     if (ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0 || NoModemLines(errno))
         return 0;
     return -1;
@@ -485,5 +502,10 @@ int TSerialDevice::SetBreak(bool on) {
 int TSerialDevice::SendBreak() {
     if (fd_ < 0)
         return -1;
+    if (noModemLines_) {
+        channel_.SetBreak(true);
+        channel_.SetBreak(false);
+        return 0;
+    }
     return (tcsendbreak(fd_, 0) == 0 || NoModemLines(errno)) ? 0 : -1;
 }

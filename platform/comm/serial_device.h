@@ -1,9 +1,11 @@
 // One host serial device as the driver and the BIOS services use it: opened exclusively
 // and non-blocking, in raw mode, with line settings from a DCB and the modem lines through
-// ioctl. A pty has no modem lines: it reports CTS and DSR on and carrier and ring off, and
-// requests to change DTR, RTS or break are accepted and ignored.
+// ioctl. A pty has no modem lines: it reports CTS and DSR on and takes carrier and ring from
+// the device's modem-line channel, which it tells DTR and break (see modem_line_channel.h);
+// without a channel carrier and ring are off and the requests are accepted and ignored.
 #pragma once
 #include "platform/comm/comm_driver.h"
+#include "platform/comm/modem_line_channel.h"
 
 #include <cstddef>
 #include <string>
@@ -57,6 +59,8 @@ public:
     int SetBreak(bool on);
     // Sends a timed break (a quarter to half a second).
     int SendBreak();
+    // The modem-line channel's socket while one stands in for the lines; -1 otherwise.
+    int LineChannelFd() const { return channel_.Fd(); }
 
 private:
     int SetLine(int bit, bool on);
@@ -65,7 +69,11 @@ private:
     int ApplyTermios(const DCB& dcb, termios& tio);
     // Notes an errno that says the device went away.
     void Failed(int err);
+    // The device refused a modem-line call: from now on the channel, if any, has the lines.
+    void LinesRefused();
     int fd_ = -1;
+    std::string path_;
+    TModemLineChannel channel_;
     bool noModemLines_ = false;
     bool gone_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/sys/library_call.h"
 
+#include <cstring>
 #include <dlfcn.h>
 #include <ffi.h>
 
@@ -40,7 +41,7 @@ void* TSharedLibraries::Function(const std::string& library, const std::string& 
 }
 
 bool TSharedLibraries::Call(void* function, const std::vector<TArgument>& arguments,
-                            uint64_t& result) {
+                            uint64_t& result, bool floatResult) {
     const size_t n = arguments.size();
     std::vector<ffi_type*> types(n);
     std::vector<void*> values(n);
@@ -48,6 +49,7 @@ bool TSharedLibraries::Call(void* function, const std::vector<TArgument>& argume
     std::vector<int8_t> bytes(n);
     std::vector<int16_t> words(n);
     std::vector<int32_t> longs(n);
+    std::vector<float> reals(n);
     std::vector<void*> pointers(n);
     for (size_t i = 0; i < n; ++i) {
         const TArgument& a = arguments[i];
@@ -67,6 +69,11 @@ bool TSharedLibraries::Call(void* function, const std::vector<TArgument>& argume
             types[i] = &ffi_type_sint32;
             values[i] = &longs[i];
             break;
+        case TArgument::kFloat:
+            reals[i] = a.real;
+            types[i] = &ffi_type_float;
+            values[i] = &reals[i];
+            break;
         case TArgument::kPointer:
             pointers[i] = a.pointer;
             types[i] = &ffi_type_pointer;
@@ -75,9 +82,19 @@ bool TSharedLibraries::Call(void* function, const std::vector<TArgument>& argume
         }
     }
     ffi_cif cif;
-    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, unsigned(n), &ffi_type_pointer,
+    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, unsigned(n),
+                     floatResult ? &ffi_type_float : &ffi_type_pointer,
                      n ? types.data() : nullptr) != FFI_OK)
         return false;
+    if (floatResult) {
+        // The float lands at the start of the storage; a full register's room is given.
+        uint64_t out = 0;
+        ffi_call(&cif, FFI_FN(function), &out, n ? values.data() : nullptr);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &out, sizeof bits);
+        result = bits;
+        return true;
+    }
     void* out = nullptr;
     ffi_call(&cif, FFI_FN(function), &out, n ? values.data() : nullptr);
     result = uint64_t(reinterpret_cast<uintptr_t>(out));

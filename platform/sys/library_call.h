@@ -9,10 +9,11 @@
 
 class TSharedLibraries {
 public:
-    // One argument: an integer of 1, 2 or 4 bytes, or a pointer.
+    // One argument: an integer of 1, 2 or 4 bytes, a float, or a pointer.
     struct TArgument {
-        enum EKind : uint8_t { kInt8, kInt16, kInt32, kPointer } kind = kInt32;
+        enum EKind : uint8_t { kInt8, kInt16, kInt32, kFloat, kPointer } kind = kInt32;
         int32_t value = 0;
+        float real = 0.0f;
         void* pointer = nullptr;
     };
 
@@ -26,9 +27,11 @@ public:
     // The exported function of a loaded library; null when there is none of that name.
     void* Function(const std::string& library, const std::string& function);
     // Calls the function with the arguments (C calling convention of the platform); the
-    // whole register-wide result, so that a returned pointer survives. False when the
-    // argument list cannot be described.
-    static bool Call(void* function, const std::vector<TArgument>& arguments, uint64_t& result);
+    // whole register-wide result, so that a returned pointer survives, or for a function
+    // returning a float its bits in the low 32. False when the argument list cannot be
+    // described.
+    static bool Call(void* function, const std::vector<TArgument>& arguments, uint64_t& result,
+                     bool floatResult = false);
     // The loader's text of the last failure.
     const std::string& LastError() const { return error_; }
 

@@ -168,7 +168,9 @@ void TLibraryFunction::GenerateCall(TCodeGenerator& gen, TArgList& args, TStatem
         total += pt->EmitLibraryArgument(gen);
     }
     gen.EmitIntConst(total);
-    gen.EmitIntConst(static_cast<int32_t>(args.size()));
+    const bool realResult = resultType && resultType->IsNumeric() &&
+                            !static_cast<const TTypeNumeric*>(resultType)->IsInteger();
+    gen.EmitIntConst(static_cast<int32_t>(args.size()) + (realResult ? kLibraryRealResult : 0));
     gen.EmitPushString(library);
     gen.EmitPushString(entry);
     gen.Op(OP_CALLLIB);

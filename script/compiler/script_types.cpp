@@ -162,7 +162,7 @@ void TTypeNumeric::EmitDiscard(TCodeGenerator& gen) const {
     gen.Op(OP_POP);
 }
 int TTypeNumeric::EmitLibraryArgument(TCodeGenerator& gen) const {
-    gen.EmitIntConst(size);
+    gen.EmitIntConst(IsInteger() ? size : kLibraryRealArgument);
     return size;
 }
 void TTypeNumeric::EmitLibraryResult(TCodeGenerator& gen) const {

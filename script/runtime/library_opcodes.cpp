@@ -68,8 +68,11 @@ void* TScriptExecutor::ResolveLibraryHandle(int32_t index, int32_t size) {
 void TScriptExecutor::OpCallLib() {
     const std::string function = PopString().Text();
     const std::string library = PopString().Text();
-    const int32_t count = PopValue();
+    int32_t count = PopValue();
     const int32_t total = PopValue();
+    const bool realResult = count >= kLibraryRealResult;
+    if (realResult)
+        count -= kLibraryRealResult;
     if (count < 0 || count > depth_ / 2)
         Violation("library argument count", count);
     std::vector<TSharedLibraries::TArgument> arguments(static_cast<size_t>(count));
@@ -87,6 +90,9 @@ void TScriptExecutor::OpCallLib() {
             a.kind = TSharedLibraries::TArgument::kPointer;
             a.pointer = ResolveLibraryHandle(value, size);
             handles.push_back(value);
+        } else if (size == kLibraryRealArgument) {
+            a.kind = TSharedLibraries::TArgument::kFloat;
+            std::memcpy(&a.real, &value, sizeof a.real);
         } else if (size == 1 || size == 2 || size == 4) {
             a.kind = size == 1   ? TSharedLibraries::TArgument::kInt8
                      : size == 2 ? TSharedLibraries::TArgument::kInt16
@@ -95,7 +101,7 @@ void TScriptExecutor::OpCallLib() {
         } else {
             Violation("library argument size", size);
         }
-        bytes += size;
+        bytes += size == kLibraryRealArgument ? 4 : size;
     }
     if (bytes != total)
         Violation("library argument bytes", total);
@@ -111,7 +117,7 @@ void TScriptExecutor::OpCallLib() {
     if (!address)
         RaiseScriptError(kErrFunctionNotFound);
     uint64_t result = 0;
-    if (!TSharedLibraries::Call(address, arguments, result))
+    if (!TSharedLibraries::Call(address, arguments, result, realResult))
         Violation("library argument list", count);
     for (int32_t h : handles)
         libraryHandles_[size_t(h)] = {};

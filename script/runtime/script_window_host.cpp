@@ -24,7 +24,10 @@ enum : int16_t {
     kMove = 116,
     kMsgBox = 117,
     kPlay = 120,
+    kScrollback = 127,
+    kScrollbackRecord = 128,
     kSize = 132,
+    kSplitScreen = 133,
     kViewFile = 142,
     kViewGif = 143,
 };
@@ -106,7 +109,27 @@ bool TScriptWindowHost::CallBuiltin(TScriptExecutor& x, int16_t number) {
             SquareTones().StartTone(uint32_t(frequency), uint32_t(std::min(ms, 60000.0)));
         return true;
     }
+    case kScrollback:
+    case kSplitScreen: {
+        const auto& hook = number == kScrollback ? hooks_.scrollbackView : hooks_.splitScreen;
+        if (!hook)
+            return false;
+        hook(x.PopValue() != 0);
+        return true;
+    }
     default:
         return dial_ && dial_->CallBuiltin(x, number);
     }
+}
+
+int16_t* TScriptWindowHost::Switch(int16_t number) {
+    if (number != kScrollbackRecord || !hooks_.scrollbackRecord || !hooks_.setScrollbackRecord)
+        return nullptr;
+    cell_ = hooks_.scrollbackRecord() ? 1 : 0;
+    return &cell_;
+}
+
+void TScriptWindowHost::SwitchChanged(int16_t number) {
+    if (number == kScrollbackRecord && hooks_.setScrollbackRecord)
+        hooks_.setScrollbackRecord(cell_ != 0);
 }

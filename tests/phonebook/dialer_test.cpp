@@ -1,7 +1,8 @@
 // The dialer against a Hayes modem double on a pty standing in for COM1, stepped by the
-// real session pump (the line's watches polled, a 20 ms timer round). A pty has no
-// carrier line: the device ignores carrier; the dialer goes by the modem's answers alone.
-// Also the modem answers and connect speeds as tables.
+// real session pump (the line's watches polled, a 20 ms timer round). The dialer goes by
+// the modem's answers; the pty's carrier comes from the double's modem-line channel and
+// matters where the device heeds it (carrier loss, continuous redial, hang-up). Also the
+// modem answers and connect speeds as tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -96,6 +98,19 @@ private:
     TShown& shown_;
 };
 
+// The session's window as far as the line goes: what it showed of the carrier. Its waits
+// (a DTR drop, a break) let the far end run, as the program's own loop does.
+class TLineHost : public TSessionHost {
+public:
+    explicit TLineHost(THayesModem& modem) : modem_(modem) {}
+    void ShowOnline(bool online) override { shown.push_back(online); }
+    void Delay(uint32_t) override { modem_.Service(); }
+    std::vector<bool> shown;
+
+private:
+    THayesModem& modem_;
+};
+
 class DialerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,6 +131,14 @@ protected:
         SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, false);
         ASSERT_TRUE(CurrentPort());
         ASSERT_NE(CurrentPort()->PortType(), kPortNull) << PortOpenProblem();
+        // The port raised DTR on the double's line channel at its open.
+        for (int i = 0; i < 2000 && modem_.LineEvents().empty(); ++i) {
+            modem_.Service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(modem_.LinesConnected());
+        ASSERT_FALSE(modem_.LineEvents().empty());
+        EXPECT_TRUE(modem_.LineEvents().back().on);
         session_ = std::make_unique<TSession>(&host_);
         session_->PortChanged();
         session_->SetEmulation(kEmulationAnsi);
@@ -128,7 +151,8 @@ protected:
         ConnectSpeed() = -1;
     }
     void TearDown() override {
-        session_->RemoveStep(dialer_.get());
+        if (session_ && dialer_)
+            session_->RemoveStep(dialer_.get());
         dialer_.reset();
         session_.reset();
         CurrentPort().reset();
@@ -152,12 +176,18 @@ protected:
     // The program's loop: the line's watches, the pump when asked, the timer's round,
     // the modem double; until the dialing ended or the time ran out.
     void RunDialer(int ms, const std::function<void()>& each = {}) {
+        RunLoop(ms, [&] {
+            if (each)
+                each();
+            return DialingActive() == 0;
+        });
+    }
+    // The same loop until done holds (asked after each round) or the time ran out.
+    void RunLoop(int ms, const std::function<bool()>& done) {
         auto start = std::chrono::steady_clock::now();
         auto lastTick = start;
         while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms)) {
             modem_.Service();
-            if (each)
-                each();
             PollIoWatches(2);
             session_->PumpOnLine();
             auto now = std::chrono::steady_clock::now();
@@ -165,7 +195,7 @@ protected:
                 lastTick = now;
                 session_->PumpOnTimer();
             }
-            if (DialingActive() == 0)
+            if (done())
                 break;
         }
         modem_.Service();
@@ -187,7 +217,7 @@ protected:
     THayesModem modem_;
     TScratchDir dir_;
     std::string saved_;
-    TSessionHost host_;
+    TLineHost host_{modem_};
     std::unique_ptr<TSession> session_;
     TShown shown_;
     TRecordingHooks hooks_{shown_};
@@ -311,15 +341,21 @@ TEST_F(DialerTest, ATypedNumberGoesOutWithItsLetterPrefixAndConnectsManually) {
     EXPECT_EQ(session_->EmulationNumber(), kEmulationAnsi) << "a manual call keeps the emulation";
 }
 
-// A backquoted number, and any number when the prefix is a DTR drop, goes out without the
-// prefix: only the number and the suffix.
+// A backquoted number, and any number when the prefix is a DTR drop or a break, goes out
+// without the prefix: only the number and the suffix, a DTR drop or a break before it.
 TEST_F(DialerTest, NumbersThatGoOutWithoutThePrefix) {
     const struct {
         const char* prefix;
         const char* number;
-    } cases[] = {{"ATDT", "`5551234"}, {"dtr", "5551234"}};
+        char line; // the line the prefix changes first, 0 for none
+    } cases[] = {{"ATDT", "`5551234", 0},
+                 {"dtr", "5551234", kLineDtr},
+                 {"BREAK", "5551234", kLineBreak},
+                 {"dtr", "`5551234", 0}};
     Settings().CurrentDevice.DtrDelay = 10;
+    Settings().CurrentDevice.BreakLength = 10;
     for (const auto& c : cases) {
+        const size_t eventsBefore = modem_.LineEvents().size();
         std::snprintf(Settings().CurrentDevice.DialPrefix, 15, "%s", c.prefix);
         TPhoneEntry e;
         std::snprintf(e.NUMBER[0], sizeof e.NUMBER[0], "%s", c.number);
@@ -338,7 +374,24 @@ TEST_F(DialerTest, NumbersThatGoOutWithoutThePrefix) {
         EXPECT_EQ(sent.rfind("5551234\r", 0), 0u) << c.prefix << ": " << sent;
         EXPECT_TRUE(modem_.Dialed().empty()) << c.prefix;
         EXPECT_EQ(ConnectSpeed(), -1) << "no connect was read";
+        // The prefix's line goes off and on again before the number's first byte.
+        const std::vector<THayesModem::TLineEvent> events(
+            modem_.LineEvents().begin() + long(eventsBefore), modem_.LineEvents().end());
+        if (!c.line) {
+            EXPECT_TRUE(events.empty()) << c.prefix << " " << c.number;
+            continue;
+        }
+        ASSERT_EQ(events.size(), 2u) << c.prefix;
+        const bool dtr = c.line == kLineDtr;
+        EXPECT_EQ(events[0].line, c.line);
+        EXPECT_EQ(events[0].on, !dtr) << "a DTR drop, or a break set";
+        EXPECT_EQ(events[1].line, c.line);
+        EXPECT_EQ(events[1].on, dtr);
+        EXPECT_EQ(events[0].at, before) << c.prefix;
+        EXPECT_EQ(events[1].at, before) << c.prefix;
     }
+    EXPECT_EQ(modem_.DtrDrops(), 1);
+    EXPECT_EQ(modem_.Breaks(), 1);
 }
 
 TEST_F(DialerTest, CancelWhileWaitingHangsUpAndEnds) {
@@ -468,6 +521,133 @@ TEST_F(DialerTest, AContinuousRunLeavesTheScriptThatStartedIt) {
     EXPECT_EQ(DialingActive(), 1);
     ASSERT_FALSE(hooks_.deleted.empty());
     EXPECT_EQ(hooks_.deleted.back(), nullptr) << "the script that dialed was deleted";
+}
+
+// The line's own carrier, heeded, from here on: the session sees it and tells the dialer.
+class DialerCarrierTest : public DialerTest {
+protected:
+    void SetUp() override {
+        DialerTest::SetUp();
+        Settings().CurrentDevice.IgnoreCarrier = 0;
+        session_->PumpOnTimer();
+        host_.shown.clear();
+    }
+};
+
+// A connection of a continuous run that drops starts the run again over the entries still
+// tagged; carrier that comes and goes while that run dials is no connection and starts no
+// second run.
+TEST_F(DialerCarrierTest, AContinuousRunRedialsWhenTheCarrierDrops) {
+    int a = AddEntry("Alpha", {"1000"});
+    int b = AddEntry("Beta", {"2000"}, 3);
+    tags_.AddMember(a);
+    tags_.AddMember(b);
+    tags_.continuous = 1;
+    modem_.Script({THayesModem::ConnectThenDrop(9600, 300), THayesModem::FailedHandshake(100),
+                   THayesModem::Connect(4800)});
+    Dial();
+    EXPECT_EQ(CurrentEntry(), a);
+    EXPECT_TRUE(modem_.Online());
+    RunLoop(5000, [] { return DialingActive() != 0; });
+    ASSERT_EQ(DialingActive(), 1) << "the carrier loss resumed dialing";
+    EXPECT_FALSE(modem_.Carrier());
+    RunDialer(15000);
+    EXPECT_EQ(DialingActive(), 0) << shown_.All();
+    EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"1000", "2000", "2000"}));
+    EXPECT_EQ(Count("Device  : NO CARRIER"), 1) << shown_.All();
+    EXPECT_EQ(CurrentEntry(), b);
+    EXPECT_EQ(ConnectSpeed(), 4800);
+    TPhoneEntry e;
+    ASSERT_TRUE(book_.GetEntry(b, e));
+    EXPECT_EQ(int32_t{e.CONNECTS}, 1);
+    RunLoop(300, [] { return DialingActive() != 0; });
+    EXPECT_EQ(DialingActive(), 0) << "the connection stands: nothing dials";
+    // On line, off line; the carrier of the failed handshake; on line again.
+    EXPECT_EQ(host_.shown, (std::vector<bool>{true, false, true, false, true}));
+}
+
+// Outside continuous mode a call that drops is seen by the session and nothing redials.
+TEST_F(DialerCarrierTest, ACallThatDropsIsSeenAndNothingRedials) {
+    int a = AddEntry("Alpha", {"1000"});
+    int b = AddEntry("Beta", {"2000"});
+    tags_.AddMember(a);
+    tags_.AddMember(b);
+    modem_.Script({THayesModem::ConnectThenDrop(9600, 200)});
+    Dial();
+    RunLoop(2000, [&] { return host_.shown.size() >= 2; });
+    EXPECT_EQ(host_.shown, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(modem_.Online());
+    RunLoop(300, [] { return DialingActive() != 0; });
+    EXPECT_EQ(DialingActive(), 0);
+    EXPECT_EQ(modem_.Dialed(), std::vector<std::string>{"1000"});
+    EXPECT_TRUE(tags_.IsMember(b));
+}
+
+// Carrier during the dial that goes again is no connection: the attempt fails on the
+// modem's answer or the time-out, and the retry connects; every wait ends.
+TEST_F(DialerCarrierTest, CarrierLossDuringADialIsNoConnection) {
+    Settings().CurrentDevice.DelayDuring = 1;
+    THayesModem::TOutcome silent = THayesModem::Silence();
+    silent.carrierWhileDialing = true;
+    const struct {
+        const char* name;
+        THayesModem::TOutcome fault;
+        const char* line;
+        int aborts;
+    } cases[] = {
+        {"handshake", THayesModem::FailedHandshake(200), "Device  : NO CARRIER", 0},
+        {"silence", silent, "Timer   : No connection in specified time limit.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int p = AddEntry(c.name, {"3000"}, 2);
+        tags_.AddMember(p);
+        shown_.lines.clear();
+        host_.shown.clear();
+        const size_t dialed = modem_.Dialed().size();
+        const int aborts = modem_.Aborts();
+        ConnectSpeed() = -1;
+        modem_.Script({c.fault, THayesModem::Connect(2400)});
+        auto start = std::chrono::steady_clock::now();
+        Dial();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_GE(Count(c.line), 1) << shown_.All();
+        EXPECT_EQ(modem_.Dialed().size(), dialed + 2);
+        EXPECT_EQ(modem_.Aborts(), aborts + c.aborts);
+        EXPECT_EQ(ConnectSpeed(), 2400);
+        TPhoneEntry e;
+        ASSERT_TRUE(book_.GetEntry(p, e));
+        EXPECT_EQ(int32_t{e.CONNECTS}, 1) << "one connection, the retry's";
+        RunLoop(500, [&] { return host_.shown.size() >= 3; });
+        EXPECT_EQ(host_.shown, (std::vector<bool>{true, false, true}));
+        modem_.HangUp();
+        RunLoop(500, [&] { return host_.shown.size() >= 4; });
+    }
+}
+
+// The session's hang-up drops DTR: the modem ends the call, the line goes off line and no
+// byte goes out.
+TEST_F(DialerCarrierTest, TheHangUpDropsDtrAndEndsTheCall) {
+    Settings().CurrentDevice.DtrDelay = 10;
+    ASSERT_EQ(std::string(Settings().CurrentDevice.HangupString), "DTR");
+    int p = AddEntry("Board", {"5551234"});
+    tags_.AddMember(p);
+    modem_.Script({THayesModem::Connect(9600)});
+    Dial();
+    ASSERT_TRUE(modem_.Online());
+    RunLoop(1000, [&] { return !host_.shown.empty(); });
+    ASSERT_EQ(host_.shown, std::vector<bool>{true});
+    const size_t heard = modem_.Received().size();
+    const size_t events = modem_.LineEvents().size();
+    session_->Hangup();
+    RunLoop(1000, [&] { return host_.shown.size() >= 2; });
+    EXPECT_EQ(host_.shown, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(modem_.Online());
+    EXPECT_EQ(modem_.DtrDrops(), 1);
+    ASSERT_EQ(modem_.LineEvents().size(), events + 2);
+    EXPECT_FALSE(modem_.LineEvents()[events].on);
+    EXPECT_TRUE(modem_.LineEvents()[events + 1].on) << "DTR up again after the drop";
+    EXPECT_EQ(modem_.Received().size(), heard) << "a DTR hang-up sends no bytes";
 }
 
 TEST_F(DialerTest, CycleDuringThePauseDialsTheNextTargetAtOnce) {

@@ -362,10 +362,10 @@ TEST(ScriptImage, LibraryCallArgumentLayout) {
     EXPECT_EQ(img.staticSize, 54);
     const std::string expected =
         // ENTER: the string temporary of the constant argument is the frame.
-        "ENTER(0,193,4,0) "
-        // BYTE 1, INTEGER x, REAL 2.5: value and size each.
+        "ENTER(0,194,4,0) "
+        // BYTE 1, INTEGER x, REAL 2.5: value and size each; a REAL's size says it is one.
         "PUSHBYTE(1) PUSHBYTE(1) PUSHADDR(51) LOADINT(2) PUSHBYTE(2) PUSHREAL(1075838976) "
-        "PUSHBYTE(4) "
+        "PUSHSHORT(-4) "
         // A string variable is passed as the pointer to its text.
         "PUSHADDR(4) LOADSTR STRTOCSTR PUSHBYTE(4) "
         // A string constant is held by a temporary during the call.
@@ -390,6 +390,17 @@ TEST(ScriptImage, LibraryCallArgumentLayout) {
     const std::vector<std::string> blocks = {"lit",  "ext", "MixIt", "ext", "PING", "ext",
                                              "TEXT", "ext", "SMALL", "ext", "TINY"};
     EXPECT_EQ(img.blocks, blocks);
+}
+
+// A function returning REAL marks its argument count, so that the call takes a float back.
+TEST(ScriptImage, LibraryCallOfARealFunctionMarksItsCount) {
+    const TDecodedImage img = Compiled("DECLARE FUNCTION Ratio! LIB \"ext\" (n AS LONG)\n"
+                                       "DIM r AS REAL\nr = Ratio!(3)\n");
+    ASSERT_TRUE(img.valid);
+    EXPECT_NE(img.Listing().find("PUSHBYTE(3) PUSHBYTE(4) PUSHBYTE(4) PUSHLONG(65537) PUSHSTR(0) "
+                                 "PUSHSTR(5) CALLLIB PUSHADDR(0) STOREINT(4)"),
+              std::string::npos)
+        << img.Listing();
 }
 
 // Every record kind of the debug file, in order: N, S per source file (the main source

@@ -23,6 +23,11 @@ const char* greet(const char* name, short n) {
 }
 const char* no_text(void) { return 0; }
 int fill_record(char* r) { memcpy(r + 30, "XYZ", 4); return 3; }
+float scale(float x, float by) { return x * by; }
+int mixed(short a, float b, int c, float d) {
+    return a * 1000000 + (int)(b * 100) * 1000 + c * 10 + (int)(d * 4);
+}
+float half(int n) { return n / 2.0f; }
 )";
 
 class TLibraryHost : public TFakeHost {
@@ -53,7 +58,10 @@ protected:
                " ALIAS \"greet\" (s AS STRING, n AS INTEGER)\n" + "DECLARE FUNCTION NoText$" + lib +
                " ALIAS \"no_text\"\n" + "DECLARE FUNCTION Fill&" + lib +
                " ALIAS \"fill_record\" (r AS SEARCHREC)\n" + "DECLARE FUNCTION Missing&" + lib +
-               " ALIAS \"not_there\"\n";
+               " ALIAS \"not_there\"\n" + "DECLARE FUNCTION Scale!" + lib +
+               " ALIAS \"scale\" (x AS REAL, by AS REAL)\n" + "DECLARE FUNCTION Mixed&" + lib +
+               " ALIAS \"mixed\" (a AS INTEGER, b AS REAL, c AS LONG, d AS REAL)\n" +
+               "DECLARE FUNCTION Half!" + lib + " ALIAS \"half\" (n AS LONG)\n";
     }
     TScriptExecutor* Start(const std::string& body) {
         host_.console.clear();
@@ -100,10 +108,19 @@ TEST_F(ScriptLibrary, ArgumentsAndResultsOfEveryWidth) {
         {"TextLen&(s$)", "11"},
         {"Greet$(\"you\", -5)", "hello you -5"},
         {"\"[\" + NoText$ + \"]\"", "[]"},
+        // REAL parameters and results travel as C floats, apart from the integers.
+        {"Scale!(1.5, 4)", "6.000000"},
+        {"Scale!(r!, r!)", "0.250000"},
+        {"Scale!(-3, r! + 1)", "-4.500000"},
+        {"Mixed&(3, 2.5, 7, 0.25)", "3250071"},
+        {"Mixed&(-1, r!, 2, 1)", "-949976"},
+        {"Half!(7)", "3.500000"},
+        {"Half!(-1) * 4", "-2.000000"},
     };
     for (const auto& c : cases) {
         TScriptExecutor* x =
-            Start(std::string("DIM s$\ns$ = \"eleven char\"\nPRINT ") + c.expression + "\n");
+            Start(std::string("DIM s$, r!\ns$ = \"eleven char\"\nr! = 0.5\nPRINT ") + c.expression +
+                  "\n");
         EXPECT_EQ(x->FatalError(), 0) << c.expression << ": " << x->FatalDetail();
         EXPECT_EQ(host_.console, std::string(c.printed) + "\n") << c.expression;
     }

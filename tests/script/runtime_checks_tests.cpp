@@ -162,6 +162,7 @@ TEST(ScriptRuntimeChecks, LibraryArgumentsAreChecked) {
     const std::string data = I16(1) + "f" + I16(1) + "l";
     const std::string names = Op(OP_PUSHSTR) + I32(3) + Op(OP_PUSHSTR) + I32(0) + Op(OP_CALLLIB);
     auto pushByte = [](int v) { return Op(OP_PUSHBYTE) + char(v); };
+    auto pushShort = [](int v) { return Op(OP_PUSHSHORT) + I16(int16_t(v)); };
     struct {
         const char* what;
         std::string code;
@@ -178,6 +179,15 @@ TEST(ScriptRuntimeChecks, LibraryArgumentsAreChecked) {
          "library argument size (3)"},
         {"more arguments than cells", pushByte(4) + pushByte(9) + names,
          "library argument count (9)"},
+        {"a float result's count past the cells",
+         pushByte(4) + Op(OP_PUSHLONG) + I32(kLibraryRealResult + 9) + names,
+         "library argument count (9)"},
+        {"a negative size other than a float's",
+         pushByte(7) + pushShort(-2) + pushByte(2) + pushByte(1) + names,
+         "library argument size (-2)"},
+        {"a float counted as more than four bytes",
+         pushByte(7) + pushShort(kLibraryRealArgument) + pushByte(8) + pushByte(1) + names,
+         "library argument bytes (8)"},
     };
     for (const auto& c : cases) {
         const TStopped s = RunImage(Image(Enter() + c.code + Op(OP_ENDSCRIPT), data));

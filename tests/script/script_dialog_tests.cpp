@@ -13,6 +13,7 @@
 #include "platform/ui/win_defs.h"
 #include "platform/ui/window.h"
 #include "script/runtime/script_window_host.h"
+#include "tests/script/modal_actions.h"
 #include "tests/script/runtime_support.h"
 #include "tests/support/ui_test_support.h"
 
@@ -30,27 +31,7 @@ public:
     TScriptWindowHost window{{}};
 };
 
-using TAction = std::function<void(HWND)>;
-
-// Runs the action on the next modal window (a dialog or a box) once its loop runs.
-void OnModal(TAction action) {
-    auto* held = new TAction(std::move(action));
-    WhenModal(
-        [](void* p) {
-            std::unique_ptr<TAction> a(static_cast<TAction*>(p));
-            (*a)(ActiveModalDialog());
-        },
-        held);
-}
-
-// Lets timers (the routines' slices) run until done says so, for at most a few seconds.
-bool SettleUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) {
-        Settle();
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return done();
-}
+using TAction = TModalAction;
 
 LRESULT Item(HWND dialog, int id, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
     return SendMessage(GetDlgItem(dialog, id), msg, wp, lp);
@@ -302,10 +283,12 @@ TEST(ScriptWindows, TheFrameMovesAndSizesAndFilesGoToTheViewersAsHostPaths) {
     frame.Show(SW_SHOWNORMAL);
     Settle();
     std::vector<std::string> opened;
-    TScriptWindowHost window({[&] { return static_cast<TWindow*>(&frame); },
-                              [&](const std::string& f) { opened.push_back("edit " + f); },
-                              [&](const std::string& f) { opened.push_back("view " + f); },
-                              [&](const std::string& f) { opened.push_back("gif " + f); }});
+    TScriptWindowHost::THooks hooks;
+    hooks.frame = [&] { return static_cast<TWindow*>(&frame); };
+    hooks.editFile = [&](const std::string& f) { opened.push_back("edit " + f); };
+    hooks.viewFile = [&](const std::string& f) { opened.push_back("view " + f); };
+    hooks.viewPictures = [&](const std::string& f) { opened.push_back("gif " + f); };
+    TScriptWindowHost window(std::move(hooks));
     struct THost : TFakeHost {
         TScriptWindowHost* w = nullptr;
         bool CallBuiltin(TScriptExecutor& x, int16_t n) override { return w->CallBuiltin(x, n); }
@@ -334,4 +317,60 @@ TEST(ScriptWindows, TheFrameMovesAndSizesAndFilesGoToTheViewersAsHostPaths) {
     run("EDITFILE \"c:\\\\notes\\\\A.TXT\"\nVIEWFILE \"log.txt\"\nVIEWGIF \"*.gif\"\n");
     EXPECT_EQ(opened, (std::vector<std::string>{"edit /notes/A.TXT", "view log.txt", "gif *.gif"}));
     frame.Destroy();
+}
+
+// SCROLLBACK, SPLITSCREEN and SCROLLBACKRECORD reach the terminal window only through the
+// window host's hooks; without them the script stops naming the built-in.
+TEST(ScriptWindows, ScrollbackAndSplitScreenGoThroughTheWindowHooks) {
+    std::vector<std::string> calls;
+    bool recording = true;
+    TScriptWindowHost::THooks hooks;
+    hooks.scrollbackView = [&](bool on) { calls.push_back(on ? "view on" : "view off"); };
+    hooks.splitScreen = [&](bool on) { calls.push_back(on ? "split on" : "split off"); };
+    hooks.scrollbackRecord = [&] { return recording; };
+    hooks.setScrollbackRecord = [&](bool on) { recording = on; };
+    TScriptWindowHost window(std::move(hooks));
+    struct THost : TFakeHost {
+        TScriptWindowHost* w = nullptr;
+        bool CallBuiltin(TScriptExecutor& x, int16_t n) override { return w->CallBuiltin(x, n); }
+        int16_t* Switch(int16_t n) override { return w->Switch(n); }
+        void SwitchChanged(int16_t n) override { w->SwitchChanged(n); }
+    } host;
+    host.w = &window;
+    const auto run = [&](const std::string& source) {
+        host.console.clear();
+        TScriptExecutor x(host, CompileScript(source), "t", nullptr);
+        RunToEnd(x, 5);
+        EXPECT_EQ(x.FatalError(), 0) << source << x.FatalDetail();
+        return host.console;
+    };
+    run("SCROLLBACK 1\nSPLITSCREEN -1\nSCROLLBACK 0\nSPLITSCREEN 0\n");
+    EXPECT_EQ(calls, (std::vector<std::string>{"view on", "split on", "view off", "split off"}));
+    // Each call returns the setting before it; one without a value only reads.
+    struct {
+        bool before;
+        const char* statements;
+        const char* printed;
+        bool after;
+    } cases[] = {
+        {true, "PRINT SCROLLBACKRECORD()\n", "1\n", true},
+        {true, "PRINT SCROLLBACKRECORD(0)\nPRINT SCROLLBACKRECORD()\n", "1\n0\n", false},
+        {false, "PRINT SCROLLBACKRECORD(1)\n", "0\n", true},
+        {false, "PRINT SCROLLBACKRECORD(&H5457424B)\n", "0\n", false},
+        {true, "PRINT SCROLLBACKRECORD(7)\nPRINT SCROLLBACKRECORD()\n", "1\n1\n", true},
+    };
+    for (const auto& c : cases) {
+        recording = c.before;
+        EXPECT_EQ(run(c.statements), c.printed) << c.statements;
+        EXPECT_EQ(recording, c.after) << c.statements;
+    }
+
+    TScriptWindowHost bare({});
+    host.w = &bare;
+    for (const char* source : {"SCROLLBACK 1\n", "SPLITSCREEN 1\n", "PRINT SCROLLBACKRECORD()\n"}) {
+        TScriptExecutor x(host, CompileScript(source), "t", nullptr);
+        RunToEnd(x, 5);
+        EXPECT_EQ(x.FatalError(), 1) << source;
+        EXPECT_NE(x.FatalDetail().find("not available"), std::string::npos) << x.FatalDetail();
+    }
 }

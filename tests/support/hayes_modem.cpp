@@ -1,10 +1,13 @@
 #include "tests/support/hayes_modem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,11 +44,17 @@ THayesModem::THayesModem() {
     MakeRaw(slave_);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     path_ = name;
+    lineServer_ = ServeModemLineChannel(path_);
+    if (lineServer_ < 0)
+        throw std::runtime_error("the modem-line channel cannot be served");
 }
 
 THayesModem::~THayesModem() {
     close(master_);
     close(slave_);
+    for (int fd : {lineServer_, lineClient_})
+        if (fd >= 0)
+            close(fd);
     for (int fd : {programIn_[0], programIn_[1], programOut_[0], programOut_[1]})
         if (fd >= 0)
             close(fd);
@@ -105,6 +114,7 @@ void THayesModem::Service() {
                 // A modem drops a call it is placing at the first byte from the line.
                 dialing_ = false;
                 ++aborts_;
+                SetCarrier(false);
                 Reply("NO CARRIER");
                 continue;
             }
@@ -123,15 +133,100 @@ void THayesModem::Service() {
             }
         }
     }
+    // After the bytes, so that a line change is placed after what was sent before it.
+    ServiceLines();
     if (online_ && handOver_) {
         while ((n = read(programOut_[0], buf, sizeof buf)) > 0)
             Write(std::string(buf, size_t(n)));
     }
-    if (dialing_ && !pending_.answer.empty() && std::chrono::steady_clock::now() >= answerAt_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (dialing_ && !pending_.answer.empty() && now >= answerAt_) {
         dialing_ = false;
-        online_ = pending_.connects;
         Reply(pending_.answer);
+        SetOnline(pending_.connects);
+        if (pending_.answer == "RING") {
+            SendLine(kLineRing, true);
+            SendLine(kLineRing, false);
+        }
+        dropPending_ = pending_.connects && pending_.dropAfterMs >= 0;
+        dropAt_ = now + std::chrono::milliseconds(pending_.dropAfterMs);
     }
+    if (dropPending_ && online_ && now >= dropAt_)
+        LoseCarrier();
+}
+
+void THayesModem::LoseCarrier() {
+    if (!online_)
+        return;
+    SetOnline(false);
+    Reply("NO CARRIER");
+}
+
+void THayesModem::SetOnline(bool online) {
+    online_ = online;
+    if (!online)
+        dropPending_ = false;
+    SetCarrier(online);
+}
+
+void THayesModem::SetCarrier(bool on) {
+    if (carrier_ == on)
+        return;
+    carrier_ = on;
+    SendLine(kLineCarrier, on);
+}
+
+void THayesModem::SendLine(char line, bool on) {
+    if (lineClient_ < 0)
+        return;
+    SendModemLineReport(lineClient_, line, on);
+}
+
+void THayesModem::ServiceLines() {
+    // A port opened again connects anew; the newest connection is the near end.
+    for (int fd;
+         (fd = accept4(lineServer_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+        if (lineClient_ >= 0)
+            close(lineClient_);
+        lineClient_ = fd;
+        SendLine(kLineCarrier, carrier_);
+    }
+    while (lineClient_ >= 0) {
+        uint8_t report[8];
+        ssize_t n = recv(lineClient_, report, sizeof report, MSG_DONTWAIT);
+        char line = 0;
+        bool on = false;
+        if (n > 0 && ParseModemLineReport(report, size_t(n), line, on)) {
+            LineChanged(line, on);
+            continue;
+        }
+        if (n > 0 || (n < 0 && errno == EINTR))
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        // The port closed; a closing port leaves DTR as it was (no hang-up on close).
+        close(lineClient_);
+        lineClient_ = -1;
+    }
+}
+
+void THayesModem::LineChanged(char line, bool on) {
+    lineEvents_.push_back({line, on, received_.size()});
+    if (line == kLineDtr && !on) {
+        // A modem told to hang up on DTR: a call, or one being placed, ends.
+        dialing_ = false;
+        SetOnline(false);
+    }
+}
+
+int THayesModem::DtrDrops() const {
+    return int(std::count_if(lineEvents_.begin(), lineEvents_.end(),
+                             [](const TLineEvent& e) { return e.line == kLineDtr && !e.on; }));
+}
+
+int THayesModem::Breaks() const {
+    return int(std::count_if(lineEvents_.begin(), lineEvents_.end(),
+                             [](const TLineEvent& e) { return e.line == kLineBreak && e.on; }));
 }
 
 void THayesModem::Command(const std::string& line) {
@@ -153,6 +248,8 @@ void THayesModem::Command(const std::string& line) {
             script_.pop_front();
         }
         dialing_ = true;
+        if (pending_.carrierWhileDialing)
+            SetCarrier(true);
         answerAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(pending_.delayMs);
         return;
     }
@@ -161,6 +258,6 @@ void THayesModem::Command(const std::string& line) {
     else if (body.find("E1") != std::string::npos)
         echo_ = true;
     if (body.find('H') != std::string::npos)
-        online_ = false;
+        SetOnline(false);
     Reply("OK");
 }

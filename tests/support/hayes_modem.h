@@ -3,14 +3,18 @@
 // outcome (CONNECT with a speed, BUSY, NO CARRIER, NO DIALTONE, VOICE, RING, or nothing at
 // all); while it dials any byte from the line aborts the call with NO CARRIER. Every byte
 // it receives is recorded. The test polls it (Service) from the loop that runs the
-// program, so it needs no thread. A pty has no modem lines: the device is set to ignore
-// carrier and the double only reports whether its call is up. Once online it can hand the
-// line to a program (a file sender, say) on ptys of its own.
+// program, so it needs no thread. A pty has no modem lines: the double serves the device's
+// modem-line channel, raising carrier on CONNECT and dropping it on ATH, on a DTR drop (which
+// ends a call or a dial) and when the far end hangs up; it records DTR drops and breaks
+// among the bytes. Once online it can hand the line to a program (a file sender, say) on
+// ptys of its own.
 #pragma once
 #include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "platform/comm/modem_line_channel.h"
 
 class THayesModem {
 public:
@@ -18,8 +22,23 @@ public:
         std::string answer; // the result line; empty: the modem stays silent
         bool connects = false;
         int delayMs = 0; // after the dial command's CR
+        // Carrier while the call is set up, dropped again with the answer.
+        bool carrierWhileDialing = false;
+        // A connection's carrier drops this long after CONNECT, with NO CARRIER; -1: never.
+        int dropAfterMs = -1;
     };
     static TOutcome Connect(int speed, const std::string& rest = {}, int delayMs = 0);
+    static TOutcome ConnectThenDrop(int speed, int dropAfterMs) {
+        TOutcome o = Connect(speed);
+        o.dropAfterMs = dropAfterMs;
+        return o;
+    }
+    // The far modem answers but the handshake fails: carrier comes and goes, NO CARRIER.
+    static TOutcome FailedHandshake(int delayMs) {
+        TOutcome o = Answer("NO CARRIER", delayMs);
+        o.carrierWhileDialing = true;
+        return o;
+    }
     static TOutcome Answer(const std::string& line, int delayMs = 0) {
         return {line, false, delayMs};
     }
@@ -41,8 +60,25 @@ public:
     void Script(std::vector<TOutcome> outcomes);
     // Reads what the line sent and answers it; call often.
     void Service();
-    // The far end ends the call (back to command mode).
-    void HangUp() { online_ = false; }
+    // The far end ends the call (back to command mode), without a word.
+    void HangUp() { SetOnline(false); }
+    // The far end ends the call and the modem says so (NO CARRIER).
+    void LoseCarrier();
+
+    // A change of a line the near end drives, and how many bytes had come before it (the
+    // bytes that had arrived when Service read the change: call Service between a write and
+    // a line change that must come after it).
+    struct TLineEvent {
+        char line; // kLineDtr or kLineBreak
+        bool on;
+        size_t at;
+    };
+    const std::vector<TLineEvent>& LineEvents() const { return lineEvents_; }
+    int DtrDrops() const;
+    int Breaks() const;
+    bool Carrier() const { return carrier_; }
+    // The near end is connected to the modem-line channel.
+    bool LinesConnected() const { return lineClient_ >= 0; }
 
     const std::string& Received() const { return received_; }
     // The numbers of the dial commands, in order (what followed ATD, ATDT or ATDP).
@@ -65,6 +101,11 @@ private:
     void Reply(const std::string& text);
     void Write(const std::string& bytes);
     void PassToProgram(const char* bytes, size_t n);
+    void ServiceLines();
+    void LineChanged(char line, bool on);
+    void SetOnline(bool online);
+    void SetCarrier(bool on);
+    void SendLine(char line, bool on);
 
     int master_ = -1, slave_ = -1;
     std::string path_;
@@ -80,4 +121,9 @@ private:
     int programIn_[2] = {-1, -1}, programOut_[2] = {-1, -1}; // master, slave
     TOutcome pending_;
     std::chrono::steady_clock::time_point answerAt_;
+    std::chrono::steady_clock::time_point dropAt_;
+    bool dropPending_ = false;
+    int lineServer_ = -1, lineClient_ = -1;
+    bool carrier_ = false;
+    std::vector<TLineEvent> lineEvents_;
 };

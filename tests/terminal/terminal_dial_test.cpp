@@ -1,6 +1,7 @@
 // The program dials: @DIAL ENTRY n from the macro path goes through the terminal window's
 // own pump and its Dialer window to a Hayes modem double on a pty standing in for COM1;
-// on CONNECT the entry is applied; a second request while it dials starts nothing.
+// on CONNECT the entry is applied; a second request while it dials starts nothing. The
+// pty's carrier is the double's, through its modem-line channel, where a test heeds it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "platform/comm/exact_rate.h"
 #include "platform/sys/host_files.h"
 #include "platform/sys/profile.h"
+#include "platform/ui/gadgets.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/main_window.h"
 #include "tests/support/hayes_modem.h"
@@ -97,6 +99,19 @@ protected:
             TestApp().PumpWaitingMessages();
             look();
         }
+    }
+
+    // Runs the program's loop and the double until done holds, for at most five seconds.
+    template <class F> bool Until(F done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            modem_.Service();
+            TestApp().PumpWaitingMessages();
+        }
+        return done();
+    }
+    static std::string StatusPane(int pane) {
+        return MainFrame()->StatusBar()->Pane(pane)->GetText();
     }
 
     bool startNow_ = true;
@@ -199,9 +214,10 @@ TEST_F(DialTest, GroupAndSearchDialWhatTheyTag) {
     EXPECT_EQ(DialingActive(), 0);
 }
 
-// Continuous dialing: when the line drops after a connection, the session's carrier loss
-// sets the dialer going again over the entries still tagged.
+// Continuous dialing on the line's own carrier: when the call drops, the program's status
+// update sees the carrier go and sets the dialer going again over the entries still tagged.
 TEST_F(DialTest, CarrierLossResumesAContinuousRun) {
+    Settings().CurrentDevice.IgnoreCarrier = 0;
     TPhoneBook* book = terminal_->OpenPhoneBook();
     ASSERT_NE(book, nullptr);
     TPhoneGroup night;
@@ -213,19 +229,39 @@ TEST_F(DialTest, CarrierLossResumesAContinuousRun) {
     terminal_->RunMacro("@DIAL GROUP Night");
     RunWhileDialing([] {});
     ASSERT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550001"}));
-    // The far end hangs up; the device stops ignoring carrier, so the pty shows none.
-    modem_.HangUp();
-    Settings().CurrentDevice.IgnoreCarrier = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!DialingActive() && std::chrono::steady_clock::now() < end)
-        TestApp().PumpWaitingMessages();
-    ASSERT_EQ(DialingActive(), 1) << "the carrier loss resumed dialing";
+    ASSERT_TRUE(Until([] { return StatusPane(2) == "Online"; }));
+    // The far end hangs up: carrier goes, and NO CARRIER comes.
+    modem_.LoseCarrier();
+    ASSERT_TRUE(Until([] { return DialingActive() != 0; })) << "the carrier loss resumed dialing";
     RunWhileDialing([] {});
     EXPECT_EQ(modem_.Dialed(), (std::vector<std::string>{"5550001", "5550002"}));
     const int32_t connects = book->EntryAt(1)->CONNECTS; // packed record
     EXPECT_EQ(connects, 1);
     EXPECT_FALSE(book->TagSet().IsMember(0));
     EXPECT_FALSE(book->TagSet().IsMember(1));
+    EXPECT_TRUE(Until([] { return StatusPane(2) == "Online"; }));
+}
+
+// Hang Up drops DTR: the modem ends the call and the status bar says Offline.
+TEST_F(DialTest, HangUpDropsDtrAndTheCallEnds) {
+    TDevice& d = Settings().CurrentDevice;
+    d.IgnoreCarrier = 0;
+    d.ConfirmHangup = 0;
+    d.DtrDelay = 50;
+    modem_.Script({THayesModem::Connect(9600)});
+    terminal_->RunMacro("@DIAL ENTRY 1");
+    RunWhileDialing([] {});
+    ASSERT_TRUE(modem_.Online());
+    ASSERT_TRUE(Until([] { return StatusPane(2) == "Online"; }));
+    const size_t heard = modem_.Received().size();
+    terminal_->SendMessage(WM_COMMAND, 403); // Hang Up
+    EXPECT_TRUE(Until([] { return StatusPane(2) == "Offline"; }));
+    EXPECT_EQ(modem_.DtrDrops(), 1);
+    EXPECT_FALSE(modem_.Online());
+    EXPECT_EQ(modem_.Received().size(), heard) << "a DTR hang-up sends nothing";
+    ASSERT_FALSE(modem_.LineEvents().empty());
+    EXPECT_TRUE(modem_.LineEvents().back().on) << "DTR up again";
+    EXPECT_EQ(DialingActive(), 0);
 }
 
 // The phonebook window's Dial reaches this dialer: the tagged entry is dialed.
