@@ -1,6 +1,6 @@
 // The text viewer's and editor's readings of an outside file: the large-file index (text
-// lines in slices, hex rows, the hex search), the editor's and line viewer's splitting and
-// the line viewer's list reached in an order the input picks.
+// lines in slices, the text search, hex rows, the hex search), the editor's and line viewer's
+// splitting and the line viewer's list reached in an order the input picks.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FuzzCheck(index.GetLine(count + 1).empty());
     FuzzCheck(index.LineRange(count + 5) <= std::max<int64_t>(count, 1));
+
+    // The text search in small slices: the start of line 1 is found there forward, and
+    // backward somewhere within the counted lines.
+    if (const std::string head = index.GetLine(1).substr(0, 3); !head.empty()) {
+        for (const uint8_t flags : {uint8_t(kFindEntire), uint8_t(kFindEntire | kFindBackward)}) {
+            index.BeginTextSearch(head, flags, {1, 1});
+            guard = 0;
+            while (!index.StepTextSearch(64))
+                FuzzCheck(++guard < 1 << 20);
+            FuzzCheck(index.TextFound());
+            const TTextPos at = index.TextSearch().MatchStart();
+            FuzzCheck(flags & kFindBackward ? at.line >= 1 && at.line <= count
+                                            : at == TTextPos{1, 1});
+        }
+    }
 
     // Hex mode: a row per 16 bytes, and a search for the file's own first bytes finds a
     // match inside the file.

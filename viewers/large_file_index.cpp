@@ -410,3 +410,90 @@ bool TLargeFileIndex::StepHexSearch(int64_t maxBytes) {
     }
     return false;
 }
+
+void TLargeFileIndex::BeginTextSearch(const std::string& text, uint8_t flags, TTextPos from) {
+    textFound_ = false;
+    textText_ = text;
+    textFlags_ = flags;
+    textToEnd_ = false;
+    textScan_ = -1;
+    const bool backward = flags & kFindBackward;
+    if (flags & kFindEntire)
+        from = backward ? TTextPos{kUnknownCount, 0x7FFF} : TTextPos{1, 1};
+    textSearch_.Begin(text, flags, from);
+    if (hex_ || size_ == 0 || textSearch_.Done()) {
+        textSearch_.Stop();
+        return;
+    }
+    // Backward from the end of a file not yet counted: the slices count it first.
+    if (backward && (flags & kFindEntire) && !endCount_) {
+        textToEnd_ = true;
+        return;
+    }
+    textAt_ = LocateText(from.line);
+    // From beyond the end: backward from the end of the last line, forward nothing.
+    if (textAt_.line != from.line) {
+        if (backward)
+            textSearch_.Begin(text, flags, {textAt_.line, 0x7FFF});
+        else
+            textSearch_.Stop();
+    }
+}
+
+bool TLargeFileIndex::StepTextSearch(int64_t maxBytes) {
+    int64_t budget = std::max<int64_t>(maxBytes, 1);
+    if (textToEnd_) {
+        if (CountStep(budget))
+            return false;
+        textToEnd_ = false;
+        textSearch_.Begin(textText_, textFlags_, {endCount_, 0x7FFF});
+        textAt_ = LocateText(endCount_);
+        return textSearch_.Done();
+    }
+    const bool backward = textSearch_.Backward();
+    while (!textSearch_.Done() && budget > 0) {
+        if (textScan_ < 0) {
+            // The line at textAt_ is looked at whole (its first kLineMax characters).
+            ServeText(textAt_.offset);
+            cachedLine_ = -1;
+            budget -= int64_t(line_.size()) + 1;
+            if ((textFound_ = textSearch_.Look(line_)))
+                break;
+            textScan_ = textAt_.offset;
+            if (backward) {
+                textScan_ = -1;
+                if (textSearch_.Done())
+                    break;
+                const TAnchor before = textAt_;
+                textAt_ = ScanBackward(textAt_, textAt_.line - 1);
+                budget -= before.offset - textAt_.offset;
+                continue;
+            }
+        }
+        if (budget <= 0)
+            break;
+        // Forward: on to the next line start, as far as the budget reaches.
+        bool limited = false;
+        const int64_t next = NextLineStart(textScan_, budget, limited);
+        if (next < 0 && limited) {
+            textScan_ += budget;
+            return false;
+        }
+        if (next < 0) {
+            if (!endCount_) {
+                endCount_ = textAt_.line;
+                endOffset_ = textAt_.offset;
+            }
+            textSearch_.Stop();
+            break;
+        }
+        budget -= next - textScan_;
+        textAt_ = {next, textAt_.line + 1};
+        textScan_ = -1;
+        if (!endCount_ && textAt_.line > front_.line)
+            front_ = textAt_;
+    }
+    if (textSearch_.Done())
+        current_ = textAt_;
+    return textSearch_.Done();
+}
