@@ -64,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzCheck(++guard < 1 << 20);
     const int64_t count = index.KnownCount();
     FuzzCheck(count >= 0 && count <= int64_t(size) + 1);
+    // One line more than line ends, a CR LF being one.
+    int64_t ends = 0;
+    for (size_t i = 0; i < size; ++i)
+        ends += data[i] == '\n' ? !(i > 0 && data[i - 1] == '\r') : data[i] == '\r';
+    FuzzCheck(size == 0 || count == ends + 1);
     std::string first, last;
     for (int64_t line = count; line >= 1 && line > count - 40; --line) {
         const std::string& t = index.GetLine(line);

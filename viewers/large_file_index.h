@@ -117,6 +117,8 @@ private:
     int64_t caretLine_ = 0;
     int64_t endCount_ = 0, otherCount_ = 0, endOffset_ = 0;
     int64_t countScan_ = 0;
+    static constexpr int64_t kCountRead = 1 << 16;
+    std::vector<uint8_t> countBuffer_ = std::vector<uint8_t>(kCountRead);
 
     // Hex search state.
     std::string needle_;

@@ -301,6 +301,46 @@ TEST(LargeFileIndex, TextLinesEndAtCrCrLfAndLf) {
     EXPECT_EQ(g.LineRange(10), 2); // a final line end gives a last empty line
 }
 
+// Counting takes line ends whole however the slices and its reads cut the file: a CR LF
+// split by a slice, CRs at the end of a read, runs longer than a read.
+TEST(LargeFileIndex, CountingInSlicesTakesEachLineEndOnce) {
+    TScratchDir dir;
+    const std::string path = dir.Path() + "/c.txt";
+    std::string runs = std::string(70000, 'x') + "\r\n" + std::string(65534, 'y') + "\r\n";
+    runs += std::string(65535, '\r') + "\n" + std::string(131072, '\n') + "z";
+    struct Case {
+        std::string text;
+        int64_t lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb\rc\n\r\r\nd", 6},
+        {"\r", 2},
+        {"\r\n", 2},
+        {"\n\r", 3},
+        {"abc", 1},
+        {"a\r\r\r", 4},
+        {runs, 1 + 1 + 65535 + 131072 + 1}, // the last CR pairs with the LF
+    };
+    for (const Case& c : cases)
+        for (const int64_t budget : {int64_t(1), int64_t(2), int64_t(3), int64_t(65535),
+                                     int64_t(65536), int64_t(1) << 20}) {
+            SCOPED_TRACE(std::to_string(c.text.size()) + " bytes, slices of " +
+                         std::to_string(budget));
+            WriteBytes(path, c.text);
+            TLargeFileIndex f;
+            ASSERT_EQ(f.Open(path), 0);
+            int64_t slices = 0;
+            while (f.CountStep(budget) && slices < 1 << 22)
+                ++slices;
+            EXPECT_EQ(f.KnownCount(), c.lines);
+            // The same count as locating the lines finds.
+            TLargeFileIndex g;
+            ASSERT_EQ(g.Open(path), 0);
+            EXPECT_EQ(g.LineRange(int64_t(1) << 40), c.lines);
+            EXPECT_EQ(f.GetLine(c.lines), g.GetLine(c.lines));
+        }
+}
+
 TEST(LargeFileIndex, HexRowsAndSearch) {
     TScratchDir dir;
     const std::string path = (dir.Path() + "/h.bin");
