@@ -1,6 +1,6 @@
 // The text viewer's and editor's readings of an outside file: the large-file index (text
-// lines in slices, hex rows, the hex search), the editor's and line viewer's splitting and
-// the line viewer's list reached in an order the input picks.
+// lines in slices, the text search, hex rows, the hex search), the editor's and line viewer's
+// splitting and the line viewer's list reached in an order the input picks.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzCheck(++guard < 1 << 20);
     const int64_t count = index.KnownCount();
     FuzzCheck(count >= 0 && count <= int64_t(size) + 1);
+    // One line more than line ends, a CR LF being one.
+    int64_t ends = 0;
+    for (size_t i = 0; i < size; ++i)
+        ends += data[i] == '\n' ? !(i > 0 && data[i - 1] == '\r') : data[i] == '\r';
+    FuzzCheck(size == 0 || count == ends + 1);
     std::string first, last;
     for (int64_t line = count; line >= 1 && line > count - 40; --line) {
         const std::string& t = index.GetLine(line);
@@ -78,6 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FuzzCheck(index.GetLine(count + 1).empty());
     FuzzCheck(index.LineRange(count + 5) <= std::max<int64_t>(count, 1));
+
+    // The text search in small slices: the start of line 1 is found there forward, and
+    // backward somewhere within the counted lines.
+    if (const std::string head = index.GetLine(1).substr(0, 3); !head.empty()) {
+        for (const uint8_t flags : {uint8_t(kFindEntire), uint8_t(kFindEntire | kFindBackward)}) {
+            index.BeginTextSearch(head, flags, {1, 1});
+            guard = 0;
+            while (!index.StepTextSearch(64))
+                FuzzCheck(++guard < 1 << 20);
+            FuzzCheck(index.TextFound());
+            const TTextPos at = index.TextSearch().MatchStart();
+            FuzzCheck(flags & kFindBackward ? at.line >= 1 && at.line <= count
+                                            : at == TTextPos{1, 1});
+        }
+    }
 
     // Hex mode: a row per 16 bytes, and a search for the file's own first bytes finds a
     // match inside the file.

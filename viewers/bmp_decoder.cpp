@@ -184,6 +184,20 @@ int16_t TBmpDecoder::Write(const uint8_t* data, size_t count) {
                     state_ = kDone;
                 continue;
             }
+            if (bits_ == 8) {
+                // The rest of the row, or what there is of it, at once.
+                const uint32_t n = uint32_t(std::min<size_t>(rowBytes_ - rowPos_, count - i));
+                if (rowPos_ < uint32_t(width_))
+                    std::memcpy(row_.data() + rowPos_, data + i,
+                                std::min<uint32_t>(n, uint32_t(width_) - rowPos_));
+                i += n;
+                offset_ += n;
+                if ((rowPos_ += n) == rowBytes_) {
+                    rowPos_ = 0;
+                    EmitRow();
+                }
+                continue;
+            }
             TakePlainByte(data[i]);
             break;
         case kRle:

@@ -1,6 +1,7 @@
 #include "viewers/gif_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +36,7 @@ void TGifDecoder::ResetTable() {
     for (uint16_t c = 0; c < clearCode_; ++c) {
         prefix_[c] = 0;
         suffix_[c] = uint8_t(c);
+        length_[c] = 1;
     }
 }
 
@@ -80,10 +82,15 @@ void TGifDecoder::EmitRow() {
 }
 
 void TGifDecoder::Output(const uint8_t* pixels, size_t n) {
-    for (size_t i = 0; i < n && !rowsDone_; ++i) {
+    // As much of the current row as there is, at once.
+    while (n > 0 && !rowsDone_) {
+        const size_t m = std::min<size_t>(n, imageWidth_ - x_);
         if (x_ < row_.size())
-            row_[x_] = pixels[i];
-        if (++x_ == imageWidth_)
+            std::memcpy(row_.data() + x_, pixels, std::min<size_t>(m, row_.size() - x_));
+        x_ += uint32_t(m);
+        pixels += m;
+        n -= m;
+        if (x_ == imageWidth_)
             EmitRow();
     }
 }
@@ -109,33 +116,59 @@ bool TGifDecoder::TakeCode(uint16_t code) {
     }
     if (code > nextFree_)
         return Fail();
-    size_t sp = 0;
-    uint16_t cur = code;
-    if (code == nextFree_) {
-        // The string being defined: the previous one and its own first character.
-        stack_[sp++] = firstChar_;
-        cur = previous_;
-    }
-    while (cur > endCode_) {
-        if (cur >= nextFree_ || sp >= stack_.size() - 1)
+    uint16_t cur = code == nextFree_ ? previous_ : code;
+    const size_t length = size_t(length_[cur]) + (code == nextFree_);
+    if (!rowsDone_ && x_ + length <= imageWidth_ && x_ + length <= row_.size()) {
+        // Within the row: the string is written there from its last character back.
+        uint8_t* out = row_.data() + x_;
+        size_t at = length;
+        if (code == nextFree_)
+            out[--at] = firstChar_;
+        while (cur > endCode_ && at > 1) {
+            out[--at] = suffix_[cur];
+            cur = prefix_[cur];
+        }
+        if (cur >= clearCode_ || at != 1)
             return Fail();
-        stack_[sp++] = suffix_[cur];
-        cur = prefix_[cur];
+        firstChar_ = out[0] = uint8_t(cur);
+        x_ += uint32_t(length);
+        if (x_ == imageWidth_)
+            EmitRow();
+    } else if (!TakeLongString(code)) {
+        return false;
     }
-    if (cur >= clearCode_)
-        return Fail();
-    firstChar_ = uint8_t(cur);
-    stack_[sp++] = firstChar_;
-    std::reverse(stack_.begin(), stack_.begin() + ptrdiff_t(sp));
-    Output(stack_.data(), sp);
     if (nextFree_ < kTableSize) {
         prefix_[nextFree_] = previous_;
         suffix_[nextFree_] = firstChar_;
+        length_[nextFree_] = uint16_t(length_[previous_] + 1);
         ++nextFree_;
         if (codeSize_ < kMaxCodeSize && nextFree_ == (1u << codeSize_))
             ++codeSize_;
     }
     previous_ = code;
+    return true;
+}
+
+bool TGifDecoder::TakeLongString(uint16_t code) {
+    // The string is put together from its last character back, at the stack's end.
+    size_t sp = stack_.size();
+    uint16_t cur = code;
+    if (code == nextFree_) {
+        // The string being defined: the previous one and its own first character.
+        stack_[--sp] = firstChar_;
+        cur = previous_;
+    }
+    while (cur > endCode_) {
+        if (cur >= nextFree_ || sp <= 1)
+            return Fail();
+        stack_[--sp] = suffix_[cur];
+        cur = prefix_[cur];
+    }
+    if (cur >= clearCode_)
+        return Fail();
+    firstChar_ = uint8_t(cur);
+    stack_[--sp] = firstChar_;
+    Output(stack_.data() + sp, stack_.size() - sp);
     return true;
 }
 
@@ -283,10 +316,22 @@ bool TGifDecoder::TakeByte(uint8_t b) {
 }
 
 int16_t TGifDecoder::Write(const uint8_t* data, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count;) {
         if (state_ == kTrailer)
             return 1;
-        if (!TakeByte(data[i]))
+        if (state_ == kData) {
+            // The rest of the data sub-block, or what there is of it, straight to the codes.
+            const size_t n = std::min<size_t>(blockLeft_, count - i);
+            for (size_t k = 0; k < n; ++k)
+                if (!TakeDataByte(data[i + k]))
+                    return 0;
+            i += n;
+            blockLeft_ = uint8_t(blockLeft_ - n);
+            if (blockLeft_ == 0)
+                state_ = kDataSize;
+            continue;
+        }
+        if (!TakeByte(data[i++]))
             return 0;
     }
     return state_ == kFailed ? 0 : 1;

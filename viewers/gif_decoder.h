@@ -34,6 +34,8 @@ private:
     bool TakeByte(uint8_t b);
     bool TakeDataByte(uint8_t b);
     bool TakeCode(uint16_t code);
+    // The slow way of TakeCode's string: on the stack, then out across rows.
+    bool TakeLongString(uint16_t code);
     void ResetTable();
     void Output(const uint8_t* pixels, size_t n);
     void EmitRow();
@@ -63,6 +65,7 @@ private:
     std::array<uint16_t, 4096> prefix_{};
     std::array<uint8_t, 4096> suffix_{};
     std::array<uint8_t, 4096> stack_{};
+    std::array<uint16_t, 4096> length_{}; // each string's length
     // Rows
     std::vector<uint8_t> row_; // the screen's width
     uint32_t x_ = 0, y_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include "platform/sys/codepage.h"
 #include "platform/sys/host_files.h"
@@ -15,12 +16,41 @@ int64_t Distance(int64_t a, int64_t b) {
     return a > b ? a - b : b - a;
 }
 
-// The first CR or LF in p[0, n), or n.
+// The first CR or LF in p[0, n), or n. Looked for in windows, so that a file with only one
+// of the two is not searched to the end of the block for the other at every line.
 size_t FindLineEnd(const uint8_t* p, size_t n) {
-    const void* cr = std::memchr(p, '\r', n);
-    size_t limit = cr ? size_t(static_cast<const uint8_t*>(cr) - p) : n;
-    const void* lf = std::memchr(p, '\n', limit);
-    return lf ? size_t(static_cast<const uint8_t*>(lf) - p) : limit;
+    constexpr size_t kWindow = 256;
+    for (size_t at = 0; at < n; at += kWindow) {
+        const size_t m = std::min(kWindow, n - at);
+        const void* lf = std::memchr(p + at, '\n', m);
+        const size_t limit = lf ? size_t(static_cast<const uint8_t*>(lf) - (p + at)) : m;
+        const void* cr = std::memchr(p + at, '\r', limit);
+        if (cr)
+            return size_t(static_cast<const uint8_t*>(cr) - p);
+        if (lf)
+            return at + limit;
+    }
+    return n;
+}
+
+// The line ends in p[0, n) (CR, LF, CR LF), the last byte not a CR: LFs and CRs less the
+// CR LF pairs, summed in runs short enough for byte-wide sums.
+int64_t CountLineEnds(const uint8_t* p, size_t n) {
+    int64_t total = 0;
+    for (size_t at = 0; at < n; at += 255) {
+        const size_t m = std::min<size_t>(n - at, 255);
+        const uint8_t* q = p + at;
+        uint8_t ends = 0, pairs = 0;
+        for (size_t i = 0; i < m; ++i)
+            ends = uint8_t(ends + ((q[i] == '\n') | (q[i] == '\r')));
+        for (size_t i = 0; i + 1 < m; ++i)
+            pairs = uint8_t(pairs + ((q[i] == '\r') & (q[i + 1] == '\n')));
+        // A pair across the runs' border.
+        if (at + m < n && q[m - 1] == '\r' && q[m] == '\n')
+            ++pairs;
+        total += ends - pairs;
+    }
+    return total;
 }
 
 } // namespace
@@ -116,8 +146,12 @@ const TLargeFileIndex::TSlot& TLargeFileIndex::LoadBlock(int64_t block) {
             if (s.age < slot->age)
                 slot = &s;
         slot->valid = 0;
-        if (file_ && std::fseek(file_, long(block * kBlockSize), SEEK_SET) == 0)
-            slot->valid = int(std::fread(slot->data.data(), 1, kBlockSize, file_));
+        // One positioned read a block, without the stream's own buffering.
+        if (file_) {
+            const ssize_t n =
+                pread(fileno(file_), slot->data.data(), kBlockSize, off_t(block) * kBlockSize);
+            slot->valid = n > 0 ? int(n) : 0;
+        }
     }
     if (++age_ == 0xFFFFFFFFu) {
         age_ = 0;
@@ -282,6 +316,28 @@ bool TLargeFileIndex::CountStep(int64_t maxBytes) {
     int64_t pos = std::max(countScan_, front_.offset);
     int64_t budget = std::max<int64_t>(maxBytes, 1);
     while (budget > 0) {
+        // Counting reads runs of the file past the block cache, each counted at once. A run
+        // never ends in the CR of a CR LF, and one never starts at the LF of a CR LF already
+        // counted: line ends are taken whole.
+        const int64_t want = std::min<int64_t>({budget, size_ - pos, kCountRead});
+        const ssize_t got =
+            want > 0 ? pread(fileno(file_), countBuffer_.data(), size_t(want), off_t(pos)) : 0;
+        size_t n = got > 0 ? size_t(got) : 0;
+        const uint8_t* p = countBuffer_.data();
+        if (n > 0 && p[n - 1] == '\r')
+            --n; // what follows it is not read yet
+        if (n > 0) {
+            // Runs without line ends (a sparse file's zeros) are passed over at once.
+            const bool ends = std::memchr(p, '\n', n) || std::memchr(p, '\r', n);
+            if (const int64_t lines = ends ? CountLineEnds(p, n) : 0) {
+                const auto* lf = static_cast<const uint8_t*>(memrchr(p, '\n', n));
+                const auto* cr = static_cast<const uint8_t*>(memrchr(p, '\r', n));
+                front_ = {pos + (std::max(lf, cr) + 1 - p), front_.line + lines};
+            }
+            pos += int64_t(n);
+            budget -= int64_t(n);
+            continue;
+        }
         bool limited = false;
         const int64_t next = NextLineStart(pos, budget, limited);
         if (next >= 0) {
@@ -409,4 +465,91 @@ bool TLargeFileIndex::StepHexSearch(int64_t maxBytes) {
         pos_ += backward_ ? -1 : 1;
     }
     return false;
+}
+
+void TLargeFileIndex::BeginTextSearch(const std::string& text, uint8_t flags, TTextPos from) {
+    textFound_ = false;
+    textText_ = text;
+    textFlags_ = flags;
+    textToEnd_ = false;
+    textScan_ = -1;
+    const bool backward = flags & kFindBackward;
+    if (flags & kFindEntire)
+        from = backward ? TTextPos{kUnknownCount, 0x7FFF} : TTextPos{1, 1};
+    textSearch_.Begin(text, flags, from);
+    if (hex_ || size_ == 0 || textSearch_.Done()) {
+        textSearch_.Stop();
+        return;
+    }
+    // Backward from the end of a file not yet counted: the slices count it first.
+    if (backward && (flags & kFindEntire) && !endCount_) {
+        textToEnd_ = true;
+        return;
+    }
+    textAt_ = LocateText(from.line);
+    // From beyond the end: backward from the end of the last line, forward nothing.
+    if (textAt_.line != from.line) {
+        if (backward)
+            textSearch_.Begin(text, flags, {textAt_.line, 0x7FFF});
+        else
+            textSearch_.Stop();
+    }
+}
+
+bool TLargeFileIndex::StepTextSearch(int64_t maxBytes) {
+    int64_t budget = std::max<int64_t>(maxBytes, 1);
+    if (textToEnd_) {
+        if (CountStep(budget))
+            return false;
+        textToEnd_ = false;
+        textSearch_.Begin(textText_, textFlags_, {endCount_, 0x7FFF});
+        textAt_ = LocateText(endCount_);
+        return textSearch_.Done();
+    }
+    const bool backward = textSearch_.Backward();
+    while (!textSearch_.Done() && budget > 0) {
+        if (textScan_ < 0) {
+            // The line at textAt_ is looked at whole (its first kLineMax characters).
+            ServeText(textAt_.offset);
+            cachedLine_ = -1;
+            budget -= int64_t(line_.size()) + 1;
+            if ((textFound_ = textSearch_.Look(line_)))
+                break;
+            textScan_ = textAt_.offset;
+            if (backward) {
+                textScan_ = -1;
+                if (textSearch_.Done())
+                    break;
+                const TAnchor before = textAt_;
+                textAt_ = ScanBackward(textAt_, textAt_.line - 1);
+                budget -= before.offset - textAt_.offset;
+                continue;
+            }
+        }
+        if (budget <= 0)
+            break;
+        // Forward: on to the next line start, as far as the budget reaches.
+        bool limited = false;
+        const int64_t next = NextLineStart(textScan_, budget, limited);
+        if (next < 0 && limited) {
+            textScan_ += budget;
+            return false;
+        }
+        if (next < 0) {
+            if (!endCount_) {
+                endCount_ = textAt_.line;
+                endOffset_ = textAt_.offset;
+            }
+            textSearch_.Stop();
+            break;
+        }
+        budget -= next - textScan_;
+        textAt_ = {next, textAt_.line + 1};
+        textScan_ = -1;
+        if (!endCount_ && textAt_.line > front_.line)
+            front_ = textAt_;
+    }
+    if (textSearch_.Done())
+        current_ = textAt_;
+    return textSearch_.Done();
 }

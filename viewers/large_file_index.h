@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/text_edit_model.h"
+
 class TLargeFileIndex {
 public:
     static constexpr int kBlockSize = 4096;
@@ -62,6 +64,17 @@ public:
     int HexCharColumn() const { return hexDigits_ + 51; }
     int HexDigits() const { return hexDigits_; }
 
+    // The text search over the text lines (flags as the hex search's), from a position: it
+    // runs in slices too, Begin, then Step until it reports done. Backward from the end of
+    // a file not yet counted, the slices count the lines first.
+    void BeginTextSearch(const std::string& text, uint8_t flags, TTextPos from);
+    // Reads about maxBytes of the file (a line's served characters at least); true when the
+    // search has ended.
+    bool StepTextSearch(int64_t maxBytes);
+    // Whether the ended search found the text, and where.
+    bool TextFound() const { return textFound_; }
+    const TLineSearch& TextSearch() const { return textSearch_; }
+
 private:
     struct TSlot {
         int64_t block = -1;
@@ -104,10 +117,21 @@ private:
     int64_t caretLine_ = 0;
     int64_t endCount_ = 0, otherCount_ = 0, endOffset_ = 0;
     int64_t countScan_ = 0;
+    static constexpr int64_t kCountRead = 1 << 16;
+    std::vector<uint8_t> countBuffer_ = std::vector<uint8_t>(kCountRead);
 
     // Hex search state.
     std::string needle_;
     bool backward_ = false, caseSensitive_ = false, searching_ = false;
     int64_t pos_ = 0, limit_ = 0;
     TMatch match_;
+
+    // Text search state: the line being looked at and, forward, how far the search for its
+    // end has read (-1 before it is looked at).
+    TLineSearch textSearch_;
+    std::string textText_;
+    uint8_t textFlags_ = 0;
+    bool textFound_ = false, textToEnd_ = false;
+    TAnchor textAt_;
+    int64_t textScan_ = -1;
 };

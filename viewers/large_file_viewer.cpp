@@ -1,8 +1,11 @@
 #include "viewers/large_file_viewer.h"
 
+#include <utility>
+
 namespace {
-constexpr int64_t kCountSlice = 1 << 20;  // bytes a slice of line counting reads
-constexpr int64_t kSearchSlice = 1 << 18; // positions a slice of hex search compares
+constexpr int64_t kCountSlice = 1 << 20;      // bytes a slice of line counting reads
+constexpr int64_t kSearchSlice = 1 << 18;     // positions a slice of hex search compares
+constexpr int64_t kTextSearchSlice = 1 << 20; // bytes a slice of text search reads
 constexpr UINT kSliceTimer = 77;
 } // namespace
 
@@ -31,6 +34,7 @@ void TFileViewer::SetupWindow() {
 void TFileViewer::SetHexMode(bool on) {
     if (!index_.SetHexMode(on))
         return;
+    searching_ = false;
     if (IsCreated()) {
         SetControlStyle(ControlStyle() & ~kRukViewerTabs);
         SetLineCount(index_.ControlLineCount());
@@ -43,17 +47,24 @@ const char* TFileViewer::GetLine(int64_t line) {
 }
 
 bool TFileViewer::Search(const std::string& text, uint8_t flags) {
-    if (!index_.HexMode())
-        return TViewer::Search(text, flags);
-    index_.BeginHexSearch(text, flags, TRukViewerControl::CaretPos().line);
-    searchForward_ = !(flags & 0x04);
+    searchForward_ = !(flags & kFindBackward);
+    if (index_.HexMode()) {
+        index_.BeginHexSearch(text, flags, TRukViewerControl::CaretPos().line);
+    } else {
+        // As the control searches: past the selection forward, before it backward.
+        TTextPos from = TRukViewerControl::CaretPos();
+        if (TRukSelection s; GetSelection(s))
+            from =
+                searchForward_ ? TTextPos{s.endLine, s.endCol} : TTextPos{s.startLine, s.startCol};
+        index_.BeginTextSearch(text, flags, from);
+    }
     searching_ = true;
     SetTimer(kSliceTimer, 1);
     return true;
 }
 
 bool TFileViewer::RunSlice() {
-    if (searching_ && index_.StepHexSearch(kSearchSlice)) {
+    if (searching_ && index_.HexMode() && index_.StepHexSearch(kSearchSlice)) {
         searching_ = false;
         const auto& m = index_.HexMatch();
         if (m.start >= 0) {
@@ -62,7 +73,18 @@ bool TFileViewer::RunSlice() {
                             uint16_t(m.end % 16 + c + 2)};
             SetSelection(s, searchForward_);
         }
-        HexSearchDone(m.start >= 0);
+        SearchDone(m.start >= 0);
+    } else if (searching_ && !index_.HexMode() && index_.StepTextSearch(kTextSearchSlice)) {
+        searching_ = false;
+        const bool found = index_.TextFound();
+        if (found) {
+            // Backward the caret goes to the match's start.
+            TTextPos a = index_.TextSearch().MatchStart(), b = index_.TextSearch().MatchEnd();
+            if (!searchForward_)
+                std::swap(a, b);
+            SetSelection({a.line, uint16_t(a.col), b.line, uint16_t(b.col)}, searchForward_);
+        }
+        SearchDone(found);
     }
     if (counting_ && !index_.CountStep(kCountSlice)) {
         counting_ = false;

@@ -1,6 +1,6 @@
 // TFileViewer: the viewer control over a file of any size (TLargeFileIndex), as text lines
-// or a hex dump; counts the lines of a new file and searches in hex mode in idle slices
-// that a key stops.
+// or a hex dump; counts the lines of a new file and searches (as text or as bytes) in idle
+// slices that a key stops.
 #pragma once
 #include <string>
 
@@ -17,10 +17,11 @@ public:
     void SetHexMode(bool on);
     bool HexMode() const { return index_.HexMode(); }
     const char* GetLine(int64_t line) override;
-    // Text mode: the control's search; hex mode: starts the byte search (found later).
+    // Starts the search of the text lines or of the bytes from the caret: true when started;
+    // SearchDone tells the outcome once a slice has found it.
     bool Search(const std::string& text, uint8_t flags) override;
-    // One slice of the counting and of a hex search (the window's timer runs them); true
-    // while there is more to do.
+    // One slice of the counting and of a search (the window's timer runs them); true while
+    // there is more to do.
     bool RunSlice();
     // Counts the lines to the end now (a text file not yet counted) and returns the
     // control's line count.
@@ -28,12 +29,12 @@ public:
     LRESULT WindowProc(TMessage& msg) override;
     const TLargeFileIndex& Index() const { return index_; }
     const std::string& FileName() const { return index_.FileName(); }
-    // Whether idle work (counting, a hex search) is still to do.
+    // Whether idle work (counting, a search) is still to do.
     bool Busy() const { return counting_ || searching_; }
 
 protected:
-    // The hex search has ended: found or not.
-    virtual void HexSearchDone(bool found) { (void)found; }
+    // The search has ended: found (and selected) or not.
+    virtual void SearchDone(bool found) { (void)found; }
 
 private:
     TLargeFileIndex index_;

@@ -49,8 +49,10 @@ void TPictureCanvas::WriteRow(int x, int y, int count, const uint8_t* pixels) {
     fillPending_ = false;
     const int n = std::min(count, width_ - x);
     TRgbPixel* out = pixels_.data() + size_t(y) * size_t(width_) + size_t(x);
+    const TRgbPixel* palette = palette_.data();
+    const size_t colors = palette_.size();
     for (int i = 0; i < n; ++i)
-        out[i] = Color(pixels[i]);
+        out[i] = pixels[i] < colors ? palette[pixels[i]] : 0;
 }
 
 std::vector<TRgbPixel> TPictureCanvas::ShrinkKeepingDark(int left, int top, int width, int height,

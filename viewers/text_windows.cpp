@@ -308,12 +308,11 @@ void TMyTextFileViewer::FindNext() {
         flags |= kFindCase;
     if (find_.backward)
         flags |= kFindBackward;
-    // In hex mode the search runs in slices and reports at its end.
-    if (!Search(find_.text, flags) && !HexMode())
-        NotFound();
+    // The search runs in idle slices and reports at its end.
+    Search(find_.text, flags);
 }
 
-void TMyTextFileViewer::HexSearchDone(bool found) {
+void TMyTextFileViewer::SearchDone(bool found) {
     if (!found)
         NotFound();
 }

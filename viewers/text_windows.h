@@ -65,7 +65,7 @@ public:
     void FindFromDialog(int mode) override;
 
 protected:
-    void HexSearchDone(bool found) override;
+    void SearchDone(bool found) override;
 
 private:
     void UpdateStatus(int column, int64_t line);

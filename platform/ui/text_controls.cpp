@@ -342,37 +342,20 @@ std::string TRukViewerControl::SelectedText() {
 }
 
 bool TRukViewerControl::Search(const std::string& text, uint8_t flags) {
-    if (text.empty())
-        return false;
-    const bool backward = flags & 0x04, caseSensitive = flags & 0x08;
-    auto fold = [&](std::string s) {
-        if (!caseSensitive)
-            for (char& c : s)
-                c = char(AnsiUpperChar(uint8_t(c)));
-        return s;
-    };
-    const std::string needle = fold(text);
+    const bool backward = flags & kFindBackward;
     TTextPos from = backward ? std::min(caret_, anchor_) : std::max(caret_, anchor_);
-    if (flags & 0x40)
+    if (flags & kFindEntire)
         from = backward ? TTextPos{lines_, 0x7FFF} : TTextPos{1, 1};
-    for (int64_t l = from.line; l >= 1 && l <= lines_; l += backward ? -1 : 1) {
+    TLineSearch search;
+    search.Begin(text, flags, from);
+    while (!search.Done() && search.Line() <= lines_) {
+        const int64_t l = search.Line();
         // The owner says where its lines end (a file whose length was not known yet).
         if (LRESULT range = SendMessage(kRukLineRange, 0, LPARAM(l)); range > 0 && range < l)
             break;
-        const std::string line = fold(TextOfLine(l));
-        size_t at = std::string::npos;
-        if (!backward) {
-            const size_t start = l == from.line ? size_t(from.col - 1) : 0;
-            at = start <= line.size() ? line.find(needle, start) : std::string::npos;
-        } else if (l != from.line || from.col > 1) {
-            const size_t limit = l == from.line ? size_t(from.col - 1) : line.size();
-            if (limit >= needle.size())
-                at = line.rfind(needle, limit - needle.size());
-        }
-        if (at != std::string::npos) {
-            const TTextPos a{l, int(at) + 1}, b{l, int(at + needle.size()) + 1};
-            anchor_ = backward ? b : a;
-            caret_ = backward ? a : b;
+        if (search.Look(TextOfLine(l))) {
+            anchor_ = backward ? search.MatchEnd() : search.MatchStart();
+            caret_ = backward ? search.MatchStart() : search.MatchEnd();
             Changed();
             return true;
         }

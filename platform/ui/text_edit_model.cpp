@@ -527,3 +527,47 @@ int64_t TTextEditModel::Replace(const std::string& text, const std::string& with
     }
     return count == 0 ? -1 : count;
 }
+
+// ---------------------------------------------------------------------------------------
+
+void TLineSearch::Begin(const std::string& text, uint8_t flags, TTextPos from) {
+    backward_ = flags & kFindBackward;
+    caseSensitive_ = flags & kFindCase;
+    needle_ = text;
+    if (!caseSensitive_)
+        for (char& c : needle_)
+            c = char(AnsiUpperChar(uint8_t(c)));
+    line_ = from.line;
+    col_ = from.col;
+    first_ = true;
+    done_ = needle_.empty() || line_ < 1;
+    start_ = end_ = TTextPos{};
+}
+
+bool TLineSearch::Look(const std::string& lineText) {
+    if (done_)
+        return false;
+    std::string line = lineText;
+    if (!caseSensitive_)
+        for (char& c : line)
+            c = char(AnsiUpperChar(uint8_t(c)));
+    size_t at = std::string::npos;
+    if (!backward_) {
+        const size_t start = first_ ? size_t(std::max(col_, 1) - 1) : 0;
+        at = start <= line.size() ? line.find(needle_, start) : std::string::npos;
+    } else if (!first_ || col_ > 1) {
+        const size_t limit = first_ ? std::min(size_t(col_ - 1), line.size()) : line.size();
+        if (limit >= needle_.size())
+            at = line.rfind(needle_, limit - needle_.size());
+    }
+    first_ = false;
+    if (at != std::string::npos) {
+        start_ = {line_, int(at) + 1};
+        end_ = {line_, int(at + needle_.size()) + 1};
+        done_ = true;
+        return true;
+    }
+    line_ += backward_ ? -1 : 1;
+    done_ = line_ < 1;
+    return false;
+}

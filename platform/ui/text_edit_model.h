@@ -158,3 +158,32 @@ private:
     mutable std::vector<TPiece> pieces_;
     mutable bool piecesValid_ = false;
 };
+
+// The search of a read-only view whose lines come one at a time: from a position forward
+// (the first match starting at or after it) or backward (the last one ending at or before
+// it), the text and each line folded to upper case unless kFindCase. The caller fetches
+// Line() and gives its text to Look until a match or the end of its lines.
+class TLineSearch {
+public:
+    // An empty text finds nothing (Done at once).
+    void Begin(const std::string& text, uint8_t flags, TTextPos from);
+    bool Done() const { return done_; }
+    bool Backward() const { return backward_; }
+    // The line to look at next.
+    int64_t Line() const { return line_; }
+    // Looks at Line()'s text: true on a match (then Done), else on to the next line (Done
+    // below line 1).
+    bool Look(const std::string& lineText);
+    // Ends the search without a match (the caller's lines ran out).
+    void Stop() { done_ = true; }
+    // The match: its first column and the column after its last.
+    TTextPos MatchStart() const { return start_; }
+    TTextPos MatchEnd() const { return end_; }
+
+private:
+    std::string needle_;
+    bool backward_ = false, caseSensitive_ = false, done_ = true, first_ = true;
+    int64_t line_ = 0;
+    int col_ = 1;
+    TTextPos start_, end_;
+};

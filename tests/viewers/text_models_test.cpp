@@ -301,6 +301,46 @@ TEST(LargeFileIndex, TextLinesEndAtCrCrLfAndLf) {
     EXPECT_EQ(g.LineRange(10), 2); // a final line end gives a last empty line
 }
 
+// Counting takes line ends whole however the slices and its reads cut the file: a CR LF
+// split by a slice, CRs at the end of a read, runs longer than a read.
+TEST(LargeFileIndex, CountingInSlicesTakesEachLineEndOnce) {
+    TScratchDir dir;
+    const std::string path = dir.Path() + "/c.txt";
+    std::string runs = std::string(70000, 'x') + "\r\n" + std::string(65534, 'y') + "\r\n";
+    runs += std::string(65535, '\r') + "\n" + std::string(131072, '\n') + "z";
+    struct Case {
+        std::string text;
+        int64_t lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb\rc\n\r\r\nd", 6},
+        {"\r", 2},
+        {"\r\n", 2},
+        {"\n\r", 3},
+        {"abc", 1},
+        {"a\r\r\r", 4},
+        {runs, 1 + 1 + 65535 + 131072 + 1}, // the last CR pairs with the LF
+    };
+    for (const Case& c : cases)
+        for (const int64_t budget : {int64_t(1), int64_t(2), int64_t(3), int64_t(65535),
+                                     int64_t(65536), int64_t(1) << 20}) {
+            SCOPED_TRACE(std::to_string(c.text.size()) + " bytes, slices of " +
+                         std::to_string(budget));
+            WriteBytes(path, c.text);
+            TLargeFileIndex f;
+            ASSERT_EQ(f.Open(path), 0);
+            int64_t slices = 0;
+            while (f.CountStep(budget) && slices < 1 << 22)
+                ++slices;
+            EXPECT_EQ(f.KnownCount(), c.lines);
+            // The same count as locating the lines finds.
+            TLargeFileIndex g;
+            ASSERT_EQ(g.Open(path), 0);
+            EXPECT_EQ(g.LineRange(int64_t(1) << 40), c.lines);
+            EXPECT_EQ(f.GetLine(c.lines), g.GetLine(c.lines));
+        }
+}
+
 TEST(LargeFileIndex, HexRowsAndSearch) {
     TScratchDir dir;
     const std::string path = (dir.Path() + "/h.bin");
@@ -347,4 +387,80 @@ TEST(LargeFileIndex, SparseFileBeyond4GiB) {
     EXPECT_EQ(text.KnownCount(), 4);
     EXPECT_EQ(text.GetLine(4), "last line");
     EXPECT_EQ(text.GetLine(3).size(), 1023u); // the zeros, shown as blanks up to 1023
+}
+
+TEST(LargeFileIndex, TextSearchRunsInSlicesInEitherDirection) {
+    TScratchDir dir;
+    const std::string path = (dir.Path() + "/s.txt");
+    WriteBytes(path, "alpha\r\nbeta Gamma\rgamma\ndelta gamma\n");
+    struct Case {
+        const char* text;
+        uint8_t flags;
+        TTextPos from;
+        TTextPos start, end; // line -1: not found
+    };
+    const Case cases[] = {
+        {"gamma", 0, {1, 1}, {2, 6}, {2, 11}},
+        {"gamma", kFindCase, {1, 1}, {3, 1}, {3, 6}},
+        {"gamma", 0, {2, 7}, {3, 1}, {3, 6}},                   // past the caret's match
+        {"GAMMA", kFindBackward, {4, 0x7FFF}, {4, 7}, {4, 12}}, // the last on the line
+        {"gamma", kFindBackward, {4, 7}, {3, 1}, {3, 6}},       // ends before the caret
+        {"alpha", kFindBackward, {1, 1}, {-1, 1}, {-1, 1}},     // nothing before line 1
+        {"alpha", kFindBackward | kFindEntire, {1, 1}, {1, 1}, {1, 6}},
+        {"delta", kFindEntire, {5, 1}, {4, 1}, {4, 6}},
+        {"epsilon", 0, {1, 1}, {-1, 1}, {-1, 1}},
+        {"", 0, {1, 1}, {-1, 1}, {-1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " flags " + std::to_string(c.flags));
+        TLargeFileIndex f;
+        ASSERT_EQ(f.Open(path), 0);
+        f.BeginTextSearch(c.text, c.flags, c.from);
+        int slices = 0;
+        while (!f.StepTextSearch(1) && slices < 1000)
+            ++slices;
+        EXPECT_EQ(f.TextFound(), c.start.line > 0);
+        if (c.start.line > 0) {
+            EXPECT_EQ(f.TextSearch().MatchStart(), c.start);
+            EXPECT_EQ(f.TextSearch().MatchEnd(), c.end);
+        }
+    }
+    // A slice reads about its budget: a long line before the match takes several slices,
+    // and the match is found whole wherever a slice ended.
+    WriteBytes(path, std::string(10000, 'x') + "\nab delta\n");
+    TLargeFileIndex f;
+    ASSERT_EQ(f.Open(path), 0);
+    f.BeginTextSearch("delta", 0, {1, 1});
+    int slices = 1;
+    while (!f.StepTextSearch(1000))
+        ++slices;
+    EXPECT_GE(slices, 10);
+    EXPECT_LE(slices, 12);
+    EXPECT_TRUE(f.TextFound());
+    EXPECT_EQ(f.TextSearch().MatchStart(), (TTextPos{2, 4}));
+    // Backward from the end of a file not yet counted: counted in slices first, then
+    // searched from its last line.
+    ASSERT_EQ(f.Open(path), 0);
+    EXPECT_EQ(f.KnownCount(), 0);
+    f.BeginTextSearch("x", kFindBackward | kFindEntire, {1, 1});
+    slices = 1;
+    while (!f.StepTextSearch(1000))
+        ++slices;
+    EXPECT_GE(slices, 10);
+    EXPECT_EQ(f.KnownCount(), 3);
+    EXPECT_TRUE(f.TextFound());
+    EXPECT_EQ(f.TextSearch().MatchStart(), (TTextPos{1, 1023})); // the last one served
+    // Forward to the end of an uncounted file finds the count on the way.
+    ASSERT_EQ(f.Open(path), 0);
+    f.BeginTextSearch("none", 0, {1, 1});
+    while (!f.StepTextSearch(1 << 20)) {
+    }
+    EXPECT_FALSE(f.TextFound());
+    EXPECT_EQ(f.KnownCount(), 3);
+    // An empty file finds nothing.
+    WriteBytes(path, "");
+    ASSERT_EQ(f.Open(path), 0);
+    f.BeginTextSearch("x", kFindEntire, {1, 1});
+    EXPECT_TRUE(f.StepTextSearch(10));
+    EXPECT_FALSE(f.TextFound());
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -53,6 +54,12 @@ void Type(TDialog& dialog, int id, const std::string& text) {
         PressKey(*edit, std::isalpha(static_cast<unsigned char>(c)) ? std::toupper(c) : c,
                  std::string(1, c));
     Settle();
+}
+
+// Runs the viewer's idle slices (a search, the counting) to their end, as its timer does.
+void Finish(TFileViewer& v) {
+    while (v.RunSlice()) {
+    }
 }
 
 TFrameWindow& FrameOf(TWindow& client) {
@@ -104,14 +111,17 @@ TEST_F(TextWindows, ViewerFindsForwardAndBackAndSaysWhatItDidNotFind) {
     Type(*find, 107, "Beta");
     EXPECT_TRUE(IsWindowEnabled(find->GetDlgItem(IDOK)));
     ClickButton(find->GetHandle(), IDOK); // not case sensitive: line 2
+    Finish(*v);
     int column = 0;
     EXPECT_EQ(v->GetCaretPos(column), 2);
     v->SendMessage(WM_COMMAND, 303, 0); // Find Again: line 3
+    Finish(*v);
     EXPECT_EQ(v->GetCaretPos(column), 3);
 
     SendMessage(find->GetDlgItem(103), BM_SETCHECK, BST_CHECKED);
     WhenModal(AnswerBox, nullptr);
     ClickButton(find->GetHandle(), IDOK);
+    Finish(*v);
     EXPECT_EQ(gBoxes, std::vector<std::string>{"\"Beta\" not found."});
     EXPECT_TRUE(find->IsWindowEnabled()); // enabled again once the message is gone
 
@@ -122,6 +132,40 @@ TEST_F(TextWindows, ViewerFindsForwardAndBackAndSaysWhatItDidNotFind) {
     v->SendMessage(WM_COMMAND, 301, 0);
     Settle();
     EXPECT_EQ(GetWindowText(v->FindDialog()->GetDlgItem(107)), "Beta");
+}
+
+TEST_F(TextWindows, ViewerSearchRunsInIdleSlicesThatAKeyStops) {
+    std::string text;
+    for (int i = 1; i <= 200000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("long.txt", text + "needle\n"), true));
+    ASSERT_NE(v, nullptr);
+    std::strcpy(v->FindSettings().text, "needle");
+    v->FindNext();
+    EXPECT_TRUE(v->Busy());
+    EXPECT_TRUE(v->RunSlice()); // one slice does not reach the last line
+    PressVirtualKey(*v, VK_DOWN);
+    EXPECT_FALSE(v->Busy());
+    Finish(*v);
+    int column = 0;
+    EXPECT_EQ(v->GetCaretPos(column), 2); // only the key moved the caret
+    EXPECT_TRUE(gBoxes.empty());
+
+    // Left alone, the slices find it; backward from there the line before holds "line 2".
+    v->FindNext();
+    Finish(*v);
+    EXPECT_EQ(v->GetCaretPos(column), 200001);
+    EXPECT_EQ(column, 7);
+    std::strcpy(v->FindSettings().text, "line 2");
+    v->FindSettings().backward = 1;
+    v->FindNext();
+    Finish(*v);
+    EXPECT_EQ(v->GetCaretPos(column), 200000); // "line 200000"
+    EXPECT_EQ(column, 1);
+    TRukSelection s;
+    ASSERT_TRUE(v->GetSelection(s));
+    EXPECT_EQ(s.startLine, 200000);
+    EXPECT_EQ(s.endCol, 7);
 }
 
 TEST_F(TextWindows, ViewerTabSizeIsAskedShownInTheMenuAndKept) {
