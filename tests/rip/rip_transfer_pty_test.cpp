@@ -20,6 +20,7 @@
 #include "terminal/emulation_numbers.h"
 #include "terminal/main_window.h"
 #include "tests/support/program_on_pty.h"
+#include "tests/support/pty_relay.h"
 #include "tests/transfer/pty_link.h"
 
 namespace fs = std::filesystem;
@@ -45,27 +46,16 @@ public:
     int Input() const { return inSlave_; }
     int Output() const { return outSlave_; }
     void Relay() {
-        Move(com_, in_);
-        Move(out_, com_);
+        MoveWaiting(com_, in_, toPeer_);
+        MoveWaiting(out_, com_, toUs_);
         // A peer that talks to its terminal answers on its input pty.
-        Move(in_, com_);
+        MoveWaiting(in_, com_, answers_);
     }
 
 private:
-    static void Move(int from, int to) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(from, buf, sizeof buf)) > 0)
-            for (ssize_t done = 0; done < n;) {
-                const ssize_t w = write(to, buf + done, size_t(n - done));
-                if (w > 0)
-                    done += w;
-                else
-                    usleep(500);
-            }
-    }
     int com_;
     int in_ = -1, inSlave_ = -1, out_ = -1, outSlave_ = -1;
+    std::string toPeer_, toUs_, answers_;
 };
 
 class RipTransferPtyTest : public TProgramOnPtyTest {

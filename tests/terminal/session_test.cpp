@@ -31,6 +31,7 @@
 #include "tests/script/compiler_driver.h"
 #include "tests/support/bplus_host.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/pty_relay.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer/pty_link.h"
 #include "transfer/abstract_protocol.h"
@@ -131,12 +132,8 @@ protected:
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
     static void Relay(SessionTest& t) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(t.master_, buf, sizeof buf)) > 0)
-            (void)!write(t.peerIn_, buf, size_t(n));
-        while ((n = read(t.peerOut_, buf, sizeof buf)) > 0)
-            (void)!write(t.master_, buf, size_t(n));
+        MoveWaiting(t.master_, t.peerIn_, t.toPeer_);
+        MoveWaiting(t.peerOut_, t.master_, t.toUs_);
     }
     std::string ReadMaster() {
         std::string got;
@@ -149,6 +146,7 @@ protected:
 
     int master_ = -1, slave_ = -1;
     int peerIn_ = -1, peerInSlave_ = -1, peerOut_ = -1, peerOutSlave_ = -1;
+    std::string toPeer_, toUs_; // what the relay holds for the side that had no room
     std::string path_;
     TScratchDir dir_;
     std::string saved_;

@@ -28,6 +28,7 @@
 #include "platform/ui/window.h"
 #include "terminal/main_window.h"
 #include "terminal/quicklearn.h"
+#include "tests/support/pty_relay.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/transfer/pty_link.h"
@@ -55,26 +56,9 @@ struct TLine {
         for (int fd : {ours, oursSlave, peerIn, peerInSlave, peerOut, peerOutSlave})
             close(fd);
     }
-    // What the far side cannot take yet waits in pending: the program reads its side only
-    // between relays, so waiting for room here would stop both.
-    static void Copy(int from, int to, std::string& pending) {
-        char buf[4096];
-        for (;;) {
-            while (!pending.empty()) {
-                const ssize_t w = write(to, pending.data(), pending.size());
-                if (w <= 0)
-                    return;
-                pending.erase(0, size_t(w));
-            }
-            const ssize_t n = read(from, buf, sizeof buf);
-            if (n <= 0)
-                return;
-            pending.assign(buf, size_t(n));
-        }
-    }
     void Relay() {
-        Copy(ours, peerIn, toPeer);
-        Copy(peerOut, ours, toUs);
+        MoveWaiting(ours, peerIn, toPeer);
+        MoveWaiting(peerOut, ours, toUs);
     }
     // What the program sent before the peer started (the modem initialisation).
     void Drain() {
