@@ -1,7 +1,9 @@
 // The program sends a fax end to end: a phonebook fax entry dialed by the terminal window's
-// dialer, its document rasterised in fine resolution and sent over class 1 on COM1, a pty
-// whose far side is spandsp's T.31 modem and T.30 terminal (tests/fax/spandsp/t31_harness.c).
-// The terminal's TIFF, read back by tifftopnm, holds the rasterised pages row for row.
+// dialer, or a manual fax typed into Fax > Send, its document rasterised and sent over COM1.
+// Over class 1 COM1 is a pty whose far side is spandsp's T.31 modem and T.30 terminal
+// (tests/fax/spandsp/t31_harness.c): the terminal's TIFF, read back by tifftopnm, holds the
+// rasterised pages row for row. Over class 2 it is the class 2 double's pty: the pages it
+// keeps, read back by g3topbm, are the rasterised pages.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -33,6 +36,7 @@
 #include "terminal/main_window.h"
 #include "tests/fax/spandsp_harness.h"
 #include "tests/fax/t4_test_support.h"
+#include "tests/support/class2_fax_modem.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -147,66 +151,139 @@ protected:
         ASSERT_NE(terminal_, nullptr);
     }
 
+    // A letter of lines enough for two pages.
+    std::string WriteLetter() {
+        const std::string doc = dir_.File("letter.txt");
+        std::ofstream out(doc);
+        for (int i = 1; i <= 90; ++i)
+            out << "Line " << i << " of the letter\n";
+        return doc;
+    }
+    // Runs the program until the dialer's run ends, serving the far side (if any) all along:
+    // the fax session waits dispatching messages, so a timer reaches it there too. The
+    // rasterised file is deleted once sent: a copy is taken when the session shows.
+    void RunDialer(const std::function<void()>& serve = {}) {
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (serve)
+                serve();
+            if (!raster_.empty() || !fax::CurrentFaxStatus())
+                return;
+            raster_ = FieldString(terminal_->FaxJob().rasterFile);
+            std::error_code ec;
+            std::filesystem::copy_file(raster_, dir_.File("sent.raster"), ec);
+        });
+        watch.start();
+        ASSERT_EQ(DialingActive(), 1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+        while (DialingActive() && std::chrono::steady_clock::now() < end) {
+            if (serve)
+                serve();
+            TestApp().PumpWaitingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        watch.stop();
+        EXPECT_EQ(DialingActive(), 0) << "the dialer's run ends";
+    }
+    // The far side's pages are the rasterised pages, row for row, each rows long.
+    void ExpectPagesSent(const std::vector<TRows>& got, size_t pages, size_t rows) {
+        ASSERT_FALSE(raster_.empty()) << "no fax session ran";
+        EXPECT_EQ(hostfs::JoinPath(FaxSpoolFolder(), hostfs::FileNamePart(raster_)), raster_)
+            << "rasterised in the private spool folder";
+        EXPECT_FALSE(hostfs::FileExists(raster_)) << "the sent file is deleted";
+        const std::vector<TRows> sent = RasterPages(dir_.File("sent.raster"));
+        ASSERT_EQ(sent.size(), pages);
+        ASSERT_EQ(got.size(), pages);
+        for (size_t p = 0; p < pages; ++p) {
+            EXPECT_EQ(sent[p].size(), rows) << "a full page";
+            ASSERT_EQ(got[p].size(), sent[p].size()) << "page " << p;
+            for (size_t r = 0; r < got[p].size(); ++r)
+                ASSERT_EQ(got[p][r], sent[p][r]) << "page " << p << " row " << r;
+        }
+    }
+
     TScratchDir dir_;
     std::string saved_;
     std::unique_ptr<TZevlinProgram> app_;
     TMainWindow* terminal_ = nullptr;
+    std::string raster_;
 };
 
 TEST_F(ProgramFaxTest, AFaxEntrySendsTwoFinePagesToTheTerminal) {
-    const std::string doc = dir_.File("letter.txt");
-    {
-        std::ofstream out(doc);
-        for (int i = 1; i <= 90; ++i)
-            out << "Line " << i << " of the letter, fine\n";
-    }
-    WriteBook(doc);
+    WriteBook(WriteLetter());
     const std::string tiff = dir_.File("received.tif");
     faxtest::THarness harness(tiff, 200);
     Start(harness.Line());
 
-    // The rasterised file is deleted once sent: a copy is taken when the session shows.
-    const std::string copy = dir_.File("sent.raster");
-    std::string raster;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!raster.empty() || !fax::CurrentFaxStatus())
-            return;
-        raster = FieldString(terminal_->FaxJob().rasterFile);
-        std::error_code ec;
-        std::filesystem::copy_file(raster, copy, ec);
-    });
-    watch.start();
-
     terminal_->RunMacro("@DIAL ENTRY 1");
-    ASSERT_EQ(DialingActive(), 1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(200);
-    while (DialingActive() && std::chrono::steady_clock::now() < end) {
-        TestApp().PumpWaitingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    watch.stop();
-    EXPECT_EQ(DialingActive(), 0) << "the dialer's run ends";
+    RunDialer();
     const faxtest::THarnessResult result = faxtest::ParseResult(harness.Line());
     EXPECT_EQ(result.pages, 2);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.remote, "5551234") << "our identifier arrives";
+    ExpectPagesSent(PbmImages(CommandOutput("tifftopnm '" + tiff + "' 2>/dev/null")), 2, 2112);
+}
 
-    ASSERT_FALSE(raster.empty()) << "no fax session ran";
-    EXPECT_EQ(hostfs::JoinPath(FaxSpoolFolder(), hostfs::FileNamePart(raster)), raster)
-        << "rasterised in the private spool folder";
-    EXPECT_FALSE(hostfs::FileExists(raster)) << "the sent file is deleted";
-    const std::vector<TRows> sent = RasterPages(copy);
-    ASSERT_EQ(sent.size(), 2u);
-    const std::vector<TRows> got = PbmImages(CommandOutput("tifftopnm '" + tiff + "' 2>/dev/null"));
-    ASSERT_EQ(got.size(), 2u);
-    for (size_t p = 0; p < 2; ++p) {
-        EXPECT_EQ(sent[p].size(), 2112u) << "a full fine page";
-        ASSERT_EQ(got[p].size(), sent[p].size()) << "page " << p;
-        for (size_t r = 0; r < got[p].size(); ++r)
-            ASSERT_EQ(got[p][r], sent[p][r]) << "page " << p << " row " << r;
+// Fax > Send: the number typed, the document chosen, normal resolution.
+void FillManualFax(void* document) {
+    HWND dialog = ActiveModalDialog();
+    ASSERT_NE(dialog, nullptr);
+    ChooseComboItem(dialog, 111, "-Default-");
+    SetWindowText(GetDlgItem(dialog, 110), "5550100");
+    SetWindowText(GetDlgItem(dialog, 101), "Pat");
+    SetWindowText(GetDlgItem(dialog, 104), "Sam");
+    SetWindowText(GetDlgItem(dialog, 103), "Letter");
+    SetWindowText(GetDlgItem(dialog, 102), static_cast<std::string*>(document)->c_str());
+    SendMessage(GetDlgItem(dialog, 108), BM_SETCHECK, BST_UNCHECKED);
+    ClickButton(dialog, IDOK);
+}
+
+TEST_F(ProgramFaxTest, FaxSendSendsTheChosenDocumentToTheTerminal) {
+    std::string doc = WriteLetter();
+    const std::string tiff = dir_.File("received.tif");
+    faxtest::THarness harness(tiff, 200);
+    Start(harness.Line());
+    ASSERT_TRUE(MenuItemEnabled(*app_->GetMainWindow(), 304));
+
+    WhenModal(FillManualFax, &doc);
+    app_->GetMainWindow()->SendMessage(WM_COMMAND, 304, 0);
+    RunDialer();
+    const faxtest::THarnessResult result = faxtest::ParseResult(harness.Line());
+    EXPECT_EQ(result.pages, 2);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.remote, "5551234") << "our identifier arrives";
+    ExpectPagesSent(PbmImages(CommandOutput("tifftopnm '" + tiff + "' 2>/dev/null")), 2, 1056);
+}
+
+// A fax entry to a class 2 fax modem: the double keeps the pages as they came (LSB first,
+// escapes removed), each a page of T.4 lines that g3topbm reads.
+TEST_F(ProgramFaxTest, AFaxEntrySendsTwoFinePagesThroughAClass2Modem) {
+    WriteBook(WriteLetter());
+    faxtest::TClass2FaxModem modem;
+    Start(modem.DevicePath());
+
+    terminal_->RunMacro("@DIAL ENTRY 1");
+    RunDialer([&] { modem.Serve(); });
+    EXPECT_EQ(modem.LocalId(), "5551234") << "our identifier is set";
+    const std::vector<std::string>& commands = modem.Commands();
+    EXPECT_NE(std::find_if(commands.begin(), commands.end(),
+                           [](const std::string& c) {
+                               return c.rfind("ATD", 0) == 0 &&
+                                      c.find("5550100") != std::string::npos;
+                           }),
+              commands.end())
+        << "the entry's number is dialed";
+    std::vector<TRows> got;
+    for (size_t p = 0; p < modem.pages.size(); ++p) {
+        const std::string page = dir_.File("page" + std::to_string(p) + ".g3");
+        std::ofstream(page, std::ios::binary) << modem.pages[p];
+        const std::vector<TRows> image =
+            PbmImages(CommandOutput("g3topbm -reversebits '" + page + "' 2>/dev/null"));
+        ASSERT_EQ(image.size(), 1u) << "page " << p;
+        got.push_back(image.front());
     }
+    ExpectPagesSent(got, 2, 2112);
 }
 
 } // namespace
