@@ -203,6 +203,17 @@ protected:
         }
     }
 
+    // The harness's terminal took pages of rows each, ours, from our identifier.
+    void ExpectTerminalGot(faxtest::THarness& harness, const std::string& tiff, int pages,
+                           size_t rows) {
+        const faxtest::THarnessResult result = faxtest::ParseResult(harness.Line());
+        EXPECT_EQ(result.pages, pages);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.remote, "5551234") << "our identifier arrives";
+        ExpectPagesSent(PbmImages(CommandOutput("tifftopnm '" + tiff + "' 2>/dev/null")),
+                        size_t(pages), rows);
+    }
+
     TScratchDir dir_;
     std::string saved_;
     std::unique_ptr<TZevlinProgram> app_;
@@ -218,14 +229,11 @@ TEST_F(ProgramFaxTest, AFaxEntrySendsTwoFinePagesToTheTerminal) {
 
     terminal_->RunMacro("@DIAL ENTRY 1");
     RunDialer();
-    const faxtest::THarnessResult result = faxtest::ParseResult(harness.Line());
-    EXPECT_EQ(result.pages, 2);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.remote, "5551234") << "our identifier arrives";
-    ExpectPagesSent(PbmImages(CommandOutput("tifftopnm '" + tiff + "' 2>/dev/null")), 2, 2112);
+    ExpectTerminalGot(harness, tiff, 2, 2112);
 }
 
-// Fax > Send: the number typed, the document chosen, normal resolution.
+// Fax > Send: the number typed, the document chosen, normal resolution; the configured cover
+// sheet (cover.sht in the start folder) comes first.
 void FillManualFax(void* document) {
     HWND dialog = ActiveModalDialog();
     ASSERT_NE(dialog, nullptr);
@@ -239,8 +247,9 @@ void FillManualFax(void* document) {
     ClickButton(dialog, IDOK);
 }
 
-TEST_F(ProgramFaxTest, FaxSendSendsTheChosenDocumentToTheTerminal) {
+TEST_F(ProgramFaxTest, FaxSendSendsTheCoverAndTheChosenDocumentToTheTerminal) {
     std::string doc = WriteLetter();
+    std::ofstream(dir_.File("cover.sht")) << "To: @TO@\nFrom: @FROM@\nRe: @SUBJECT@\n";
     const std::string tiff = dir_.File("received.tif");
     faxtest::THarness harness(tiff, 200);
     Start(harness.Line());
@@ -249,11 +258,7 @@ TEST_F(ProgramFaxTest, FaxSendSendsTheChosenDocumentToTheTerminal) {
     WhenModal(FillManualFax, &doc);
     app_->GetMainWindow()->SendMessage(WM_COMMAND, 304, 0);
     RunDialer();
-    const faxtest::THarnessResult result = faxtest::ParseResult(harness.Line());
-    EXPECT_EQ(result.pages, 2);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.remote, "5551234") << "our identifier arrives";
-    ExpectPagesSent(PbmImages(CommandOutput("tifftopnm '" + tiff + "' 2>/dev/null")), 2, 1056);
+    ExpectTerminalGot(harness, tiff, 3, 1056);
 }
 
 // A fax entry to a class 2 fax modem: the double keeps the pages as they came (LSB first,
