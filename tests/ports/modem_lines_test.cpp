@@ -141,11 +141,7 @@ TEST_F(ModemLinesTest, ClosingThePortDropsDtrAndTheCallEnds) {
     Send("bye");
     ASSERT_EQ(CloseComm(id_), 0);
     id_ = -1;
-    for (int i = 0; i < 2000 && modem_.LinesConnected(); ++i) {
-        modem_.Service();
-        usleep(1000);
-    }
-    ASSERT_FALSE(modem_.LinesConnected()) << "the channel closed with the port";
+    ASSERT_TRUE(modem_.AwaitPortClose(2000)) << "the channel closed with the port";
     EXPECT_EQ(modem_.DtrDrops(), 1);
     EXPECT_FALSE(modem_.Online());
     ASSERT_FALSE(modem_.LineEvents().empty());

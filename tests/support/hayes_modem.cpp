@@ -280,6 +280,13 @@ void THayesModem::ServiceLines() {
     }
 }
 
+bool THayesModem::AwaitPortClose(int ms) {
+    const auto end = TClock::now() + std::chrono::milliseconds(ms);
+    for (Service(); LinesConnected() && TClock::now() < end; Service())
+        usleep(1000);
+    return !LinesConnected();
+}
+
 void THayesModem::LineChanged(char line, bool on) {
     lineEvents_.push_back({line, on, received_.size()});
     if (line == kLineDtr && !on) {

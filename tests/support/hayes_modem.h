@@ -87,6 +87,9 @@ public:
     bool Carrier() const { return carrier_; }
     // The near end is connected to the modem-line channel.
     bool LinesConnected() const { return lineClient_ >= 0; }
+    // Services the double until the near end's port has closed its channel, for at most ms;
+    // whether it did.
+    bool AwaitPortClose(int ms);
 
     const std::string& Received() const { return received_; }
     // The numbers of the dial commands, in order (what followed ATD, ATDT or ATDP).
