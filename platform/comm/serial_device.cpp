@@ -100,8 +100,9 @@ int DcbToTermios(const DCB& dcb, termios& tio) {
     termios t = tio;
     cfmakeraw(&t);
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
-    t.c_cflag |= size | CLOCAL | CREAD;
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    // HUPCL: the last close drops DTR, and the modem hangs up.
+    t.c_cflag |= size | CLOCAL | CREAD | HUPCL;
     switch (dcb.Parity) {
     case ODDPARITY:
         t.c_cflag |= PARENB | PARODD;
@@ -286,6 +287,7 @@ bool TSerialDevice::HasInput() {
 }
 
 void TSerialDevice::Close() {
+    channel_.SetDtr(false); // as the close of a serial line with HUPCL drops it
     channel_.Close();
     if (fd_ < 0)
         return;

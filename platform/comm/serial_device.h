@@ -24,6 +24,7 @@ public:
     // line, no UART behind it) or IE_NOPEN (not permitted, other failures) with why
     // telling which (its port is left as it was).
     int Open(const std::string& path, TCommOpenFailure& why);
+    // Drops DTR, as a serial line's close does (HUPCL; the channel is told), and closes.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
@@ -78,7 +79,7 @@ private:
     bool gone_ = false;
 };
 
-// Line settings of a DCB in termios terms (raw mode, CLOCAL and CREAD added). 0, or
+// Line settings of a DCB in termios terms (raw mode, CLOCAL, CREAD and HUPCL added). 0, or
 // IE_BAUDRATE, IE_BYTESIZE or IE_DEFAULT; tio is changed only on success.
 int DcbToTermios(const DCB& dcb, termios& tio);
 // The rate in bits per second of a DCB rate (plain or CBR_ code); 0 when there is none.

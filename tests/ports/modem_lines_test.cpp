@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -44,9 +45,10 @@ protected:
     }
     // The modem status byte of the driver's event area.
     uint8_t Status() const { return reinterpret_cast<const TCommEventArea*>(word_)->modemStatus; }
-    // Runs the double and the driver until done holds, for at most two seconds.
-    bool Until(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // Runs the double and the driver until done holds, for at most limit.
+    bool Until(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+        auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             modem_.Service();
             GetCommEventMask(id_, 0);
@@ -130,6 +132,94 @@ TEST_F(ModemLinesTest, DtrAndBreaksReachTheFarEndInOrderWithTheBytes) {
     EXPECT_EQ(modem_.Breaks(), 1);
     EXPECT_EQ(modem_.DtrDrops(), 1);
     EXPECT_EQ(modem_.Received(), "AT\rATZ\r");
+}
+
+// Closing the port drops DTR, as a serial line's close does: the modem ends the call.
+TEST_F(ModemLinesTest, ClosingThePortDropsDtrAndTheCallEnds) {
+    Open("COM1");
+    Connect();
+    Send("bye");
+    ASSERT_EQ(CloseComm(id_), 0);
+    id_ = -1;
+    ASSERT_TRUE(modem_.AwaitPortClose(2000)) << "the channel closed with the port";
+    EXPECT_EQ(modem_.DtrDrops(), 1);
+    EXPECT_FALSE(modem_.Online());
+    ASSERT_FALSE(modem_.LineEvents().empty());
+    EXPECT_EQ(modem_.LineEvents().back().at, modem_.Received().size()) << "after the last byte";
+}
+
+// Online, "+++" returns the modem to command mode only with a guard time of silence before
+// and after it, the call still up, and ATH then ends the call; otherwise "+++" is data. The
+// steps are written with the double not serviced in between, as a program blocked in a
+// pausing hang-up string writes them.
+TEST_F(ModemLinesTest, TheEscapeNeedsSilenceAroundIt) {
+    using namespace std::chrono_literals;
+    constexpr auto guard = 200ms, pause = 400ms;
+    modem_.SetGuardTime(guard);
+    struct TStep {
+        const char* text;
+        std::chrono::milliseconds after;
+    };
+    const struct {
+        const char* name;
+        std::vector<TStep> steps;
+        bool escapes;
+    } cases[] = {
+        {"guarded", {{"", pause}, {"+++", pause}}, true},
+        {"paced within the guard time",
+         {{"", pause}, {"+", 50ms}, {"+", 50ms}, {"+", pause}},
+         true},
+        {"data just before", {{"", pause}, {"x+++", pause}}, false},
+        {"data just after", {{"", pause}, {"+++x", pause}}, false},
+        {"a fourth +", {{"", pause}, {"++++", pause}}, false},
+        {"a gap between", {{"", pause}, {"+", pause}, {"++", pause}}, false},
+    };
+    Open("COM1");
+    auto drain = [&] {
+        std::string got;
+        char buf[64];
+        for (int n; (n = ReadComm(id_, buf, sizeof buf)) > 0;)
+            got.append(buf, size_t(n));
+        return got;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        drain();
+        const size_t before = modem_.Received().size();
+        std::string sent;
+        for (const TStep& step : c.steps) {
+            Send(step.text);
+            sent += step.text;
+            std::this_thread::sleep_for(step.after);
+        }
+        std::string heard;
+        Until(
+            [&] {
+                heard += drain();
+                return heard.find("OK") != std::string::npos;
+            },
+            c.escapes ? 2000ms : guard);
+        EXPECT_EQ(modem_.Received().substr(before), sent) << "every byte reached the modem";
+        EXPECT_EQ(modem_.CommandMode(), c.escapes);
+        EXPECT_EQ(heard, c.escapes ? "\r\nOK\r\n" : "");
+        EXPECT_TRUE(modem_.Online()) << "the escape keeps the call";
+        EXPECT_TRUE(Status() & MS_DCD);
+
+        Send("ATH\r");
+        Until([&] { return (Status() & MS_DCD) == 0; }, c.escapes ? 2000ms : pause);
+        if (c.escapes) {
+            EXPECT_FALSE(modem_.Online()) << "ATH ended the call";
+            EXPECT_EQ(Status() & MS_DCD, 0);
+        } else {
+            EXPECT_TRUE(modem_.Online()) << "ATH was data";
+            EXPECT_TRUE(Status() & MS_DCD);
+            EXPECT_EQ(EscapeCommFunction(id_, CLRDTR), 0);
+            ASSERT_TRUE(Until([&] { return (Status() & MS_DCD) == 0; }));
+            EXPECT_EQ(EscapeCommFunction(id_, SETDTR), 0);
+        }
+    }
+    EXPECT_EQ(modem_.Escapes(), 2);
 }
 
 // A carrier change alone wakes a program waiting on the line's notification.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -20,6 +21,9 @@ void MakeRaw(int fd) {
         tcsetattr(fd, TCSANOW, &t);
     }
 }
+
+// What the reader thread holds for Service at most; the line waits in the pty beyond it.
+constexpr size_t kArrivalRoom = 4096;
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -47,9 +51,12 @@ THayesModem::THayesModem() {
     lineServer_ = ServeModemLineChannel(path_);
     if (lineServer_ < 0)
         throw std::runtime_error("the modem-line channel cannot be served");
+    reader_ = std::thread([this] { TakeArrivalsWhileRunning(); });
 }
 
 THayesModem::~THayesModem() {
+    stop_ = true;
+    reader_.join();
     close(master_);
     close(slave_);
     for (int fd : {lineServer_, lineClient_})
@@ -103,43 +110,54 @@ void THayesModem::Reply(const std::string& text) {
     Write("\r\n" + text + "\r\n");
 }
 
-void THayesModem::Service() {
+void THayesModem::TakeArrivals() {
     char buf[512];
-    ssize_t n;
-    while ((n = read(master_, buf, sizeof buf)) > 0) {
-        for (ssize_t i = 0; i < n; ++i) {
-            char c = buf[i];
-            received_ += c;
-            if (dialing_) {
-                // A modem drops a call it is placing at the first byte from the line.
-                dialing_ = false;
-                ++aborts_;
-                SetCarrier(false);
-                Reply("NO CARRIER");
-                continue;
-            }
-            if (online_) {
-                if (handOver_)
-                    PassToProgram(&c, 1);
-                continue;
-            }
-            if (echo_)
-                Write(std::string(1, c));
-            if (c == '\r') {
-                Command(line_);
-                line_.clear();
-            } else if (c != '\n') {
-                line_ += c;
-            }
-        }
+    while (arrived_.size() < kArrivalRoom) {
+        const ssize_t n = read(master_, buf, std::min(sizeof buf, kArrivalRoom - arrived_.size()));
+        if (n <= 0)
+            return;
+        const TClock::time_point at = TClock::now();
+        for (ssize_t i = 0; i < n; ++i)
+            arrived_.push_back({buf[i], at});
     }
+}
+
+void THayesModem::TakeArrivalsWhileRunning() {
+    while (!stop_) {
+        bool room;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            TakeArrivals();
+            room = arrived_.size() < kArrivalRoom;
+        }
+        pollfd p{master_, POLLIN, 0};
+        if (room)
+            poll(&p, 1, 5);
+        else
+            usleep(1000); // until Service makes room
+    }
+}
+
+void THayesModem::Service() {
+    std::deque<TArrival> arrived;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        TakeArrivals(); // what has come by now, too
+        arrived.swap(arrived_);
+    }
+    for (const TArrival& a : arrived)
+        TakeByte(a.byte, a.at);
     // After the bytes, so that a line change is placed after what was sent before it.
     ServiceLines();
-    if (online_ && handOver_) {
+    char buf[512];
+    ssize_t n;
+    if (online_ && !escaped_ && handOver_) {
         while ((n = read(programOut_[0], buf, sizeof buf)) > 0)
             Write(std::string(buf, size_t(n)));
     }
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = TClock::now();
+    if (online_ && !escaped_)
+        EndEscapeBy(now);
     if (dialing_ && !pending_.answer.empty() && now >= answerAt_) {
         dialing_ = false;
         Reply(pending_.answer);
@@ -155,6 +173,55 @@ void THayesModem::Service() {
         LoseCarrier();
 }
 
+void THayesModem::TakeByte(char c, TClock::time_point at) {
+    received_ += c;
+    if (dialing_) {
+        // A modem drops a call it is placing at the first byte from the line.
+        dialing_ = false;
+        ++aborts_;
+        SetCarrier(false);
+        Reply("NO CARRIER");
+        return;
+    }
+    if (online_ && !escaped_)
+        EndEscapeBy(at);
+    if (online_ && !escaped_) {
+        WatchForEscape(c, at);
+        if (handOver_)
+            PassToProgram(&c, 1);
+        return;
+    }
+    if (echo_)
+        Write(std::string(1, c));
+    if (c == '\r') {
+        Command(line_);
+        line_.clear();
+    } else if (c != '\n') {
+        line_ += c;
+    }
+}
+
+void THayesModem::WatchForEscape(char c, TClock::time_point at) {
+    const bool silent = at - lastDataAt_ >= guard_;
+    if (c == '+' && silent)
+        pluses_ = 1;
+    else if (c == '+' && pluses_ > 0 && pluses_ < 3)
+        ++pluses_; // each within a guard time of the one before
+    else
+        pluses_ = 0;
+    lastDataAt_ = at;
+}
+
+void THayesModem::EndEscapeBy(TClock::time_point at) {
+    if (pluses_ != 3 || at - lastDataAt_ < guard_)
+        return;
+    pluses_ = 0;
+    escaped_ = true;
+    ++escapes_;
+    line_.clear();
+    Reply("OK");
+}
+
 void THayesModem::LoseCarrier() {
     if (!online_)
         return;
@@ -164,6 +231,9 @@ void THayesModem::LoseCarrier() {
 
 void THayesModem::SetOnline(bool online) {
     online_ = online;
+    escaped_ = false;
+    pluses_ = 0;
+    lastDataAt_ = TClock::now();
     if (!online)
         dropPending_ = false;
     SetCarrier(online);
@@ -204,10 +274,17 @@ void THayesModem::ServiceLines() {
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        // The port closed; a closing port leaves DTR as it was (no hang-up on close).
+        // The port closed (having dropped DTR, as a serial line's close does).
         close(lineClient_);
         lineClient_ = -1;
     }
+}
+
+bool THayesModem::AwaitPortClose(int ms) {
+    const auto end = TClock::now() + std::chrono::milliseconds(ms);
+    for (Service(); LinesConnected() && TClock::now() < end; Service())
+        usleep(1000);
+    return !LinesConnected();
 }
 
 void THayesModem::LineChanged(char line, bool on) {
@@ -250,7 +327,7 @@ void THayesModem::Command(const std::string& line) {
         dialing_ = true;
         if (pending_.carrierWhileDialing)
             SetCarrier(true);
-        answerAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(pending_.delayMs);
+        answerAt_ = TClock::now() + std::chrono::milliseconds(pending_.delayMs);
         return;
     }
     if (body.find("E0") != std::string::npos)

@@ -82,14 +82,18 @@ protected:
         ASSERT_NE(terminal_, nullptr);
     }
     void TearDown() override {
-        if (app_) {
-            TFrameWindow* frame = app_->GetMainWindow();
-            frame->Destroy();
-            app_->TermInstance(0);
-            delete frame;
-            app_.reset();
-        }
+        Quit();
         hostfs::ChangeDirectory(saved_);
+    }
+    // The program ends (its windows and ports with it).
+    void Quit() {
+        if (!app_)
+            return;
+        TFrameWindow* frame = app_->GetMainWindow();
+        frame->Destroy();
+        app_->TermInstance(0);
+        delete frame;
+        app_.reset();
     }
     // Runs the program's loop while it dials; look runs after every round.
     template <class F> void RunWhileDialing(F look) {
@@ -109,6 +113,23 @@ protected:
             TestApp().PumpWaitingMessages();
         }
         return done();
+    }
+    // Dials entry 1 with carrier heeded, then hangs up with this hang-up string (DTR held low
+    // 50 ms) and waits for the status bar's Offline; heard: the bytes the modem had before.
+    void HangUpDuringACall(const char* hangup, size_t& heard) {
+        TDevice& d = Settings().CurrentDevice;
+        d.IgnoreCarrier = 0;
+        d.ConfirmHangup = 0;
+        d.DtrDelay = 50;
+        std::snprintf(d.HangupString, sizeof d.HangupString, "%s", hangup);
+        modem_.Script({THayesModem::Connect(9600)});
+        terminal_->RunMacro("@DIAL ENTRY 1");
+        RunWhileDialing([] {});
+        ASSERT_TRUE(modem_.Online());
+        ASSERT_TRUE(Until([] { return StatusPane(2) == "Online"; }));
+        heard = modem_.Received().size();
+        terminal_->SendMessage(WM_COMMAND, 403); // Hang Up
+        EXPECT_TRUE(Until([] { return StatusPane(2) == "Offline"; }));
     }
     static std::string StatusPane(int pane) {
         return MainFrame()->StatusBar()->Pane(pane)->GetText();
@@ -244,24 +265,40 @@ TEST_F(DialTest, CarrierLossResumesAContinuousRun) {
 
 // Hang Up drops DTR: the modem ends the call and the status bar says Offline.
 TEST_F(DialTest, HangUpDropsDtrAndTheCallEnds) {
-    TDevice& d = Settings().CurrentDevice;
-    d.IgnoreCarrier = 0;
-    d.ConfirmHangup = 0;
-    d.DtrDelay = 50;
-    modem_.Script({THayesModem::Connect(9600)});
-    terminal_->RunMacro("@DIAL ENTRY 1");
-    RunWhileDialing([] {});
-    ASSERT_TRUE(modem_.Online());
-    ASSERT_TRUE(Until([] { return StatusPane(2) == "Online"; }));
-    const size_t heard = modem_.Received().size();
-    terminal_->SendMessage(WM_COMMAND, 403); // Hang Up
-    EXPECT_TRUE(Until([] { return StatusPane(2) == "Offline"; }));
+    size_t heard = 0;
+    ASSERT_NO_FATAL_FAILURE(HangUpDuringACall("DTR", heard));
     EXPECT_EQ(modem_.DtrDrops(), 1);
     EXPECT_FALSE(modem_.Online());
     EXPECT_EQ(modem_.Received().size(), heard) << "a DTR hang-up sends nothing";
     ASSERT_FALSE(modem_.LineEvents().empty());
     EXPECT_TRUE(modem_.LineEvents().back().on) << "DTR up again";
     EXPECT_EQ(DialingActive(), 0);
+}
+
+// A hang-up string of a modem that hangs up on its escape: a second and a half of silence
+// (the modem's guard time is one second), "+++", as long again, then ATH0. The call ends
+// without DTR moving; the double saw the escape only because the pauses were on the line.
+TEST_F(DialTest, HangUpByTheEscapeAndAthEndsTheCall) {
+    size_t heard = 0;
+    ASSERT_NO_FATAL_FAILURE(HangUpDuringACall("^~^~^~+++^~^~^~ATH0^M", heard));
+    EXPECT_EQ(modem_.Received().substr(heard), "+++ATH0\r");
+    EXPECT_EQ(modem_.Escapes(), 1);
+    EXPECT_FALSE(modem_.Online()) << "ATH0 ended the call";
+    EXPECT_FALSE(modem_.Carrier());
+    EXPECT_EQ(modem_.DtrDrops(), 0) << "the escape needs no DTR";
+}
+
+// The program ends during a call: its port closes as a serial line's does, dropping DTR,
+// and the modem ends the call.
+TEST_F(DialTest, EndingTheProgramOnlineDropsDtr) {
+    modem_.Script({THayesModem::Connect(9600)});
+    terminal_->RunMacro("@DIAL ENTRY 1");
+    RunWhileDialing([] {});
+    ASSERT_TRUE(modem_.Online());
+    Quit();
+    EXPECT_TRUE(modem_.AwaitPortClose(2000)) << "the port closed";
+    EXPECT_EQ(modem_.DtrDrops(), 1);
+    EXPECT_FALSE(modem_.Online());
 }
 
 // The phonebook window's Dial reaches this dialer: the tagged entry is dialed.

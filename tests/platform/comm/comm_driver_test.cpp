@@ -154,6 +154,7 @@ TEST(DcbToTermiosTest, LineSettingsTranslate) {
         EXPECT_EQ(bool(t.c_cflag & CSTOPB), c.twoStop) << c.baud;
         EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
         EXPECT_TRUE(t.c_cflag & CLOCAL);
+        EXPECT_TRUE(t.c_cflag & HUPCL) << "the last close drops DTR";
     }
     DCB dcb{};
     dcb.BaudRate = 9600;
