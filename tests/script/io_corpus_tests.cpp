@@ -41,25 +41,34 @@ const std::map<int, const char*> kOpcodesLeftOut = {
 };
 
 const std::map<int, const char*> kBuiltinsLeftOut = {
-    {9, "SessionTest.ScriptBuiltinsReachTheScreenAndTheLine"},         // CLS
-    {13, "SessionTest.ScriptBuiltinsReachTheScreenAndTheLine"},        // CSRLIN
-    {15, "ScriptProgram.DelayAndPauseWaitOnTheClock"},                 // DELAY
-    {27, "ScriptRuntime.HostBuiltinsThatAreMissingStopWithTheirName"}, // HANGUP
-    {39, "SessionTest.ScriptBuiltinsReachTheScreenAndTheLine"},        // LOCATE
-    {49, "SessionTest.ScriptBuiltinsReachTheScreenAndTheLine"},        // POS
-    {61, "SessionTest.ShellRunsOnlyForScriptsTheUserStarted"},         // SHELL
-    {80, "ScriptDialogs.StartupRoutineFillsListsAndSetsFields"},       // ADDCOMBOBOXITEM
-    {81, "ScriptDial.AddEntryCopiesTheRecordByName"},                  // ADDENTRY
-    {82, "ScriptDialogs.StartupRoutineFillsListsAndSetsFields"},       // ADDLISTBOXITEM
-    {84, "SessionTest.ModemAndLineBuiltinsWorkOnTheDeviceInUse"},      // AUTOANSWER
-    {100, "ScriptDial.DialSearchAndManual"},                           // DEVICE
-    {101, "ScriptDial.DialNextNeedsMembers"},                          // DIALNEXT
-    {103, "ScriptTransferPeers.KermitFilesArriveWholeBothWays"},       // DOWNLOAD
-    {105, "ScriptWindows.TheFrameMovesAndSizesAndFilesGoToTheViewersAsHostPaths"}, // EDITFILE
-    {106, "ScriptDial.AddEntryCopiesTheRecordByName"},                             // EMULATION
-    {110, "ScriptDial.LoadPhnKeepsTheOldBookOnFailure"},                           // LOADPHN
-    {116, "ScriptWindows.TheFrameMovesAndSizesAndFilesGoToTheViewersAsHostPaths"}, // MOVE
-    {117, "ScriptDialogs.NestedDialogsAndAMessageBoxOverTheInnermost"},            // MSGBOX
+    {9, "SessionTest.ScriptBuiltinsReachTheScreenAndTheLine"},                         // CLS
+    {10, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"},                          // COLOR (%)
+    {11, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"},                          // COLOR (%%)
+    {13, "SessionTest.ScriptBuiltinsReachTheScreenAndTheLine"},                        // CSRLIN
+    {15, "ScriptProgram.DelayAndPauseWaitOnTheClock"},                                 // DELAY
+    {27, "ScriptRuntime.HostBuiltinsThatAreMissingStopWithTheirName"},                 // HANGUP
+    {39, "SessionTest.ScriptBuiltinsReachTheScreenAndTheLine"},                        // LOCATE
+    {49, "SessionTest.ScriptBuiltinsReachTheScreenAndTheLine"},                        // POS
+    {61, "SessionTest.ShellRunsOnlyForScriptsTheUserStarted"},                         // SHELL
+    {79, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // ACTIVATE
+    {80, "ScriptDialogs.StartupRoutineFillsListsAndSetsFields"},  // ADDCOMBOBOXITEM
+    {81, "ScriptDial.AddEntryCopiesTheRecordByName"},             // ADDENTRY
+    {82, "ScriptDialogs.StartupRoutineFillsListsAndSetsFields"},  // ADDLISTBOXITEM
+    {84, "SessionTest.ModemAndLineBuiltinsWorkOnTheDeviceInUse"}, // AUTOANSWER
+    {86, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"},     // CAPTURE (%)
+    {87, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"},     // CAPTURE ($)
+    {100, "ScriptDial.DialSearchAndManual"},                      // DEVICE
+    {101, "ScriptDial.DialNextNeedsMembers"},                     // DIALNEXT
+    {103, "ScriptTransferPeers.KermitFilesArriveWholeBothWays"},  // DOWNLOAD
+    {105, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // EDITFILE
+    {106, "ScriptDial.AddEntryCopiesTheRecordByName"},                                  // EMULATION
+    {110, "ScriptDial.LoadPhnKeepsTheOldBookOnFailure"},                                // LOADPHN
+    {111, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"}, // LOGFILE (%)
+    {112, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"}, // LOGFILE ($)
+    {113, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // MAXIMIZE
+    {114, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // MINIMIZE
+    {116, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // MOVE
+    {117, "ScriptDialogs.NestedDialogsAndAMessageBoxOverTheInnermost"},                 // MSGBOX
     {118, "ScriptDial.LastConnectDataOfTheCurrentEntry"},                   // LASTCONNECTPASSWORD
     {119, "ScriptProgram.DelayAndPauseWaitOnTheClock"},                     // PAUSE
     {122, "ScriptDial.TransferStartsAndTheirResults"},                      // RECEIVEFILE
@@ -69,40 +78,31 @@ const std::map<int, const char*> kBuiltinsLeftOut = {
     {127, "ScriptWindows.ScrollbackAndSplitScreenGoThroughTheWindowHooks"}, // SCROLLBACK
     {129, "ScriptDial.TransferStartsAndTheirResults"},                      // SENDFILE
     {130, "SessionTest.ModemAndLineBuiltinsWorkOnTheDeviceInUse"},          // SETCOMM
-    {132, "ScriptWindows.TheFrameMovesAndSizesAndFilesGoToTheViewersAsHostPaths"}, // SIZE
-    {133, "ScriptWindows.ScrollbackAndSplitScreenGoThroughTheWindowHooks"},        // SPLITSCREEN
-    {140, "ScriptTransferCases.FilesArriveWholeAndTheResultIsZero"},               // UPLOAD
-    {141, "ScriptDial.LastConnectDataOfTheCurrentEntry"}, // LASTCONNECTUSERID
-    {142, "ScriptWindows.TheFrameMovesAndSizesAndFilesGoToTheViewersAsHostPaths"}, // VIEWFILE
-    {143, "ScriptWindows.TheFrameMovesAndSizesAndFilesGoToTheViewersAsHostPaths"}, // VIEWGIF
-    {144, "ScriptOnPty.WaitforFindsItsTextAcrossBlocksInAnyCase"},                 // WAITFOR
-    {146, "SessionTest.AScriptTerminatedInsideItsBuiltinGoesAfterIt"},             // XONXOFF
-    {147, "ScriptDial.DialEntryInsideTheBookDialsAndEndsTheSlice"},                // _DIALENTRY
-    {148, "ScriptDial.DialGroupOfAnUnknownNameDialsNothing"},                      // _DIALGROUP
-    {149, "ScriptDial.DialSearchAndManual"},                                       // _DIALMANUAL
-    {150, "ScriptDial.DialSearchAndManual"},                                       // _DIALSEARCH
+    {132, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // SIZE
+    {133, "ScriptWindows.ScrollbackAndSplitScreenGoThroughTheWindowHooks"}, // SPLITSCREEN
+    {134, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"},              // STAMP
+    {139, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"},              // TRAPSCREEN
+    {140, "ScriptTransferCases.FilesArriveWholeAndTheResultIsZero"},        // UPLOAD
+    {141, "ScriptDial.LastConnectDataOfTheCurrentEntry"},                   // LASTCONNECTUSERID
+    {142, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // VIEWFILE
+    {143, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // VIEWGIF
+    {144, "ScriptOnPty.WaitforFindsItsTextAcrossBlocksInAnyCase"},                      // WAITFOR
+    {146, "SessionTest.AScriptTerminatedInsideItsBuiltinGoesAfterIt"},                  // XONXOFF
+    {147, "ScriptDial.DialEntryInsideTheBookDialsAndEndsTheSlice"}, // _DIALENTRY
+    {148, "ScriptDial.DialGroupOfAnUnknownNameDialsNothing"},       // _DIALGROUP
+    {149, "ScriptDial.DialSearchAndManual"},                        // _DIALMANUAL
+    {150, "ScriptDial.DialSearchAndManual"},                        // _DIALSEARCH
     // Terminal, line and window built-ins that no test shows yet: a known gap, kept in view
     // here rather than hidden.
-    {10, "none yet"},  // COLOR (%)
-    {11, "none yet"},  // COLOR (%%)
     {63, "none yet"},  // SOUND
-    {79, "none yet"},  // ACTIVATE
     {85, "none yet"},  // BREAK
-    {86, "none yet"},  // CAPTURE (%)
-    {87, "none yet"},  // CAPTURE ($)
     {107, "none yet"}, // FLUSHINPUT
     {108, "none yet"}, // FLUSHOUTPUT
-    {111, "none yet"}, // LOGFILE (%)
-    {112, "none yet"}, // LOGFILE ($)
-    {113, "none yet"}, // MAXIMIZE
-    {114, "none yet"}, // MINIMIZE
     {115, "none yet"}, // MOUSECLICK
     {120, "none yet"}, // PLAY
     {121, "none yet"}, // PRINTER
     {123, "none yet"}, // RESETEMULATION
     {131, "none yet"}, // SETDTR
-    {134, "none yet"}, // STAMP
-    {139, "none yet"}, // TRAPSCREEN
 };
 
 fs::path CorpusFolder() {
