@@ -62,16 +62,19 @@ const std::map<int, const char*> kBuiltinsLeftOut = {
     {103, "ScriptTransferPeers.KermitFilesArriveWholeBothWays"},  // DOWNLOAD
     {105, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // EDITFILE
     {106, "ScriptDial.AddEntryCopiesTheRecordByName"},                                  // EMULATION
-    {110, "ScriptDial.LoadPhnKeepsTheOldBookOnFailure"},                                // LOADPHN
-    {111, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"}, // LOGFILE (%)
-    {112, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"}, // LOGFILE ($)
+    {107, "SessionTest.ScriptFlushesInputPrintsAndResetsTheEmulation"}, // FLUSHINPUT
+    {110, "ScriptDial.LoadPhnKeepsTheOldBookOnFailure"},                // LOADPHN
+    {111, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"},          // LOGFILE (%)
+    {112, "SessionTest.ScriptColoursCaptureLogAndScreenTrap"},          // LOGFILE ($)
     {113, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // MAXIMIZE
     {114, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // MINIMIZE
     {116, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // MOVE
     {117, "ScriptDialogs.NestedDialogsAndAMessageBoxOverTheInnermost"},                 // MSGBOX
     {118, "ScriptDial.LastConnectDataOfTheCurrentEntry"},                   // LASTCONNECTPASSWORD
     {119, "ScriptProgram.DelayAndPauseWaitOnTheClock"},                     // PAUSE
+    {121, "SessionTest.ScriptFlushesInputPrintsAndResetsTheEmulation"},     // PRINTER
     {122, "ScriptDial.TransferStartsAndTheirResults"},                      // RECEIVEFILE
+    {123, "SessionTest.ScriptFlushesInputPrintsAndResetsTheEmulation"},     // RESETEMULATION
     {124, "SessionTest.ModemAndLineBuiltinsWorkOnTheDeviceInUse"},          // RESETMODEM
     {125, "SessionTest.ScriptBuiltinsReachTheScreenAndTheLine"},            // SCREEN (%%)
     {126, "SessionTest.ScriptBuiltinsReachTheScreenAndTheLine"},            // SCREEN (%%%)
@@ -92,16 +95,13 @@ const std::map<int, const char*> kBuiltinsLeftOut = {
     {148, "ScriptDial.DialGroupOfAnUnknownNameDialsNothing"},       // _DIALGROUP
     {149, "ScriptDial.DialSearchAndManual"},                        // _DIALMANUAL
     {150, "ScriptDial.DialSearchAndManual"},                        // _DIALSEARCH
-    // Terminal, line and window built-ins that no test shows yet: a known gap, kept in view
-    // here rather than hidden.
+    // Built-ins that no test shows yet, a known gap kept in view here: tones and wave files,
+    // the line's break and DTR (a pty has neither), the outgoing ring's flush, mouse clicks.
     {63, "none yet"},  // SOUND
     {85, "none yet"},  // BREAK
-    {107, "none yet"}, // FLUSHINPUT
     {108, "none yet"}, // FLUSHOUTPUT
     {115, "none yet"}, // MOUSECLICK
     {120, "none yet"}, // PLAY
-    {121, "none yet"}, // PRINTER
-    {123, "none yet"}, // RESETEMULATION
     {131, "none yet"}, // SETDTR
 };
 

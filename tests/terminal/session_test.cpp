@@ -547,6 +547,38 @@ TEST_F(SessionTest, ScriptColoursCaptureLogAndScreenTrap) {
     EXPECT_NE(trap.find("GRfirst second"), std::string::npos) << trap;
 }
 
+// FLUSHINPUT drops what the host sent that no WAITFOR took yet; PRINTER echoes received text
+// into the settings' print file; RESETEMULATION takes back the script's colours.
+TEST_F(SessionTest, ScriptFlushesInputPrintsAndResetsTheEmulation) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    std::snprintf(Settings().Config.PrintFile, sizeof Settings().Config.PrintFile, "%s",
+                  dir_.File("print.txt").c_str());
+    CompileInto(dir_,
+                "DIM a AS INTEGER, b AS INTEGER, got$\nCLS\nPRINT #0, \"D\";\n"
+                "a = SCREEN(1, 1, 1)\nCOLOR 4, 1\nRESETEMULATION\nLOCATE 5, 1\n"
+                "PRINT #0, \"N\";\nb = SCREEN(5, 1, 1)\n"
+                "WAITFOR \"go\", 10\nFLUSHINPUT\ngot$ = \"kept\"\nWAITFOR \"stale\", 1\n"
+                "got$ = \"not flushed\"\nPrinting:\nPRINTER 1\nWAITFOR \"paper\", 10\n"
+                "PRINTER 0\nSEND got$; STR(a = b); \",\"; STR(b AND 15)\nEND\n"
+                "CATCH ERR_TIMEOUT\nGOTO Printing\n",
+                dir_.File("line.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("line.scc"), false));
+    Run(300);
+    ASSERT_EQ(write(master_, "go stale", 8), 8);
+    Run(1500);
+    ASSERT_EQ(write(master_, "on paper", 8), 8);
+    Run(3000, ScriptDone);
+    Run(100);
+    EXPECT_EQ(scripts.Script(), nullptr);
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EXPECT_EQ(ReadMaster(), "kept-1,7\r");
+    EXPECT_FALSE(session_->Printing());
+    const std::string printed = ReadFile(dir_.File("print.txt"));
+    EXPECT_NE(printed.find("on paper"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("stale"), std::string::npos) << printed;
+}
+
 // Terminated from inside one of its own built-ins (a message loop in a hang-up), the script
 // goes once that built-in has returned, and nothing after it runs.
 TEST_F(SessionTest, AScriptTerminatedInsideItsBuiltinGoesAfterIt) {
