@@ -1,4 +1,4 @@
-// A corpus of scripts that work with files (tests/data/script/io/<case>/): each main.scr is
+// A corpus of scripts grouped by area (tests/data/script/io/<case>/): each main.scr is
 // compiled through libzwscript.so and run in a scratch folder holding a copy of input/;
 // what it writes to channel 0 and 9 must equal console.txt and line.txt, and every file
 // of expected/ must be there with that content. Together the cases reach every opcode and
@@ -28,8 +28,8 @@ std::string ReadOrEmpty(const fs::path& p) {
     return text;
 }
 
-// The corpus runs on the plain fake host: what needs a line, a modem, a terminal, a
-// dialog, a window or a transfer is shown by the tests named beside each.
+// The corpus runs on the plain fake host, which allows no library and has no line, modem,
+// terminal, dialog, window or transfer: what needs one is shown by the test named beside it.
 const std::map<int, const char*> kOpcodesLeftOut = {
     {0, "ScriptLibrary.ArgumentsAndResultsOfEveryWidth"},               // CALLLIB
     {3, "ScriptLibrary.RecordsPassAsTheirAddressInTheSegment"},         // ABSADDR
@@ -110,13 +110,15 @@ fs::path CorpusFolder() {
     return data ? fs::path(data) / "script" / "io" : fs::path();
 }
 
-// The numbers below count that are neither reached nor left out on purpose.
+// The numbers up to count that the corpus does not reach and the table does not leave out,
+// each with its name when names are given.
 std::string Missing(const std::set<int>& reached, int count,
-                    const std::map<int, const char*>& leftOut) {
+                    const std::map<int, const char*>& leftOut, bool builtinNames) {
     std::string out;
     for (int n = 0; n < count; ++n)
         if (!reached.count(n) && !leftOut.count(n))
-            out += (out.empty() ? "" : " ") + std::to_string(n);
+            out += (out.empty() ? "" : ", ") + std::to_string(n) +
+                   (builtinNames ? std::string(" ") + scriptimage::kBuiltins[n].name : "");
     return out;
 }
 
@@ -140,15 +142,15 @@ TEST(ScriptIoCorpus, ReachesEveryOpcodeAndBuiltinNotLeftOutOnPurpose) {
                 builtins.insert(int(op.operands[0]));
         }
     }
-    EXPECT_EQ(Missing(opcodes, 51, kOpcodesLeftOut), "") << "opcodes no corpus script reaches";
-    EXPECT_EQ(Missing(builtins, scriptimage::kBuiltinCount, kBuiltinsLeftOut), "")
+    EXPECT_EQ(Missing(opcodes, 51, kOpcodesLeftOut, false), "")
+        << "opcodes no corpus script reaches";
+    EXPECT_EQ(Missing(builtins, scriptimage::kBuiltinCount, kBuiltinsLeftOut, true), "")
         << "built-ins no corpus script calls";
 }
 
 TEST(ScriptIoCorpus, RunsGiveTheExpectedOutputAndFiles) {
-    const char* data = std::getenv("ZV_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    const fs::path corpus = fs::path(data) / "script" / "io";
+    ASSERT_FALSE(CorpusFolder().empty());
+    const fs::path corpus = CorpusFolder();
     int cases = 0;
     for (const fs::directory_entry& c : fs::directory_iterator(corpus)) {
         if (!c.is_directory())
