@@ -887,8 +887,13 @@ void TWindow::Show(int cmd) {
         host_->showNormal();
         break;
     default:
-        if (host_->isWindow() && (Attr.Style & WS_MAXIMIZE) && cmd == SW_SHOWNORMAL)
+        // SW_SHOWNORMAL restores a minimised or maximised window; a window first shown with
+        // the maximise style starts maximised.
+        if (host_->isWindow() && (Attr.Style & WS_MAXIMIZE) && cmd == SW_SHOWNORMAL &&
+            !host_->isVisible())
             host_->showMaximized();
+        else if (cmd == SW_SHOWNORMAL && (host_->isMinimized() || host_->isMaximized()))
+            host_->showNormal();
         else
             host_->show();
         break;

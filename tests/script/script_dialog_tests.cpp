@@ -276,7 +276,7 @@ TEST(ScriptDialogs, ADamagedTemplateStopsTheScriptNamingIt) {
     EXPECT_NE(x.FatalDetail().find("dialog control"), std::string::npos) << x.FatalDetail();
 }
 
-TEST(ScriptWindows, TheFrameMovesAndSizesAndFilesGoToTheViewersAsHostPaths) {
+TEST(ScriptWindows, TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths) {
     TFrameWindow frame(nullptr, "frame");
     ASSERT_TRUE(frame.Create());
     frame.MoveWindow(50, 60, 300, 200, true);
@@ -316,6 +316,14 @@ TEST(ScriptWindows, TheFrameMovesAndSizesAndFilesGoToTheViewersAsHostPaths) {
     EXPECT_EQ(r.Height(), 480);
     run("EDITFILE \"c:\\\\notes\\\\A.TXT\"\nVIEWFILE \"log.txt\"\nVIEWGIF \"*.gif\"\n");
     EXPECT_EQ(opened, (std::vector<std::string>{"edit /notes/A.TXT", "view log.txt", "gif *.gif"}));
+    // MAXIMIZE, MINIMIZE and ACTIVATE (back to its normal size) show the frame so.
+    run("MAXIMIZE\n");
+    EXPECT_TRUE(frame.IsZoomed());
+    run("MINIMIZE\n");
+    EXPECT_TRUE(frame.IsIconic());
+    run("ACTIVATE\n");
+    EXPECT_FALSE(frame.IsIconic());
+    EXPECT_FALSE(frame.IsZoomed());
     frame.Destroy();
 }
 

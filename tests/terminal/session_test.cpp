@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/activity_log.h"
 #include "app/device_binding.h"
 #include "app/res_strings.h"
 #include "app/settings.h"
@@ -496,6 +497,86 @@ TEST_F(SessionTest, ScriptBuiltinsReachTheScreenAndTheLine) {
     EXPECT_EQ(ReadMaster(), "heard\r\n");
     EXPECT_EQ(Row(2), "      Xheard") << "the host's bytes were not shown";
     EXPECT_FALSE(scripts.HostEcho()) << "reset when the script ended";
+}
+
+// Colours set by a script reach the cells it prints; capture, the activity log and a
+// screen trap take the files it names, or the settings' ones, and stop when told.
+TEST_F(SessionTest, ScriptColoursCaptureLogAndScreenTrap) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    std::snprintf(Settings().Config.CaptureFile, sizeof Settings().Config.CaptureFile, "%s",
+                  dir_.File("config.cap").c_str());
+    std::snprintf(Settings().Config.LogFile, sizeof Settings().Config.LogFile, "%s",
+                  dir_.File("config.log").c_str());
+    CompileInto(dir_,
+                "CLS\nCOLOR 2\nPRINT #0, \"G\";\nCOLOR 4, 1\nPRINT #0, \"R\";\n"
+                "CAPTURE \"script.cap\"\nWAITFOR \"first\", 10\nCAPTURE 0\n"
+                "LOGFILE \"script.log\"\nSTAMP \"stamped line\"\nLOGFILE 0\n"
+                "STAMP \"not logged\"\nLOGFILE 1\nSTAMP \"configured log\"\nLOGFILE 0\n"
+                "CAPTURE 1\nWAITFOR \"second\", 10\nCAPTURE 0\n"
+                "TRAPSCREEN \"trap.txt\"\nSEND \"done\"\n",
+                dir_.File("files.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("files.scc"), false));
+    Run(300);
+    ASSERT_EQ(write(master_, "first", 5), 5);
+    Run(300);
+    ASSERT_EQ(write(master_, " second", 7), 7);
+    Run(3000, ScriptDone);
+    Run(100);
+    EXPECT_EQ(scripts.Script(), nullptr);
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EXPECT_EQ(ReadMaster(), "done\r");
+    TEmulation* e = session_->Emulation();
+    EXPECT_EQ(Row(0), "GRfirst second");
+    EXPECT_EQ(e->GetCellAttribute(0, 0) & 0x0F, 2);
+    EXPECT_EQ(e->GetCellAttribute(1, 0) & 0x0F, 4);
+    EXPECT_EQ((e->GetCellAttribute(1, 0) >> 4) & 0x0F, 1);
+    const std::string cap = ReadFile(dir_.File("script.cap"));
+    EXPECT_NE(cap.find("first"), std::string::npos) << cap;
+    EXPECT_EQ(cap.find("second"), std::string::npos) << cap;
+    const std::string configCap = ReadFile(dir_.File("config.cap"));
+    EXPECT_NE(configCap.find(" second"), std::string::npos) << configCap;
+    const std::string log = ReadFile(dir_.File("script.log"));
+    EXPECT_NE(log.find("stamped line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not logged"), std::string::npos) << log;
+    EXPECT_EQ(log.find("configured log"), std::string::npos) << log;
+    const std::string configLog = ReadFile(dir_.File("config.log"));
+    EXPECT_NE(configLog.find("configured log"), std::string::npos) << configLog;
+    EXPECT_FALSE(Log().IsOpen());
+    const std::string trap = ReadFile(dir_.File("trap.txt"));
+    EXPECT_NE(trap.find("GRfirst second"), std::string::npos) << trap;
+}
+
+// FLUSHINPUT drops what the host sent that no WAITFOR took yet; PRINTER echoes received text
+// into the settings' print file; RESETEMULATION takes back the script's colours.
+TEST_F(SessionTest, ScriptFlushesInputPrintsAndResetsTheEmulation) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    std::snprintf(Settings().Config.PrintFile, sizeof Settings().Config.PrintFile, "%s",
+                  dir_.File("print.txt").c_str());
+    CompileInto(dir_,
+                "DIM a AS INTEGER, b AS INTEGER, got$\nCLS\nPRINT #0, \"D\";\n"
+                "a = SCREEN(1, 1, 1)\nCOLOR 4, 1\nRESETEMULATION\nLOCATE 5, 1\n"
+                "PRINT #0, \"N\";\nb = SCREEN(5, 1, 1)\n"
+                "WAITFOR \"go\", 10\nFLUSHINPUT\ngot$ = \"kept\"\nWAITFOR \"stale\", 1\n"
+                "got$ = \"not flushed\"\nPrinting:\nPRINTER 1\nWAITFOR \"paper\", 10\n"
+                "PRINTER 0\nSEND got$; STR(a = b); \",\"; STR(b AND 15)\nEND\n"
+                "CATCH ERR_TIMEOUT\nGOTO Printing\n",
+                dir_.File("line.scc"));
+    ASSERT_TRUE(scripts.Start(dir_.File("line.scc"), false));
+    Run(300);
+    ASSERT_EQ(write(master_, "go stale", 8), 8);
+    Run(1500);
+    ASSERT_EQ(write(master_, "on paper", 8), 8);
+    Run(3000, ScriptDone);
+    Run(100);
+    EXPECT_EQ(scripts.Script(), nullptr);
+    EXPECT_TRUE(session_->TakeNotices().empty());
+    EXPECT_EQ(ReadMaster(), "kept-1,7\r");
+    EXPECT_FALSE(session_->Printing());
+    const std::string printed = ReadFile(dir_.File("print.txt"));
+    EXPECT_NE(printed.find("on paper"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("stale"), std::string::npos) << printed;
 }
 
 // Terminated from inside one of its own built-ins (a message loop in a hang-up), the script
