@@ -1072,6 +1072,8 @@ PICTURES = {
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith('-')):
+        sys.exit('usage: make_bitmaps.py [output folder]  (default: resources/bitmaps)')
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', '..', 'resources', 'bitmaps')
     os.makedirs(out, exist_ok=True)
     for name, make in PICTURES.items():
