@@ -393,7 +393,8 @@ void TRipCanvas::EndPath() {
     MarkDirty(pathBounds_);
 }
 
-void TRipCanvas::PathPixel(int x, int y, uint8_t index) {
+// Inline, as PlotPen and StyleOn: they run for every pixel of every pen path.
+inline void TRipCanvas::PathPixel(int x, int y, uint8_t index) {
     if (x < 0 || y < 0 || x >= kPictureWidth || y >= kPictureHeight)
         return;
     const size_t at = size_t(y) * kPictureWidth + size_t(x);
@@ -445,14 +446,14 @@ void TRipCanvas::PathBrushRow(int y, int from, int to) {
     Grow(pathBounds_, first, y, last, y);
 }
 
-void TRipCanvas::PlotPen(int x, int y) {
+inline void TRipCanvas::PlotPen(int x, int y) {
     const int size = pen_.width > 1 ? 2 : 1;
     for (int j = 0; j < size; ++j)
         for (int i = 0; i < size; ++i)
             PathPixel(x + i, y + j, pen_.colour);
 }
 
-bool TRipCanvas::StyleOn() {
+inline bool TRipCanvas::StyleOn() {
     const uint16_t mask = kStyleMasks[pen_.style < kStyleMasks.size() ? pen_.style : 0];
     const bool on = (mask >> (15 - (styleStep_ & 15))) & 1;
     ++styleStep_;
