@@ -360,6 +360,9 @@ std::vector<TArcPixel> ArcPixels(const TEllipseRows& e, TRipPoint start, TRipPoi
     double span = FromStart(Angle(double(ex), double(ey)), a0);
     if (whole || span == 0)
         span = 2 * M_PI;
+    // The wedge's sides leave out the pixels off the arc without taking their angles.
+    const TWedge wedge(sx, sy, ex, ey);
+    const bool part = span < 2 * M_PI;
     std::vector<TArcPixel> out;
     // Rows beyond the picture are still walked so that the style keeps its phase, but
     // never more of them than an ellipse on a line's parameters can have.
@@ -367,6 +370,8 @@ std::vector<TArcPixel> ArcPixels(const TEllipseRows& e, TRipPoint start, TRipPoi
         OutlineRow(e, y, [&](int x) {
             int64_t dx, dy;
             e.Offset(x, y, dx, dy);
+            if (part && !wedge.Contains(dx, dy))
+                return;
             const double along = FromStart(Angle(double(dx), double(dy)), a0);
             if (along <= span)
                 out.push_back({along, x, y});
