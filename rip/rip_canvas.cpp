@@ -1,9 +1,13 @@
 #include "rip/rip_canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rip {
 
@@ -356,6 +360,9 @@ std::vector<TArcPixel> ArcPixels(const TEllipseRows& e, TRipPoint start, TRipPoi
     double span = FromStart(Angle(double(ex), double(ey)), a0);
     if (whole || span == 0)
         span = 2 * M_PI;
+    // The wedge's sides leave out the pixels off the arc without taking their angles.
+    const TWedge wedge(sx, sy, ex, ey);
+    const bool part = span < 2 * M_PI;
     std::vector<TArcPixel> out;
     // Rows beyond the picture are still walked so that the style keeps its phase, but
     // never more of them than an ellipse on a line's parameters can have.
@@ -363,6 +370,8 @@ std::vector<TArcPixel> ArcPixels(const TEllipseRows& e, TRipPoint start, TRipPoi
         OutlineRow(e, y, [&](int x) {
             int64_t dx, dy;
             e.Offset(x, y, dx, dy);
+            if (part && !wedge.Contains(dx, dy))
+                return;
             const double along = FromStart(Angle(double(dx), double(dy)), a0);
             if (along <= span)
                 out.push_back({along, x, y});
@@ -389,7 +398,8 @@ void TRipCanvas::EndPath() {
     MarkDirty(pathBounds_);
 }
 
-void TRipCanvas::PathPixel(int x, int y, uint8_t index) {
+// Inline, as PlotPen and StyleOn: they run for every pixel of every pen path.
+inline void TRipCanvas::PathPixel(int x, int y, uint8_t index) {
     if (x < 0 || y < 0 || x >= kPictureWidth || y >= kPictureHeight)
         return;
     const size_t at = size_t(y) * kPictureWidth + size_t(x);
@@ -409,27 +419,46 @@ void TRipCanvas::PathBrushRow(int y, int from, int to) {
     const size_t base = size_t(y) * kPictureWidth;
     uint8_t* row = &pixels_[base];
     uint16_t* stamps = &stamps_[base];
-    int first = kPictureWidth, last = -1;
-    for (int x = from; x <= to; ++x) {
-        if (stamps[x] == generation_)
-            continue;
-        stamps[x] = generation_;
-        row[x] = Combine(row[x], pattern[size_t(x & 7)], rop_);
-        first = std::min(first, x);
-        last = x;
+    const uint16_t generation = generation_;
+    // Only pixels the path has not painted yet change, and only they count for its bounds.
+    int first = from, last = to;
+    while (first <= to && stamps[first] == generation)
+        ++first;
+    if (first > to)
+        return;
+    while (stamps[last] == generation)
+        --last;
+    // One loop for each raster operation, with no branch per pixel, so that it runs on
+    // whole vectors.
+    const auto paint = [&](auto combine) {
+        for (int x = first; x <= last; ++x) {
+            const uint8_t old = row[x];
+            row[x] = stamps[x] == generation ? old : combine(old, pattern[size_t(x & 7)]);
+            stamps[x] = generation;
+        }
+    };
+    switch (rop_) {
+    case TRipRop::Copy:
+        paint([](uint8_t, uint8_t index) { return index; });
+        break;
+    case TRipRop::Xor:
+        paint([](uint8_t old, uint8_t index) { return uint8_t(old ^ index); });
+        break;
+    default:
+        paint([rop = rop_](uint8_t old, uint8_t index) { return Combine(old, index, rop); });
+        break;
     }
-    if (last >= 0)
-        Grow(pathBounds_, first, y, last, y);
+    Grow(pathBounds_, first, y, last, y);
 }
 
-void TRipCanvas::PlotPen(int x, int y) {
+inline void TRipCanvas::PlotPen(int x, int y) {
     const int size = pen_.width > 1 ? 2 : 1;
     for (int j = 0; j < size; ++j)
         for (int i = 0; i < size; ++i)
             PathPixel(x + i, y + j, pen_.colour);
 }
 
-bool TRipCanvas::StyleOn() {
+inline bool TRipCanvas::StyleOn() {
     const uint16_t mask = kStyleMasks[pen_.style < kStyleMasks.size() ? pen_.style : 0];
     const bool on = (mask >> (15 - (styleStep_ & 15))) & 1;
     ++styleStep_;
@@ -695,30 +724,93 @@ void TRipCanvas::PutImage(int x, int y, int width, int height, const uint8_t* pi
     MarkDirty({int(left), int(top), int(right), int(bottom)});
 }
 
+namespace {
+
+constexpr int kRowWords = kPictureWidth / 64;
+static_assert(kPictureWidth % 64 == 0);
+
+// Bit x of the row's words is 1 where pixel x is the border.
+void BorderBits(const uint8_t* row, uint8_t border, uint64_t* words) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(char(border));
+    for (int w = 0; w < kRowWords; ++w) {
+        uint64_t bits = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + w * 64 + part * 16));
+            bits |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)))) << (part * 16);
+        }
+        words[w] = bits;
+    }
+#else
+    for (int w = 0; w < kRowWords; ++w) {
+        uint64_t bits = 0;
+        for (int b = 0; b < 64; ++b)
+            bits |= uint64_t(row[w * 64 + b] == border) << b;
+        words[w] = bits;
+    }
+#endif
+}
+
+// The first x from x rightwards whose bit is set (clear); -1 when there is none.
+int NextBit(const uint64_t* words, int x, bool set) {
+    if (x >= kPictureWidth)
+        return -1;
+    int w = x / 64;
+    uint64_t v = (set ? words[w] : ~words[w]) & (~uint64_t(0) << (x % 64));
+    for (;;) {
+        if (v)
+            return w * 64 + std::countr_zero(v);
+        if (++w == kRowWords)
+            return -1;
+        v = set ? words[w] : ~words[w];
+    }
+}
+
+// The last x from x leftwards whose bit is set; -1 when there is none.
+int PreviousSetBit(const uint64_t* words, int x) {
+    int w = x / 64;
+    uint64_t v = words[w] & (~uint64_t(0) >> (63 - x % 64));
+    for (;;) {
+        if (v)
+            return w * 64 + 63 - std::countl_zero(v);
+        if (w-- == 0)
+            return -1;
+        v = words[w];
+    }
+}
+
+} // namespace
+
 TRipRect TRipCanvas::FloodFill(int seedX, int seedY, uint8_t border) {
     if (seedX < 0 || seedY < 0 || seedX >= kPictureWidth || seedY >= kPictureHeight)
         return {};
     if (Pixel(seedX, seedY) == border)
         return {};
+    // The rows are scanned as bits; a brush that can paint the border index changes what
+    // later scans of a filled row see, so such a row is read again.
+    borderBits_.resize(size_t(kPictureHeight) * kRowWords);
+    borderBitsReady_.assign(kPictureHeight, 0);
+    const bool fillMakesBorder = border == 0 || border == brush_.colour;
+    const auto bits = [&](int y) {
+        uint64_t* words = &borderBits_[size_t(y) * kRowWords];
+        if (!borderBitsReady_[size_t(y)]) {
+            BorderBits(Row(y), border, words);
+            borderBitsReady_[size_t(y)] = 1;
+        }
+        return words;
+    };
     // The first column from x rightwards (leftwards) whose pixel is (is not) the border;
     // -1 when there is none.
     const auto scanRight = [&](int y, int x, bool isBorder) {
-        const uint8_t* row = Row(y);
-        if (isBorder) {
-            const void* at = std::memchr(row + x, border, size_t(kPictureWidth - x));
-            return at ? int(static_cast<const uint8_t*>(at) - row) : -1;
-        }
-        for (; x < kPictureWidth; ++x)
-            if (row[x] != border)
-                return x;
-        return -1;
+        return NextBit(bits(y), x, isBorder);
     };
-    const auto scanLeft = [&](int y, int x) {
-        const uint8_t* row = Row(y);
-        const void* at = memrchr(row, border, size_t(x + 1));
-        return at ? int(static_cast<const uint8_t*>(at) - row) : -1;
+    const auto scanLeft = [&](int y, int x) { return PreviousSetBit(bits(y), x); };
+    const auto fill = [&](int y, int from, int to) {
+        FillBrushRow(Row(y), y, from, to, brush_);
+        if (fillMakesBorder)
+            borderBitsReady_[size_t(y)] = 0;
     };
-    const auto fill = [&](int y, int from, int to) { FillBrushRow(Row(y), y, from, to, brush_); };
     visited_.assign(size_t(kPictureHeight) * (kPictureWidth / 8), 0);
     const auto visit = [&](int x, int y) {
         uint8_t& byte = visited_[size_t(y) * (kPictureWidth / 8) + size_t(x / 8)];

@@ -159,6 +159,10 @@ private:
     TRipRect pathBounds_;
     std::vector<TSpan> spans_;
     std::vector<uint8_t> visited_;
+    // The border fill's rows as bits (1 where the pixel is the border), made when a row is
+    // first scanned and again after the fill changed it.
+    std::vector<uint64_t> borderBits_;
+    std::vector<uint8_t> borderBitsReady_;
     std::array<uint8_t, 16> palette_{};
     TRipRect dirty_;
     TRipPen pen_;
