@@ -8,7 +8,6 @@ namespace {
 constexpr uint16_t kTableSize = 4096;
 constexpr uint8_t kMaxCodeSize = 12;
 constexpr uint8_t kMaxMinimumCodeSize = 8;
-constexpr uint16_t kUndefined = 0xFFFF;
 
 // Interlace passes 1 to 4: the first row and the step of each.
 constexpr uint8_t kPassStart[5] = {0, 0, 4, 2, 1};
@@ -32,7 +31,6 @@ bool TGifDecoder::Fail() {
 void TGifDecoder::ResetTable() {
     codeSize_ = initialSize_;
     nextFree_ = uint16_t(endCode_ + 1);
-    std::fill(prefix_.begin(), prefix_.end(), kUndefined);
     for (uint16_t c = 0; c < clearCode_; ++c) {
         prefix_[c] = 0;
         suffix_[c] = uint8_t(c);
@@ -172,20 +170,79 @@ bool TGifDecoder::TakeLongString(uint16_t code) {
     return true;
 }
 
-bool TGifDecoder::TakeDataByte(uint8_t b) {
-    if (ended_)
-        return true;
-    accumulator_ |= uint32_t(b) << bits_;
-    bits_ += 8;
-    while (bits_ >= codeSize_) {
-        const uint16_t code = uint16_t(accumulator_ & ((1u << codeSize_) - 1));
-        accumulator_ >>= codeSize_;
-        bits_ -= codeSize_;
-        if (!TakeCode(code))
-            return false;
-        if (ended_)
-            return true;
+bool TGifDecoder::TakeData(const uint8_t* data, size_t count) {
+    // The decoder's state in locals for the loop, written back before any other call.
+    uint32_t acc = accumulator_;
+    unsigned bits = bits_, size = codeSize_;
+    uint16_t next = nextFree_, previous = previous_;
+    uint8_t first = firstChar_;
+    uint32_t x = x_;
+    // Where the row ends for strings drawn here; 0 sends every code the slow way.
+    auto rowLimit = [this] {
+        return first_ || rowsDone_ ? 0u : std::min<uint32_t>(imageWidth_, uint32_t(row_.size()));
+    };
+    uint32_t limit = rowLimit();
+    auto store = [&] {
+        accumulator_ = acc, bits_ = uint8_t(bits), codeSize_ = uint8_t(size);
+        nextFree_ = next, previous_ = previous, firstChar_ = first, x_ = x;
+    };
+    auto load = [&] {
+        size = codeSize_, next = nextFree_, previous = previous_, first = firstChar_, x = x_;
+        limit = rowLimit();
+    };
+    const uint16_t clear = clearCode_, end = endCode_;
+    uint16_t* const prefix = prefix_.data();
+    uint8_t* const suffix = suffix_.data();
+    uint16_t* const length = length_.data();
+    for (size_t k = 0; k < count; ++k) {
+        acc |= uint32_t(data[k]) << bits;
+        bits += 8;
+        while (bits >= size) {
+            const uint16_t code = uint16_t(acc & ((1u << size) - 1));
+            acc >>= size;
+            bits -= size;
+            const bool defined = code < clear || (code > end && code < next);
+            const uint32_t n = defined ? length[code] : code == next ? length[previous] + 1u : 0;
+            if (n == 0 || x + n > limit) {
+                store();
+                if (!TakeCode(code))
+                    return false;
+                if (ended_)
+                    return true;
+                load();
+                continue;
+            }
+            // The string from its last character back, straight into the row.
+            uint8_t* out = row_.data() + x;
+            uint32_t at = n;
+            uint16_t cur = code;
+            if (!defined) {
+                out[--at] = first;
+                cur = previous;
+            }
+            while (at > 1) {
+                out[--at] = suffix[cur];
+                cur = prefix[cur];
+            }
+            first = out[0] = uint8_t(cur);
+            x += n;
+            if (next < kTableSize) {
+                prefix[next] = previous;
+                suffix[next] = first;
+                length[next] = uint16_t(length[previous] + 1);
+                ++next;
+                if (size < kMaxCodeSize && next == (1u << size))
+                    ++size;
+            }
+            previous = code;
+            if (x == imageWidth_) {
+                store();
+                EmitRow();
+                load();
+            }
+        }
     }
+    store();
     return true;
 }
 
@@ -302,7 +359,7 @@ bool TGifDecoder::TakeByte(uint8_t b) {
         state_ = kDataSize;
         return true;
     case kData:
-        if (!TakeDataByte(b))
+        if (!ended_ && !TakeData(&b, 1))
             return false;
         if (--blockLeft_ == 0)
             state_ = kDataSize;
@@ -322,9 +379,8 @@ int16_t TGifDecoder::Write(const uint8_t* data, size_t count) {
         if (state_ == kData) {
             // The rest of the data sub-block, or what there is of it, straight to the codes.
             const size_t n = std::min<size_t>(blockLeft_, count - i);
-            for (size_t k = 0; k < n; ++k)
-                if (!TakeDataByte(data[i + k]))
-                    return 0;
+            if (!ended_ && !TakeData(data + i, n))
+                return 0;
             i += n;
             blockLeft_ = uint8_t(blockLeft_ - n);
             if (blockLeft_ == 0)
