@@ -93,6 +93,17 @@ void TGifDecoder::Output(const uint8_t* pixels, size_t n) {
     }
 }
 
+inline void TGifDecoder::Define(uint16_t& next, uint8_t& size, uint16_t previous, uint8_t first) {
+    if (next >= kTableSize)
+        return; // a full table stays as it is until a clear code
+    prefix_[next] = previous;
+    suffix_[next] = first;
+    length_[next] = uint16_t(length_[previous] + 1);
+    ++next;
+    if (size < kMaxCodeSize && next == (1u << size))
+        ++size;
+}
+
 bool TGifDecoder::TakeCode(uint16_t code) {
     if (code == endCode_) {
         ended_ = true;
@@ -114,35 +125,10 @@ bool TGifDecoder::TakeCode(uint16_t code) {
     }
     if (code > nextFree_)
         return Fail();
-    uint16_t cur = code == nextFree_ ? previous_ : code;
-    const size_t length = size_t(length_[cur]) + (code == nextFree_);
-    if (!rowsDone_ && x_ + length <= imageWidth_ && x_ + length <= row_.size()) {
-        // Within the row: the string is written there from its last character back.
-        uint8_t* out = row_.data() + x_;
-        size_t at = length;
-        if (code == nextFree_)
-            out[--at] = firstChar_;
-        while (cur > endCode_ && at > 1) {
-            out[--at] = suffix_[cur];
-            cur = prefix_[cur];
-        }
-        if (cur >= clearCode_ || at != 1)
-            return Fail();
-        firstChar_ = out[0] = uint8_t(cur);
-        x_ += uint32_t(length);
-        if (x_ == imageWidth_)
-            EmitRow();
-    } else if (!TakeLongString(code)) {
+    // TakeData has drawn every string that fits in the row: this one is put together aside.
+    if (!TakeLongString(code))
         return false;
-    }
-    if (nextFree_ < kTableSize) {
-        prefix_[nextFree_] = previous_;
-        suffix_[nextFree_] = firstChar_;
-        length_[nextFree_] = uint16_t(length_[previous_] + 1);
-        ++nextFree_;
-        if (codeSize_ < kMaxCodeSize && nextFree_ == (1u << codeSize_))
-            ++codeSize_;
-    }
+    Define(nextFree_, codeSize_, previous_, firstChar_);
     previous_ = code;
     return true;
 }
@@ -173,7 +159,8 @@ bool TGifDecoder::TakeLongString(uint16_t code) {
 bool TGifDecoder::TakeData(const uint8_t* data, size_t count) {
     // The decoder's state in locals for the loop, written back before any other call.
     uint32_t acc = accumulator_;
-    unsigned bits = bits_, size = codeSize_;
+    unsigned bits = bits_;
+    uint8_t size = codeSize_;
     uint16_t next = nextFree_, previous = previous_;
     uint8_t first = firstChar_;
     uint32_t x = x_;
@@ -226,14 +213,7 @@ bool TGifDecoder::TakeData(const uint8_t* data, size_t count) {
             }
             first = out[0] = uint8_t(cur);
             x += n;
-            if (next < kTableSize) {
-                prefix[next] = previous;
-                suffix[next] = first;
-                length[next] = uint16_t(length[previous] + 1);
-                ++next;
-                if (size < kMaxCodeSize && next == (1u << size))
-                    ++size;
-            }
+            Define(next, size, previous, first);
             previous = code;
             if (x == imageWidth_) {
                 store();

@@ -36,6 +36,8 @@ private:
     // the others go through TakeCode.
     bool TakeData(const uint8_t* data, size_t count);
     bool TakeCode(uint16_t code);
+    // The table's next string: the previous one and the first character of the current one.
+    void Define(uint16_t& next, uint8_t& size, uint16_t previous, uint8_t first);
     // The slow way of TakeCode's string: on the stack, then out across rows.
     bool TakeLongString(uint16_t code);
     void ResetTable();
