@@ -1,6 +1,8 @@
 // The host application of the benchmarks that run the program's windows (offscreen, the
 // program's resources), and the run's scratch folder, which also holds the settings file.
 #pragma once
+#include <QCoreApplication>
+#include <QEvent>
 #include <cstdlib>
 
 #include "app/settings.h"
@@ -26,4 +28,10 @@ inline TApplication& BenchApp() {
         return *new TApplication("bench", argc, argv);
     }();
     return app;
+}
+
+// The windows a run closed are deleted, as the running program's message loop deletes them:
+// outside a loop they would pile up and slow every later turn of the loop.
+inline void DeleteClosedWindows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

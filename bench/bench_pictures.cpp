@@ -71,6 +71,7 @@ void BM_DownloadWindowFeed(benchmark::State& state) {
         benchmark::DoNotOptimize(viewer->Client().Canvas().Pixel(kWidth - 1, kHeight - 1));
         viewer->Destroy();
         delete viewer;
+        DeleteClosedWindows();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
     state.counters["pixels/s"] = benchmark::Counter(double(state.iterations()) * kWidth * kHeight,
@@ -160,6 +161,7 @@ void ViewFile(benchmark::State& state, const std::string& path) {
         benchmark::DoNotOptimize(viewer->Client().Canvas().Pixel(kWidth - 1, kHeight - 1));
         viewer->Destroy();
         delete viewer;
+        DeleteClosedWindows();
     }
     state.counters["pixels/s"] = benchmark::Counter(double(state.iterations()) * kWidth * kHeight,
                                                     benchmark::Counter::kIsRate);

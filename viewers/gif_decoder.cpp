@@ -8,7 +8,6 @@ namespace {
 constexpr uint16_t kTableSize = 4096;
 constexpr uint8_t kMaxCodeSize = 12;
 constexpr uint8_t kMaxMinimumCodeSize = 8;
-constexpr uint16_t kUndefined = 0xFFFF;
 
 // Interlace passes 1 to 4: the first row and the step of each.
 constexpr uint8_t kPassStart[5] = {0, 0, 4, 2, 1};
@@ -32,7 +31,6 @@ bool TGifDecoder::Fail() {
 void TGifDecoder::ResetTable() {
     codeSize_ = initialSize_;
     nextFree_ = uint16_t(endCode_ + 1);
-    std::fill(prefix_.begin(), prefix_.end(), kUndefined);
     for (uint16_t c = 0; c < clearCode_; ++c) {
         prefix_[c] = 0;
         suffix_[c] = uint8_t(c);
@@ -95,6 +93,17 @@ void TGifDecoder::Output(const uint8_t* pixels, size_t n) {
     }
 }
 
+inline void TGifDecoder::Define(uint16_t& next, uint8_t& size, uint16_t previous, uint8_t first) {
+    if (next >= kTableSize)
+        return; // a full table stays as it is until a clear code
+    prefix_[next] = previous;
+    suffix_[next] = first;
+    length_[next] = uint16_t(length_[previous] + 1);
+    ++next;
+    if (size < kMaxCodeSize && next == (1u << size))
+        ++size;
+}
+
 bool TGifDecoder::TakeCode(uint16_t code) {
     if (code == endCode_) {
         ended_ = true;
@@ -116,35 +125,10 @@ bool TGifDecoder::TakeCode(uint16_t code) {
     }
     if (code > nextFree_)
         return Fail();
-    uint16_t cur = code == nextFree_ ? previous_ : code;
-    const size_t length = size_t(length_[cur]) + (code == nextFree_);
-    if (!rowsDone_ && x_ + length <= imageWidth_ && x_ + length <= row_.size()) {
-        // Within the row: the string is written there from its last character back.
-        uint8_t* out = row_.data() + x_;
-        size_t at = length;
-        if (code == nextFree_)
-            out[--at] = firstChar_;
-        while (cur > endCode_ && at > 1) {
-            out[--at] = suffix_[cur];
-            cur = prefix_[cur];
-        }
-        if (cur >= clearCode_ || at != 1)
-            return Fail();
-        firstChar_ = out[0] = uint8_t(cur);
-        x_ += uint32_t(length);
-        if (x_ == imageWidth_)
-            EmitRow();
-    } else if (!TakeLongString(code)) {
+    // TakeData has drawn every string that fits in the row: this one is put together aside.
+    if (!TakeLongString(code))
         return false;
-    }
-    if (nextFree_ < kTableSize) {
-        prefix_[nextFree_] = previous_;
-        suffix_[nextFree_] = firstChar_;
-        length_[nextFree_] = uint16_t(length_[previous_] + 1);
-        ++nextFree_;
-        if (codeSize_ < kMaxCodeSize && nextFree_ == (1u << codeSize_))
-            ++codeSize_;
-    }
+    Define(nextFree_, codeSize_, previous_, firstChar_);
     previous_ = code;
     return true;
 }
@@ -172,20 +156,73 @@ bool TGifDecoder::TakeLongString(uint16_t code) {
     return true;
 }
 
-bool TGifDecoder::TakeDataByte(uint8_t b) {
-    if (ended_)
-        return true;
-    accumulator_ |= uint32_t(b) << bits_;
-    bits_ += 8;
-    while (bits_ >= codeSize_) {
-        const uint16_t code = uint16_t(accumulator_ & ((1u << codeSize_) - 1));
-        accumulator_ >>= codeSize_;
-        bits_ -= codeSize_;
-        if (!TakeCode(code))
-            return false;
-        if (ended_)
-            return true;
+bool TGifDecoder::TakeData(const uint8_t* data, size_t count) {
+    // The decoder's state in locals for the loop, written back before any other call.
+    uint32_t acc = accumulator_;
+    unsigned bits = bits_;
+    uint8_t size = codeSize_;
+    uint16_t next = nextFree_, previous = previous_;
+    uint8_t first = firstChar_;
+    uint32_t x = x_;
+    // Where the row ends for strings drawn here; 0 sends every code the slow way.
+    auto rowLimit = [this] {
+        return first_ || rowsDone_ ? 0u : std::min<uint32_t>(imageWidth_, uint32_t(row_.size()));
+    };
+    uint32_t limit = rowLimit();
+    auto store = [&] {
+        accumulator_ = acc, bits_ = uint8_t(bits), codeSize_ = uint8_t(size);
+        nextFree_ = next, previous_ = previous, firstChar_ = first, x_ = x;
+    };
+    auto load = [&] {
+        size = codeSize_, next = nextFree_, previous = previous_, first = firstChar_, x = x_;
+        limit = rowLimit();
+    };
+    const uint16_t clear = clearCode_, end = endCode_;
+    uint16_t* const prefix = prefix_.data();
+    uint8_t* const suffix = suffix_.data();
+    uint16_t* const length = length_.data();
+    for (size_t k = 0; k < count; ++k) {
+        acc |= uint32_t(data[k]) << bits;
+        bits += 8;
+        while (bits >= size) {
+            const uint16_t code = uint16_t(acc & ((1u << size) - 1));
+            acc >>= size;
+            bits -= size;
+            const bool defined = code < clear || (code > end && code < next);
+            const uint32_t n = defined ? length[code] : code == next ? length[previous] + 1u : 0;
+            if (n == 0 || x + n > limit) {
+                store();
+                if (!TakeCode(code))
+                    return false;
+                if (ended_)
+                    return true;
+                load();
+                continue;
+            }
+            // The string from its last character back, straight into the row.
+            uint8_t* out = row_.data() + x;
+            uint32_t at = n;
+            uint16_t cur = code;
+            if (!defined) {
+                out[--at] = first;
+                cur = previous;
+            }
+            while (at > 1) {
+                out[--at] = suffix[cur];
+                cur = prefix[cur];
+            }
+            first = out[0] = uint8_t(cur);
+            x += n;
+            Define(next, size, previous, first);
+            previous = code;
+            if (x == imageWidth_) {
+                store();
+                EmitRow();
+                load();
+            }
+        }
     }
+    store();
     return true;
 }
 
@@ -302,7 +339,7 @@ bool TGifDecoder::TakeByte(uint8_t b) {
         state_ = kDataSize;
         return true;
     case kData:
-        if (!TakeDataByte(b))
+        if (!ended_ && !TakeData(&b, 1))
             return false;
         if (--blockLeft_ == 0)
             state_ = kDataSize;
@@ -322,9 +359,8 @@ int16_t TGifDecoder::Write(const uint8_t* data, size_t count) {
         if (state_ == kData) {
             // The rest of the data sub-block, or what there is of it, straight to the codes.
             const size_t n = std::min<size_t>(blockLeft_, count - i);
-            for (size_t k = 0; k < n; ++k)
-                if (!TakeDataByte(data[i + k]))
-                    return 0;
+            if (!ended_ && !TakeData(data + i, n))
+                return 0;
             i += n;
             blockLeft_ = uint8_t(blockLeft_ - n);
             if (blockLeft_ == 0)

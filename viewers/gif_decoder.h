@@ -32,8 +32,12 @@ private:
     };
     bool Fail();
     bool TakeByte(uint8_t b);
-    bool TakeDataByte(uint8_t b);
+    // A run of bytes of one data sub-block: the codes that fit in the row are drawn here,
+    // the others go through TakeCode.
+    bool TakeData(const uint8_t* data, size_t count);
     bool TakeCode(uint16_t code);
+    // The table's next string: the previous one and the first character of the current one.
+    void Define(uint16_t& next, uint8_t& size, uint16_t previous, uint8_t first);
     // The slow way of TakeCode's string: on the stack, then out across rows.
     bool TakeLongString(uint16_t code);
     void ResetTable();
@@ -62,6 +66,8 @@ private:
     bool ended_ = false; // the image's end code came
     uint16_t previous_ = 0;
     uint8_t firstChar_ = 0;
+    // Codes below nextFree_ are defined: walking a code's length back through its
+    // prefixes ends on a root.
     std::array<uint16_t, 4096> prefix_{};
     std::array<uint8_t, 4096> suffix_{};
     std::array<uint8_t, 4096> stack_{};

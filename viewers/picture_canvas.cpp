@@ -23,7 +23,8 @@ bool TPictureCanvas::Begin(int width, int height, int background) {
 void TPictureCanvas::Clear() {
     width_ = height_ = 0;
     fillPending_ = false;
-    palette_.clear();
+    palette_.fill(0);
+    colors_ = 0;
     pixels_.clear();
     pixels_.shrink_to_fit();
 }
@@ -33,10 +34,11 @@ TRgbPixel TPictureCanvas::Color(int index) const {
 }
 
 void TPictureCanvas::SetPalette(const TPaletteEntry* entries, int count) {
-    palette_.clear();
-    for (int i = 0; i < count; ++i)
-        palette_.push_back(TRgbPixel(entries[i].red) << 16 | TRgbPixel(entries[i].green) << 8 |
-                           entries[i].blue);
+    colors_ = std::clamp(count, 0, int(palette_.size()));
+    palette_.fill(0);
+    for (int i = 0; i < colors_; ++i)
+        palette_[size_t(i)] =
+            TRgbPixel(entries[i].red) << 16 | TRgbPixel(entries[i].green) << 8 | entries[i].blue;
     if (fillPending_) {
         std::fill(pixels_.begin(), pixels_.end(), Color(background_));
         fillPending_ = false;
@@ -50,9 +52,8 @@ void TPictureCanvas::WriteRow(int x, int y, int count, const uint8_t* pixels) {
     const int n = std::min(count, width_ - x);
     TRgbPixel* out = pixels_.data() + size_t(y) * size_t(width_) + size_t(x);
     const TRgbPixel* palette = palette_.data();
-    const size_t colors = palette_.size();
     for (int i = 0; i < n; ++i)
-        out[i] = pixels[i] < colors ? palette[pixels[i]] : 0;
+        out[i] = palette[pixels[i]];
 }
 
 std::vector<TRgbPixel> TPictureCanvas::ShrinkKeepingDark(int left, int top, int width, int height,

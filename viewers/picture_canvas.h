@@ -2,6 +2,7 @@
 // force when they are written, so a later palette (a GIF image's own colours) leaves the
 // rows before it as they were drawn.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,7 +27,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool Empty() const { return width_ == 0; }
-    int PaletteCount() const { return int(palette_.size()); }
+    int PaletteCount() const { return colors_; }
     TRgbPixel Pixel(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
     const TRgbPixel* Data() const { return pixels_.data(); }
     // The source part made smaller, each pixel the AND of the pixels it stands for, so that
@@ -40,6 +41,8 @@ private:
     int width_ = 0, height_ = 0;
     int background_ = 0;
     bool fillPending_ = false;
-    std::vector<TRgbPixel> palette_;
+    // Every index has a colour: those past the palette's count are black.
+    std::array<TRgbPixel, 256> palette_{};
+    int colors_ = 0;
     std::vector<TRgbPixel> pixels_;
 };

@@ -111,6 +111,9 @@ void TPictureDownloadClient::ShowFile(int index) {
     decoder_.reset();
     index_ = index;
     file_ = hostfs::OpenFile(files_[size_t(index)], hostfs::TOpenFor::kRead);
+    // The decoder takes a block a turn; the file is read in fewer, larger pieces.
+    if (file_)
+        std::setvbuf(file_, nullptr, _IOFBF, kReadBuffer);
     ResetView();
     decoder_ = MakePictureDecoder(files_[size_t(index)], *this);
     deadline_ = 0;

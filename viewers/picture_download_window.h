@@ -15,6 +15,7 @@ class TControlBar;
 class TPictureDownloadClient : public TPictureWindow {
 public:
     static constexpr size_t kIdleBlock = 1024;
+    static constexpr size_t kReadBuffer = 64 * 1024;
     static constexpr uint32_t kSlideMilliseconds = 2000;
 
     // downloadName empty: file mode.

@@ -185,10 +185,16 @@ void TPictureWindow::WriteRow(int16_t x, int16_t y, int16_t count, const uint8_t
         Invalidate(false);
         return;
     }
-    // Only the row's place in the window is drawn again.
+    // Only the row's place in the view is drawn again, and nothing for a row out of sight
+    // (the scroll bars would be drawn again with it).
     const double f = zoomMode_ ? ZoomFactor() : 1;
     const int left = int((x - position_.x) * f), top = int((y - position_.y) * f);
-    InvalidateRect({left, top, left + ScaledUp(count, f) + 1, top + ScaledUp(1, f) + 1});
+    const TSize view = ViewSize();
+    const TRect row{std::max(left, 0), std::max(top, 0),
+                    std::min(left + ScaledUp(count, f) + 1, view.cx),
+                    std::min(top + ScaledUp(1, f) + 1, view.cy)};
+    if (!row.IsEmpty())
+        InvalidateRect(row);
 }
 
 // --- Painting --------------------------------------------------------------------------

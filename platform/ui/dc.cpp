@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPolygon>
 
 #include "platform/sys/resources.h"
@@ -86,8 +87,15 @@ TBitmap::~TBitmap() = default;
 
 static TBitmap FromImage(const TResImage* img) {
     TBitmap b;
-    if (img)
+    if (!img)
+        return b;
+    // Each resource is decoded once: the windows made later share its pixels (a bitmap
+    // drawn into gets its own copy).
+    const QString key = QStringLiteral("zv-resource-%1").arg(quintptr(img));
+    if (!QPixmapCache::find(key, &b.Host())) {
         b.Host().loadFromData(img->data, img->size);
+        QPixmapCache::insert(key, b.Host());
+    }
     return b;
 }
 
