@@ -132,6 +132,10 @@ void TPhoneView::Select(int position, bool on) {
     list_->SendMessage(LB_SETSEL, on ? 1 : 0, LPARAM(position));
 }
 
+void TPhoneView::SelectRange(int first, int last) {
+    list_->SendMessage(LB_SELITEMRANGEEX, WPARAM(first), LPARAM(last));
+}
+
 void TPhoneView::SelectAll(bool on) {
     list_->SendMessage(LB_SETSEL, on ? 1 : 0, LPARAM(-1));
 }

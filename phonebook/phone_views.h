@@ -42,6 +42,8 @@ public:
     std::vector<int> Selection();
     void Select(int position, bool on);
     void SelectAll(bool on);
+    // Selects the positions first to last.
+    void SelectRange(int first, int last);
     int Caret();
     void SetCaret(int position);
 

@@ -144,8 +144,20 @@ int TPhoneWindow::TagsFromSelection() {
 void TPhoneWindow::SelectionFromTags() {
     if (!view_)
         return;
-    for (int p = 0; p < book_.Count(); ++p)
-        view_->Select(p, book_.TagSet().IsMember(p) != 0);
+    // A run of tagged entries is selected at once: a long list selects fast in few runs.
+    view_->SelectAll(false);
+    const int count = book_.Count();
+    for (int p = 0; p < count;) {
+        if (!book_.TagSet().IsMember(p)) {
+            ++p;
+            continue;
+        }
+        int last = p;
+        while (last + 1 < count && book_.TagSet().IsMember(last + 1))
+            ++last;
+        view_->SelectRange(p, last);
+        p = last + 1;
+    }
 }
 
 void TPhoneWindow::ReloadView() {

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/sys/resources.h"
 #include "platform/ui/dc.h"
@@ -57,6 +59,23 @@ protected:
 private:
     TDialog* dlg_;
 };
+
+// Selects (or deselects) the rows first to last of a list in one call.
+void selectRows(QListWidget* lb, int first, int last, bool on) {
+    const QItemSelection range(lb->model()->index(first, 0), lb->model()->index(last, 0));
+    lb->selectionModel()->select(range,
+                                 on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+// The selected rows of a list in ascending order.
+std::vector<int> selectedRows(QListWidget* lb) {
+    std::vector<int> rows;
+    for (const QModelIndex& i : lb->selectionModel()->selectedIndexes())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
 
 // A shaded frame or line of the grey dialogs.
 class TShadeWidget : public QWidget {
@@ -400,30 +419,38 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
             return lb->currentRow() < 0 ? LB_ERR : lb->currentRow();
         // Lists of many selections: LB_SETSEL selects (wParam 1) or deselects the item of
         // lParam, every item for -1.
+        // One selection call a range: Qt keeps each call as a range of its own and its
+        // lookups walk them all, so item by item a long list would take quadratic time.
         case LB_SETSEL: {
             const int item = int(lp);
             if (item < -1 || item >= lb->count())
                 return LB_ERR;
-            for (int i = item < 0 ? 0 : item; i < (item < 0 ? lb->count() : item + 1); ++i)
-                lb->item(i)->setSelected(wp != 0);
+            if (lb->count() > 0)
+                selectRows(lb, item < 0 ? 0 : item, item < 0 ? lb->count() - 1 : item, wp != 0);
+            return 0;
+        }
+        // wParam the first item, lParam the last: selects them, or deselects last to first
+        // when first is the greater.
+        case LB_SELITEMRANGEEX: {
+            const int first = int(wp), last = int(lp);
+            const int low = std::min(first, last), high = std::max(first, last);
+            if (low < 0 || high >= lb->count())
+                return LB_ERR;
+            selectRows(lb, low, high, first <= last);
             return 0;
         }
         case LB_GETSEL:
             if (index < 0 || index >= lb->count())
                 return LB_ERR;
             return lb->item(index)->isSelected() ? 1 : 0;
-        case LB_GETSELCOUNT: {
-            int n = 0;
-            for (int i = 0; i < lb->count(); ++i)
-                n += lb->item(i)->isSelected() ? 1 : 0;
-            return n;
-        }
+        case LB_GETSELCOUNT:
+            return LRESULT(selectedRows(lb).size());
         case LB_GETSELITEMS: {
             int* out = reinterpret_cast<int*>(lp);
+            const std::vector<int> rows = selectedRows(lb);
             int n = 0;
-            for (int i = 0; out && i < lb->count() && n < int(wp); ++i)
-                if (lb->item(i)->isSelected())
-                    out[n++] = i;
+            for (; out && n < int(rows.size()) && n < int(wp); ++n)
+                out[n] = rows[size_t(n)];
             return n;
         }
         case LB_GETTEXT:

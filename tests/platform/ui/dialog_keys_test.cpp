@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <vector>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/dialog.h"
@@ -142,6 +144,30 @@ TEST(DialogKeys, AnOwnerDrawnListDrawsItsItemsAtTheirHeight) {
     ASSERT_FALSE(list->heights.empty());
     EXPECT_EQ(list->heights.front(), 21);
     EXPECT_EQ(lw->visualItemRect(lw->item(1)).height(), 21);
+}
+
+TEST(DialogKeys, ListSelectionsGoByItemAllAndRangeAndReadBackInOrder) {
+    TDialog dlg(nullptr, 130);
+    auto* list = new TListBox(&dlg, 101);
+    ASSERT_TRUE(dlg.Create());
+    for (int i = 0; i < 10; ++i)
+        list->AddString("");
+    using V = std::vector<int>;
+    EXPECT_EQ(list->SendMessage(LB_SELITEMRANGEEX, 6, 8), 0);
+    EXPECT_EQ(list->SendMessage(LB_SETSEL, 1, 2), 0);
+    EXPECT_EQ(list->GetSelIndexes(), (V{2, 6, 7, 8}));
+    EXPECT_EQ(list->SendMessage(LB_SELITEMRANGEEX, 7, 6), 0); // first above last deselects
+    EXPECT_EQ(list->GetSelIndexes(), (V{2, 8}));
+    EXPECT_EQ(list->SendMessage(LB_GETSEL, 8), 1);
+    EXPECT_EQ(list->SendMessage(LB_SELITEMRANGEEX, 9, 10), LB_ERR);
+    EXPECT_EQ(list->SendMessage(LB_SETSEL, 1, 10), LB_ERR);
+    EXPECT_EQ(list->GetSelIndexes(), (V{2, 8}));
+    EXPECT_EQ(list->SendMessage(LB_SETSEL, 1, -1), 0);
+    EXPECT_EQ(list->SendMessage(LB_GETSELCOUNT), 10);
+    EXPECT_EQ(list->SendMessage(LB_SETSEL, 0, 4), 0);
+    EXPECT_EQ(list->GetSelIndexes(), (V{0, 1, 2, 3, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(list->SendMessage(LB_SETSEL, 0, -1), 0);
+    EXPECT_TRUE(list->GetSelIndexes().empty());
 }
 
 TEST(DialogKeys, TheOemFixedFontTakesCodePage437Texts) {
