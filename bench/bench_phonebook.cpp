@@ -172,8 +172,16 @@ BENCHMARK(BM_SortDialogSorts4096EntriesOnThreeFields)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
-// Tag All of the Find dialog with a text every entry holds: all 4096 tagged and selected.
-void BM_FindTagAllTags4096Entries(benchmark::State& state) {
+// Tag All of the Find dialog: with a text every entry holds (all 4096 tagged and selected),
+// and with one about a sixth of them hold, scattered over the book.
+struct TTagAllCase {
+    const char* text;
+    bool all;
+};
+constexpr TTagAllCase kTagAllCases[] = {{"555-", true}, {"Board 1", false}};
+
+void BM_FindTagAll(benchmark::State& state) {
+    const TTagAllCase& c = kTagAllCases[state.range(0)];
     if (!Prepare(state))
         return;
     TPhoneWindow* window = OpenDirectory();
@@ -188,7 +196,7 @@ void BM_FindTagAllTags4096Entries(benchmark::State& state) {
         CloseDirectory();
         return;
     }
-    SetWindowText(GetDlgItem(find, 102), "555-");
+    SetWindowText(GetDlgItem(find, 102), c.text);
     size_t selected = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -199,12 +207,12 @@ void BM_FindTagAllTags4096Entries(benchmark::State& state) {
         Settle();
         selected = window->View()->Selection().size();
     }
-    if (selected != size_t(kEntries))
-        state.SkipWithError("Tag All did not select every entry");
+    if (c.all ? selected != size_t(kEntries) : (selected == 0 || selected >= size_t(kEntries)))
+        state.SkipWithError("Tag All did not select the entries holding the text");
     state.counters["tagged"] = double(selected);
     CloseDirectory();
 }
-BENCHMARK(BM_FindTagAllTags4096Entries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindTagAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The program's icon files (each a 32x32 and a 16x16 image in 16 and 256 colours, the
 // 32x32 16-colour one first, which is the one both readers take).
