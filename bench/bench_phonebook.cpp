@@ -189,6 +189,9 @@ void BM_FindTagAll(benchmark::State& state) {
         state.SkipWithError("the phonebook window did not open on the book");
         return;
     }
+    // The book out of order again, so the hits of the partial text lie scattered.
+    window->Book().SortPhoneBook(&kScrambleField, 1, 1);
+    window->ReloadView();
     window->CmFind();
     HWND find = window->FindDialog() ? window->FindDialog()->GetHandle() : nullptr;
     if (!find) {

@@ -132,8 +132,8 @@ void TPhoneView::Select(int position, bool on) {
     list_->SendMessage(LB_SETSEL, on ? 1 : 0, LPARAM(position));
 }
 
-void TPhoneView::SelectRange(int first, int last) {
-    list_->SendMessage(LB_SELITEMRANGEEX, WPARAM(first), LPARAM(last));
+void TPhoneView::SelectOnly(const std::vector<int>& positions) {
+    list_->SendMessage(LB_SETSELITEMS, WPARAM(positions.size()), LPARAM(positions.data()));
 }
 
 void TPhoneView::SelectAll(bool on) {

@@ -42,8 +42,8 @@ public:
     std::vector<int> Selection();
     void Select(int position, bool on);
     void SelectAll(bool on);
-    // Selects the positions first to last.
-    void SelectRange(int first, int last);
+    // Selects those positions and no others.
+    void SelectOnly(const std::vector<int>& positions);
     int Caret();
     void SetCaret(int position);
 

@@ -144,20 +144,12 @@ int TPhoneWindow::TagsFromSelection() {
 void TPhoneWindow::SelectionFromTags() {
     if (!view_)
         return;
-    // A run of tagged entries is selected at once: a long list selects fast in few runs.
-    view_->SelectAll(false);
-    const int count = book_.Count();
-    for (int p = 0; p < count;) {
-        if (!book_.TagSet().IsMember(p)) {
-            ++p;
-            continue;
-        }
-        int last = p;
-        while (last + 1 < count && book_.TagSet().IsMember(last + 1))
-            ++last;
-        view_->SelectRange(p, last);
-        p = last + 1;
-    }
+    // In one call: item by item, a long list would select in quadratic time.
+    std::vector<int> tagged;
+    for (int p = 0; p < book_.Count(); ++p)
+        if (book_.TagSet().IsMember(p))
+            tagged.push_back(p);
+    view_->SelectOnly(tagged);
 }
 
 void TPhoneWindow::ReloadView() {

@@ -429,14 +429,23 @@ LRESULT ControlMessage(QWidget* c, UINT msg, WPARAM wp, LPARAM lp) {
                 selectRows(lb, item < 0 ? 0 : item, item < 0 ? lb->count() - 1 : item, wp != 0);
             return 0;
         }
-        // wParam the first item, lParam the last: selects them, or deselects last to first
-        // when first is the greater.
-        case LB_SELITEMRANGEEX: {
-            const int first = int(wp), last = int(lp);
-            const int low = std::min(first, last), high = std::max(first, last);
-            if (low < 0 || high >= lb->count())
+        // wParam the count, lParam the items: the selection becomes exactly those.
+        case LB_SETSELITEMS: {
+            std::vector<int> items(reinterpret_cast<const int*>(lp),
+                                   reinterpret_cast<const int*>(lp) + (lp ? wp : 0));
+            std::sort(items.begin(), items.end());
+            if (!items.empty() && (items.front() < 0 || items.back() >= lb->count()))
                 return LB_ERR;
-            selectRows(lb, low, high, first <= last);
+            QItemSelection selection;
+            for (size_t i = 0; i < items.size();) {
+                size_t last = i;
+                while (last + 1 < items.size() && items[last + 1] <= items[last] + 1)
+                    ++last;
+                selection.select(lb->model()->index(items[i], 0),
+                                 lb->model()->index(items[last], 0));
+                i = last + 1;
+            }
+            lb->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
             return 0;
         }
         case LB_GETSEL:

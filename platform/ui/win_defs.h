@@ -247,7 +247,7 @@ enum : UINT {
     LB_GETCARETINDEX = WM_USER + 32,
     LB_SETITEMHEIGHT = WM_USER + 33, // lParam the height in pixels
     LB_GETITEMHEIGHT = WM_USER + 34,
-    LB_SELITEMRANGEEX = WM_USER + 35, // wParam first, lParam last; deselects when first > last
+    LB_SETSELITEMS = WM_USER + 35, // wParam the count, lParam const int*: exactly those selected
 };
 enum : uint16_t {
     LBN_ERRSPACE = 0xFFFE,

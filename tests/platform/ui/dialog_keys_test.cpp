@@ -146,27 +146,32 @@ TEST(DialogKeys, AnOwnerDrawnListDrawsItsItemsAtTheirHeight) {
     EXPECT_EQ(lw->visualItemRect(lw->item(1)).height(), 21);
 }
 
-TEST(DialogKeys, ListSelectionsGoByItemAllAndRangeAndReadBackInOrder) {
+TEST(DialogKeys, ListSelectionsGoByItemAllAndSetAndReadBackInOrder) {
     TDialog dlg(nullptr, 130);
     auto* list = new TListBox(&dlg, 101);
     ASSERT_TRUE(dlg.Create());
     for (int i = 0; i < 10; ++i)
         list->AddString("");
     using V = std::vector<int>;
-    EXPECT_EQ(list->SendMessage(LB_SELITEMRANGEEX, 6, 8), 0);
-    EXPECT_EQ(list->SendMessage(LB_SETSEL, 1, 2), 0);
-    EXPECT_EQ(list->GetSelIndexes(), (V{2, 6, 7, 8}));
-    EXPECT_EQ(list->SendMessage(LB_SELITEMRANGEEX, 7, 6), 0); // first above last deselects
-    EXPECT_EQ(list->GetSelIndexes(), (V{2, 8}));
+    const V set = {8, 6, 7, 2, 4};
+    EXPECT_EQ(list->SendMessage(LB_SETSEL, 1, 0), 0);
+    EXPECT_EQ(list->SendMessage(LB_SETSELITEMS, set.size(), LPARAM(set.data())), 0);
+    EXPECT_EQ(list->GetSelIndexes(), (V{2, 4, 6, 7, 8})); // item 0 no longer
+    EXPECT_EQ(list->SendMessage(LB_SETSEL, 0, 7), 0);
+    EXPECT_EQ(list->SendMessage(LB_SETSEL, 1, 9), 0);
+    EXPECT_EQ(list->GetSelIndexes(), (V{2, 4, 6, 8, 9}));
     EXPECT_EQ(list->SendMessage(LB_GETSEL, 8), 1);
-    EXPECT_EQ(list->SendMessage(LB_SELITEMRANGEEX, 9, 10), LB_ERR);
+    EXPECT_EQ(list->SendMessage(LB_GETSEL, 7), 0);
+    // An item out of range changes nothing.
+    const V outside = {3, 10};
+    EXPECT_EQ(list->SendMessage(LB_SETSELITEMS, outside.size(), LPARAM(outside.data())), LB_ERR);
     EXPECT_EQ(list->SendMessage(LB_SETSEL, 1, 10), LB_ERR);
-    EXPECT_EQ(list->GetSelIndexes(), (V{2, 8}));
+    EXPECT_EQ(list->GetSelIndexes(), (V{2, 4, 6, 8, 9}));
     EXPECT_EQ(list->SendMessage(LB_SETSEL, 1, -1), 0);
     EXPECT_EQ(list->SendMessage(LB_GETSELCOUNT), 10);
     EXPECT_EQ(list->SendMessage(LB_SETSEL, 0, 4), 0);
     EXPECT_EQ(list->GetSelIndexes(), (V{0, 1, 2, 3, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(list->SendMessage(LB_SETSEL, 0, -1), 0);
+    EXPECT_EQ(list->SendMessage(LB_SETSELITEMS, 0, 0), 0);
     EXPECT_TRUE(list->GetSelIndexes().empty());
 }
 
