@@ -820,6 +820,12 @@ TEST_F(PhoneWindow, DialHandsTheSelectionToTheDialerAndCloses) {
     EXPECT_EQ(dialer.dials, 1);
     EXPECT_EQ(dialer.tagged, (std::vector<int>{0, 3}));
     EXPECT_EQ(PhoneWindowPointer(), nullptr);
+    // The dialer reads the tags as it runs, after the window has gone.
+    std::vector<int> kept;
+    for (int p = 0; p < book_.Count(); ++p)
+        if (book_.TagSet().IsMember(p))
+            kept.push_back(p);
+    EXPECT_EQ(kept, (std::vector<int>{0, 3}));
 }
 
 TEST(PhonebookCommands, DirectoryOpensTheConfiguredBookAndManualDialAsksTheDialer) {
