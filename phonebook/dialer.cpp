@@ -534,7 +534,7 @@ void TDialer::StateConnected() {
     PlaySoundEvent(kSoundConnect, SND_ASYNC);
     RecordConnect();
     CurrentEntry() = manual_ ? -1 : position_;
-    if (!manual_ && session_) {
+    if (!manual_ && !hooks_->SwitchEmulation(entry_.EMULATION) && session_) {
         session_->SetEmulation(entry_.EMULATION);
         if (session_->Emulation())
             session_->Emulation()->Create();

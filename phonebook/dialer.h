@@ -103,6 +103,9 @@ public:
     }
     virtual void MessageBox(const std::string& /*text*/, const std::string& /*caption*/) {}
     virtual void PlaySound(int /*event*/) {}
+    // The entry's emulation on CONNECT: false when the hooks leave it to the dialer, which
+    // then switches the session's emulation itself (no window shows it).
+    virtual bool SwitchEmulation(int /*number*/) { return false; }
 
     // Quicklearn: a running recording is stopped quietly before dialing; a connection
     // whose logon script does not exist starts a recording into that .scr file.

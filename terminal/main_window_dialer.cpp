@@ -72,6 +72,12 @@ class TMainDialerHooks : public TDialerWindowHooks {
 public:
     explicit TMainDialerHooks(TMainWindow& w) : TDialerWindowHooks(&w), w_(w) {}
 
+    // Through the window, which makes the new emulation's text window and shows it.
+    bool SwitchEmulation(int number) override {
+        w_.SetEmulation(number);
+        return true;
+    }
+
     bool LoadFaxJob(const TPhoneEntry& entry) override {
         loaded_ = 0;
         TPhoneBook* book = w_.OpenPhoneBook();

@@ -26,6 +26,8 @@
 #include "platform/ui/gadgets.h"
 #include "terminal/emulation_numbers.h"
 #include "terminal/main_window.h"
+#include "terminal/text_window.h"
+#include "terminal/tty_emulation.h"
 #include "tests/support/hayes_modem.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
@@ -191,6 +193,11 @@ TEST_F(DialTest, DialEntryDialsThroughTheProgramAndAppliesTheEntry) {
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
     EXPECT_EQ(terminal_->GetEmulationNumber(), kEmulationAvatar);
+    // ...and shown: the window draws the new emulation's cells, so the host's text appears.
+    auto* tty = dynamic_cast<TTTYEmulation*>(terminal_->Emulation());
+    ASSERT_NE(tty, nullptr);
+    ASSERT_NE(terminal_->TextWindow(), nullptr);
+    EXPECT_EQ(terminal_->TextWindow()->Buffer(), &tty->Buffer());
     EXPECT_EQ(terminal_->Session().ConnectSpeed(), 14400);
     EXPECT_TRUE(terminal_->IsIdle());
     MainFrame()->UpdateMenuItems();
