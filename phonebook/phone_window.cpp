@@ -134,12 +134,8 @@ int TPhoneWindow::TagsFromSelection() {
     TPhoneGroup& tags = book_.TagSet();
     // A view whose list is gone (the frame closing after Dial) keeps the tags it left: the
     // dialer reads them after the window has closed.
-    if (view_ && !view_->List().IsCreated()) {
-        int n = 0;
-        for (int p = 0; p < book_.Count(); ++p)
-            n += tags.IsMember(p) ? 1 : 0;
-        return n;
-    }
+    if (view_ && !view_->List().IsCreated())
+        return CountBits(tags.members, book_.Count());
     tags.ClearMembers();
     if (!view_)
         return 0;
