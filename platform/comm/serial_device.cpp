@@ -3,6 +3,7 @@
 #include "platform/comm/exact_rate.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -439,6 +440,11 @@ void TSerialDevice::LinesRefused() {
     if (noModemLines_)
         return;
     noModemLines_ = true;
+    // The far end serves the channel under the name of its pty, which the configured path
+    // may only link to (a link beside the pty that a user names as the port).
+    char opened[PATH_MAX];
+    if (ttyname_r(fd_, opened, sizeof opened) == 0 && path_ != opened && channel_.Connect(opened))
+        return;
     channel_.Connect(path_);
 }
 

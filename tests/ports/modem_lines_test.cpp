@@ -28,7 +28,8 @@ class ModemLinesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::ofstream ini(dir_.File("zvwin.ini"));
-        ini << "[Ports]\nCOM1=" << modem_.DevicePath() << "\nCOM2=" << pty_.DevicePath() << "\n";
+        ini << "[Ports]\nCOM1=" << modem_.DevicePath() << "\nCOM2=" << pty_.DevicePath()
+            << "\nCOM3=" << dir_.File("modem") << "\n";
         ini.close();
         SetCommProfilePath(dir_.File("zvwin.ini"));
     }
@@ -102,6 +103,18 @@ TEST_F(ModemLinesTest, CarrierRisesOnConnectAndFallsWhenDtrDrops) {
     modem_.HangUp();
     ASSERT_TRUE(Until([&] { return (Status() & MS_DCD) == 0; }));
     EXPECT_TRUE(GetCommEventMask(id_, 0xFFFF) & EV_RLSD);
+}
+
+// A port named by a link to the pty (as a relay that makes one lets a user name it) hears
+// the channel its far end serves under the pty's own name.
+TEST_F(ModemLinesTest, APortNamedByALinkToThePtyHearsItsChannel) {
+    ASSERT_EQ(symlink(modem_.DevicePath().c_str(), dir_.File("modem").c_str()), 0);
+    Open("COM3");
+    ASSERT_TRUE(Until([&] { return modem_.LinesConnected(); }));
+    Connect();
+    EXPECT_EQ(EscapeCommFunction(id_, CLRDTR), 0);
+    ASSERT_TRUE(Until([&] { return (Status() & MS_DCD) == 0; }));
+    EXPECT_EQ(modem_.DtrDrops(), 1);
 }
 
 TEST_F(ModemLinesTest, DtrAndBreaksReachTheFarEndInOrderWithTheBytes) {
