@@ -1,6 +1,7 @@
 #include "phonebook/phone_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <strings.h>
@@ -326,8 +327,8 @@ void TPhoneWindow::CmAppend() {
 
 void TPhoneWindow::NewEntry(int position, uint16_t captionId) {
     TPhoneEntry entry{};
-    std::memcpy(entry.DEVICE, Settings().Config.DefaultDevice, sizeof entry.DEVICE);
-    entry.DEVICE[sizeof entry.DEVICE - 1] = 0;
+    // Whatever device is the default when it dials, not the one that is the default now.
+    std::snprintf(entry.DEVICE, sizeof entry.DEVICE, "%s", "-Default-");
     entry.EMULATION = 2;
     entry.PROTOCOL = 7;
     TPhoneEntryDialog dialog(this, book_, entry, LoadResString(captionId));

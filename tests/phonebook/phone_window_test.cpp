@@ -424,9 +424,14 @@ TEST_F(PhoneWindow, AddedEntryTakesTheDialogsDefaultsAndCancelAddsNothing) {
     WhenModal(CancelDialog, nullptr);
     window_->CmAddEntry();
     EXPECT_EQ(book_.Count(), 5);
+    // A configured default device still shows as the default, not by its name (the
+    // fixture resets the settings).
+    std::strcpy(Settings().Devices[0].Name, "Modem");
+    std::strcpy(Settings().Config.DefaultDevice, "Modem");
     TEntryEdit edit{"Foxtrot BBS", {}, {}};
     WhenModal(EditNameAndOk, &edit);
     window_->CmAddEntry();
+    EXPECT_EQ(edit.device, "-Default-");
     ASSERT_EQ(book_.Count(), 6);
     const TPhoneEntry* added = book_.EntryAt(5);
     EXPECT_STREQ(added->SYSTEMNAME, "Foxtrot BBS");
