@@ -233,8 +233,14 @@ void TFaxRasterizer::EndPage(bool pageEnd) {
         linesUsed_ = 0;
         headerLines_ = 0;
     }
-    if (pageEnd && !counting_)
-        writer_.EndPage();
+    if (pageEnd) {
+        // A page of only its header ends short, but the next page starts from its top: its
+        // lines must not count against it.
+        linesUsed_ = 0;
+        headerLines_ = 0;
+        if (!counting_)
+            writer_.EndPage();
+    }
 }
 
 void TFaxRasterizer::PageHeader() {

@@ -152,6 +152,23 @@ TEST(FaxRasterizer, EmptyDocumentKeepsItsHeaderOnly) {
     EXPECT_EQ(run.percents.back(), 100);
 }
 
+// A cover that holds nothing but its header (its file missing, say) ends a short page; the
+// document's pages after it still have their whole length.
+TEST(FaxRasterizer, AHeaderOnlyPageLeavesTheNextPagesTheirFullLength) {
+    TScratchDir dir;
+    WriteText(dir.File("doc.txt"), Lines(100));
+    for (bool fine : {false, true}) {
+        TRun run;
+        run.surfaces.textHeight = fine ? 32 : 16;
+        run.surfaces.headerHeight = fine ? 28 : 14;
+        Rasterize(run, dir.File("no cover.txt"), dir.File("doc.txt"), dir.File("out.fax"), fine);
+        ASSERT_FALSE(run.failed);
+        const int header = fine ? 16 + 28 + 16 : 8 + 14 + 8, perPage = fine ? 2112 : 1056;
+        EXPECT_EQ(run.linesPerPage, (std::vector<int>{header, perPage, perPage}));
+        EXPECT_EQ(run.totalPages, 3);
+    }
+}
+
 TEST(FaxRasterizer, IncludesResolveNestAndStop) {
     TScratchDir dir;
     ASSERT_EQ(faxtest::Shell("mkdir '" + dir.File("sub folder") + "'"), 0);
