@@ -50,6 +50,11 @@ struct TRun {
     std::vector<int> linesPerPage;
     int totalPages = 0;
     bool failed = false;
+    // Text and header heights of the recording surface at either resolution.
+    void SetHeights(bool fine) {
+        surfaces.textHeight = fine ? 32 : 16;
+        surfaces.headerHeight = fine ? 28 : 14;
+    }
 };
 
 void Rasterize(TRun& run, const std::string& cover, const std::string& doc, const std::string& out,
@@ -81,8 +86,7 @@ TEST(FaxRasterizer, PagesHeadersAndPageCountAgree) {
     WriteText(dir.File("doc.txt"), Lines(70 + 66));
     for (bool fine : {false, true}) {
         TRun run;
-        run.surfaces.textHeight = fine ? 32 : 16;
-        run.surfaces.headerHeight = fine ? 28 : 14;
+        run.SetHeights(fine);
         Rasterize(run, dir.File("cover.txt"), dir.File("doc.txt"), dir.File("out.fax"), fine);
         ASSERT_FALSE(run.failed);
         const int perPage = fine ? 2112 : 1056;
@@ -159,8 +163,7 @@ TEST(FaxRasterizer, AHeaderOnlyPageLeavesTheNextPagesTheirFullLength) {
     WriteText(dir.File("doc.txt"), Lines(100));
     for (bool fine : {false, true}) {
         TRun run;
-        run.surfaces.textHeight = fine ? 32 : 16;
-        run.surfaces.headerHeight = fine ? 28 : 14;
+        run.SetHeights(fine);
         Rasterize(run, dir.File("no cover.txt"), dir.File("doc.txt"), dir.File("out.fax"), fine);
         ASSERT_FALSE(run.failed);
         const int header = fine ? 16 + 28 + 16 : 8 + 14 + 8, perPage = fine ? 2112 : 1056;
