@@ -91,6 +91,27 @@ std::vector<TRows> PbmImages(const std::string& bytes) {
     return images;
 }
 
+// What Fax > Send is given: the number typed, the document chosen, the resolution; the
+// configured cover sheet (cover.sht in the start folder) comes first.
+struct TManualFax {
+    std::string document;
+    bool fine = false;
+};
+
+void FillManualFax(void* data) {
+    const TManualFax& fax = *static_cast<TManualFax*>(data);
+    HWND dialog = ActiveModalDialog();
+    ASSERT_NE(dialog, nullptr);
+    ChooseComboItem(dialog, 111, "-Default-");
+    SetWindowText(GetDlgItem(dialog, 110), "5550100");
+    SetWindowText(GetDlgItem(dialog, 101), "Pat");
+    SetWindowText(GetDlgItem(dialog, 104), "Sam");
+    SetWindowText(GetDlgItem(dialog, 103), "Letter");
+    SetWindowText(GetDlgItem(dialog, 102), fax.document.c_str());
+    SendMessage(GetDlgItem(dialog, 108), BM_SETCHECK, fax.fine ? BST_CHECKED : BST_UNCHECKED);
+    ClickButton(dialog, IDOK);
+}
+
 class ProgramFaxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -159,6 +180,15 @@ protected:
             out << "Line " << i << " of the letter\n";
         return doc;
     }
+    void WriteCoverSheet() {
+        std::ofstream(dir_.File("cover.sht")) << "To: @TO@\nFrom: @FROM@\nRe: @SUBJECT@\n";
+    }
+    // Fax > Send filled in and sent, the far side served until the dialer's run ends.
+    void SendManualFax(TManualFax& fax, const std::function<void()>& serve = {}) {
+        WhenModal(FillManualFax, &fax);
+        app_->GetMainWindow()->SendMessage(WM_COMMAND, 304, 0);
+        RunDialer(serve);
+    }
     // Runs the program until the dialer's run ends, serving the far side (if any) all along:
     // the fax session waits dispatching messages, so a timer reaches it there too. The
     // rasterised file is deleted once sent: a copy is taken when the session shows.
@@ -214,6 +244,30 @@ protected:
                         size_t(pages), rows);
     }
 
+    // The class 2 double took our identifier, was dialed the far number, and kept pages of
+    // rows each that are ours.
+    void ExpectClass2ModemGot(const faxtest::TClass2FaxModem& modem, size_t pages, size_t rows) {
+        EXPECT_EQ(modem.LocalId(), "5551234") << "our identifier is set";
+        const std::vector<std::string>& commands = modem.Commands();
+        EXPECT_NE(std::find_if(commands.begin(), commands.end(),
+                               [](const std::string& c) {
+                                   return c.rfind("ATD", 0) == 0 &&
+                                          c.find("5550100") != std::string::npos;
+                               }),
+                  commands.end())
+            << "the far number is dialed";
+        std::vector<TRows> got;
+        for (size_t p = 0; p < modem.pages.size(); ++p) {
+            const std::string page = dir_.File("page" + std::to_string(p) + ".g3");
+            std::ofstream(page, std::ios::binary) << modem.pages[p];
+            const std::vector<TRows> image =
+                PbmImages(CommandOutput("g3topbm -reversebits '" + page + "' 2>/dev/null"));
+            ASSERT_EQ(image.size(), 1u) << "page " << p;
+            got.push_back(image.front());
+        }
+        ExpectPagesSent(got, pages, rows);
+    }
+
     TScratchDir dir_;
     std::string saved_;
     std::unique_ptr<TZevlinProgram> app_;
@@ -232,33 +286,28 @@ TEST_F(ProgramFaxTest, AFaxEntrySendsTwoFinePagesToTheTerminal) {
     ExpectTerminalGot(harness, tiff, 2, 2112);
 }
 
-// Fax > Send: the number typed, the document chosen, normal resolution; the configured cover
-// sheet (cover.sht in the start folder) comes first.
-void FillManualFax(void* document) {
-    HWND dialog = ActiveModalDialog();
-    ASSERT_NE(dialog, nullptr);
-    ChooseComboItem(dialog, 111, "-Default-");
-    SetWindowText(GetDlgItem(dialog, 110), "5550100");
-    SetWindowText(GetDlgItem(dialog, 101), "Pat");
-    SetWindowText(GetDlgItem(dialog, 104), "Sam");
-    SetWindowText(GetDlgItem(dialog, 103), "Letter");
-    SetWindowText(GetDlgItem(dialog, 102), static_cast<std::string*>(document)->c_str());
-    SendMessage(GetDlgItem(dialog, 108), BM_SETCHECK, BST_UNCHECKED);
-    ClickButton(dialog, IDOK);
-}
-
 TEST_F(ProgramFaxTest, FaxSendSendsTheCoverAndTheChosenDocumentToTheTerminal) {
-    std::string doc = WriteLetter();
-    std::ofstream(dir_.File("cover.sht")) << "To: @TO@\nFrom: @FROM@\nRe: @SUBJECT@\n";
+    TManualFax fax{WriteLetter()};
+    WriteCoverSheet();
     const std::string tiff = dir_.File("received.tif");
     faxtest::THarness harness(tiff, 200);
     Start(harness.Line());
     ASSERT_TRUE(MenuItemEnabled(*app_->GetMainWindow(), 304));
 
-    WhenModal(FillManualFax, &doc);
-    app_->GetMainWindow()->SendMessage(WM_COMMAND, 304, 0);
-    RunDialer();
+    SendManualFax(fax);
     ExpectTerminalGot(harness, tiff, 3, 1056);
+}
+
+// Fine mode chosen in the dialog: every page the terminal takes has the fine page's rows.
+TEST_F(ProgramFaxTest, FaxSendInFineModeSendsFinePagesToTheTerminal) {
+    TManualFax fax{WriteLetter(), true};
+    WriteCoverSheet();
+    const std::string tiff = dir_.File("received.tif");
+    faxtest::THarness harness(tiff, 200);
+    Start(harness.Line());
+
+    SendManualFax(fax);
+    ExpectTerminalGot(harness, tiff, 3, 2112);
 }
 
 // A fax entry to a class 2 fax modem: the double keeps the pages as they came (LSB first,
@@ -270,25 +319,20 @@ TEST_F(ProgramFaxTest, AFaxEntrySendsTwoFinePagesThroughAClass2Modem) {
 
     terminal_->RunMacro("@DIAL ENTRY 1");
     RunDialer([&] { modem.Serve(); });
-    EXPECT_EQ(modem.LocalId(), "5551234") << "our identifier is set";
-    const std::vector<std::string>& commands = modem.Commands();
-    EXPECT_NE(std::find_if(commands.begin(), commands.end(),
-                           [](const std::string& c) {
-                               return c.rfind("ATD", 0) == 0 &&
-                                      c.find("5550100") != std::string::npos;
-                           }),
-              commands.end())
-        << "the entry's number is dialed";
-    std::vector<TRows> got;
-    for (size_t p = 0; p < modem.pages.size(); ++p) {
-        const std::string page = dir_.File("page" + std::to_string(p) + ".g3");
-        std::ofstream(page, std::ios::binary) << modem.pages[p];
-        const std::vector<TRows> image =
-            PbmImages(CommandOutput("g3topbm -reversebits '" + page + "' 2>/dev/null"));
-        ASSERT_EQ(image.size(), 1u) << "page " << p;
-        got.push_back(image.front());
-    }
-    ExpectPagesSent(got, 2, 2112);
+    ExpectClass2ModemGot(modem, 2, 2112);
+}
+
+// Fax > Send through a class 2 fax modem: the cover sheet and the document, in normal
+// resolution, reach the double as the rasterised pages.
+TEST_F(ProgramFaxTest, FaxSendSendsTheCoverAndTheDocumentThroughAClass2Modem) {
+    TManualFax fax{WriteLetter()};
+    WriteCoverSheet();
+    faxtest::TClass2FaxModem modem;
+    Start(modem.DevicePath());
+    ASSERT_TRUE(MenuItemEnabled(*app_->GetMainWindow(), 304));
+
+    SendManualFax(fax, [&] { modem.Serve(); });
+    ExpectClass2ModemGot(modem, 3, 1056);
 }
 
 } // namespace
