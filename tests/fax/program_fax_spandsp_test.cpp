@@ -32,11 +32,11 @@
 #include "phonebook/entry_icons.h"
 #include "phonebook/phone_book.h"
 #include "platform/sys/host_files.h"
-#include "platform/sys/profile.h"
 #include "terminal/main_window.h"
 #include "tests/fax/spandsp_harness.h"
 #include "tests/fax/t4_test_support.h"
 #include "tests/support/class2_fax_modem.h"
+#include "tests/support/program_on_pty.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -112,32 +112,15 @@ void FillManualFax(void* data) {
     ClickButton(dialog, IDOK);
 }
 
-class ProgramFaxTest : public ::testing::Test {
+class ProgramFaxTest : public TProgramTest {
 protected:
-    void SetUp() override {
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
-        Settings().Devices[0].IgnoreCarrier = 1;
+    void Configure() override {
         Settings().Devices[0].DelayAfter = 0;
         Settings().Devices[0].FaxCapable = 1;
         std::strcpy(Settings().Config.FaxNumber, "5551234");
         const std::string in = dir_.File("in");
         std::strncpy(Settings().Config.FaxReceiveDir, in.c_str(),
                      sizeof Settings().Config.FaxReceiveDir - 1);
-        ASSERT_TRUE(SaveConfig());
-    }
-    void TearDown() override {
-        if (app_) {
-            TFrameWindow* frame = app_->GetMainWindow();
-            frame->Destroy();
-            app_->TermInstance(0);
-            delete frame;
-            app_.reset();
-        }
-        hostfs::ChangeDirectory(saved_);
     }
     // The book: entry 1 a fax entry whose record sends document in fine resolution.
     void WriteBook(const std::string& document) {
@@ -162,12 +145,7 @@ protected:
         book.Close();
     }
     void Start(const std::string& com1) {
-        WritePrivateProfileString("Ports", "COM1", com1.c_str(), ProgramIniPath().c_str());
-        static char name[] = "zvwin";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<TZevlinProgram>(1, argv);
-        app_->InitApplication();
-        app_->InitInstance();
+        TProgramTest::Start(com1);
         terminal_ = MainWindow();
         ASSERT_NE(terminal_, nullptr);
     }
@@ -186,7 +164,7 @@ protected:
     // Fax > Send filled in and sent, the far side served until the dialer's run ends.
     void SendManualFax(TManualFax& fax, const std::function<void()>& serve = {}) {
         WhenModal(FillManualFax, &fax);
-        app_->GetMainWindow()->SendMessage(WM_COMMAND, 304, 0);
+        frame_->SendMessage(WM_COMMAND, 304, 0);
         RunDialer(serve);
     }
     // Runs the program until the dialer's run ends, serving the far side (if any) all along:
@@ -268,9 +246,6 @@ protected:
         ExpectPagesSent(got, pages, rows);
     }
 
-    TScratchDir dir_;
-    std::string saved_;
-    std::unique_ptr<TZevlinProgram> app_;
     TMainWindow* terminal_ = nullptr;
     std::string raster_;
 };
@@ -292,7 +267,7 @@ TEST_F(ProgramFaxTest, FaxSendSendsTheCoverAndTheChosenDocumentToTheTerminal) {
     const std::string tiff = dir_.File("received.tif");
     faxtest::THarness harness(tiff, 200);
     Start(harness.Line());
-    ASSERT_TRUE(MenuItemEnabled(*app_->GetMainWindow(), 304));
+    ASSERT_TRUE(MenuItemEnabled(*frame_, 304));
 
     SendManualFax(fax);
     ExpectTerminalGot(harness, tiff, 3, 1056);
@@ -329,7 +304,7 @@ TEST_F(ProgramFaxTest, FaxSendSendsTheCoverAndTheDocumentThroughAClass2Modem) {
     WriteCoverSheet();
     faxtest::TClass2FaxModem modem;
     Start(modem.DevicePath());
-    ASSERT_TRUE(MenuItemEnabled(*app_->GetMainWindow(), 304));
+    ASSERT_TRUE(MenuItemEnabled(*frame_, 304));
 
     SendManualFax(fax, [&] { modem.Serve(); });
     ExpectClass2ModemGot(modem, 3, 1056);
