@@ -170,8 +170,6 @@ int TFaxRasterizer::Rasterize(int n) {
             totalPages_ = page_;
             page_ = 1;
             counting_ = false;
-            linesUsed_ = 0;
-            headerLines_ = 0;
             StartDocuments();
         }
     }
@@ -230,9 +228,10 @@ void TFaxRasterizer::EndPage(bool pageEnd) {
             totalLines_ += std::max(0, fill);
         else
             WriteBlankLines(fill);
-        linesUsed_ = 0;
-        headerLines_ = 0;
     }
+    // A page of its header alone is left short, but the next page still starts empty.
+    linesUsed_ = 0;
+    headerLines_ = 0;
     if (pageEnd && !counting_)
         writer_.EndPage();
 }

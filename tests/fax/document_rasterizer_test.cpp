@@ -152,6 +152,22 @@ TEST(FaxRasterizer, EmptyDocumentKeepsItsHeaderOnly) {
     EXPECT_EQ(run.percents.back(), 100);
 }
 
+// A cover page that gives no lines (a file missing or empty) leaves a page of its header
+// alone; the document's pages after it are full, in both passes alike.
+TEST(FaxRasterizer, ACoverWithoutLinesLeavesItsHeaderPageAndFullPagesAfter) {
+    TScratchDir dir;
+    WriteText(dir.File("empty.sht"), "");
+    WriteText(dir.File("doc.txt"), Lines(70)); // two pages at 16 rows a line
+    for (const char* cover : {"missing.sht", "empty.sht"}) {
+        TRun run;
+        Rasterize(run, dir.File(cover), dir.File("doc.txt"), dir.File("out.fax"), false);
+        ASSERT_FALSE(run.failed) << cover;
+        EXPECT_EQ(run.linesPerPage, (std::vector<int>{8 + 14 + 8, 1056, 1056})) << cover;
+        EXPECT_EQ(run.totalPages, 3) << cover;
+        EXPECT_EQ(run.percents.back(), 100) << cover;
+    }
+}
+
 TEST(FaxRasterizer, IncludesResolveNestAndStop) {
     TScratchDir dir;
     ASSERT_EQ(faxtest::Shell("mkdir '" + dir.File("sub folder") + "'"), 0);

@@ -194,8 +194,9 @@ protected:
         watch.stop();
         EXPECT_EQ(DialingActive(), 0) << "the dialer's run ends";
     }
-    // The far side's pages are the rasterised pages, row for row, each rows long.
-    void ExpectPagesSent(const std::vector<TRows>& got, size_t pages, size_t rows) {
+    // The far side's pages are the rasterised pages, row for row, of these lengths.
+    void ExpectPagesSent(const std::vector<TRows>& got, const std::vector<size_t>& rows) {
+        const size_t pages = rows.size();
         ASSERT_FALSE(raster_.empty()) << "no fax session ran";
         EXPECT_EQ(hostfs::JoinPath(FaxSpoolFolder(), hostfs::FileNamePart(raster_)), raster_)
             << "rasterised in the private spool folder";
@@ -204,7 +205,7 @@ protected:
         ASSERT_EQ(sent.size(), pages);
         ASSERT_EQ(got.size(), pages);
         for (size_t p = 0; p < pages; ++p) {
-            EXPECT_EQ(sent[p].size(), rows) << "a full page";
+            EXPECT_EQ(sent[p].size(), rows[p]) << "page " << p << "'s length";
             ASSERT_EQ(got[p].size(), sent[p].size()) << "page " << p;
             for (size_t r = 0; r < got[p].size(); ++r)
                 ASSERT_EQ(got[p][r], sent[p][r]) << "page " << p << " row " << r;
@@ -219,12 +220,13 @@ protected:
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.remote, "5551234") << "our identifier arrives";
         ExpectPagesSent(PbmImages(CommandOutput("tifftopnm '" + tiff + "' 2>/dev/null")),
-                        size_t(pages), rows);
+                        std::vector<size_t>(size_t(pages), rows));
     }
 
-    // The class 2 double took our identifier, was dialed the far number, and kept pages of
-    // rows each that are ours.
-    void ExpectClass2ModemGot(const faxtest::TClass2FaxModem& modem, size_t pages, size_t rows) {
+    // The class 2 double took our identifier, was dialed the far number, and kept our pages,
+    // of these lengths.
+    void ExpectClass2ModemGot(const faxtest::TClass2FaxModem& modem,
+                              const std::vector<size_t>& rows) {
         EXPECT_EQ(modem.LocalId(), "5551234") << "our identifier is set";
         const std::vector<std::string>& commands = modem.Commands();
         EXPECT_NE(std::find_if(commands.begin(), commands.end(),
@@ -243,7 +245,7 @@ protected:
             ASSERT_EQ(image.size(), 1u) << "page " << p;
             got.push_back(image.front());
         }
-        ExpectPagesSent(got, pages, rows);
+        ExpectPagesSent(got, rows);
     }
 
     TMainWindow* terminal_ = nullptr;
@@ -294,7 +296,7 @@ TEST_F(ProgramFaxTest, AFaxEntrySendsTwoFinePagesThroughAClass2Modem) {
 
     terminal_->RunMacro("@DIAL ENTRY 1");
     RunDialer([&] { modem.Serve(); });
-    ExpectClass2ModemGot(modem, 2, 2112);
+    ExpectClass2ModemGot(modem, {2112, 2112});
 }
 
 // Fax > Send through a class 2 fax modem: the cover sheet and the document, in normal
@@ -307,7 +309,20 @@ TEST_F(ProgramFaxTest, FaxSendSendsTheCoverAndTheDocumentThroughAClass2Modem) {
     ASSERT_TRUE(MenuItemEnabled(*frame_, 304));
 
     SendManualFax(fax, [&] { modem.Serve(); });
-    ExpectClass2ModemGot(modem, 3, 1056);
+    ExpectClass2ModemGot(modem, {1056, 1056, 1056});
+}
+
+// No cover sheet file: the cover page is still listed (its name is configured) but gives no
+// lines, so the fax opens with a page of its header alone (8 + 12 + 8 rows in normal), left
+// unfilled, and the document follows on full pages.
+TEST_F(ProgramFaxTest, FaxSendWithoutTheCoverSheetFileSendsAHeaderPageFirst) {
+    TManualFax fax{WriteLetter()};
+    ASSERT_FALSE(hostfs::FileExists(dir_.File("cover.sht")));
+    faxtest::TClass2FaxModem modem;
+    Start(modem.DevicePath());
+
+    SendManualFax(fax, [&] { modem.Serve(); });
+    ExpectClass2ModemGot(modem, {8 + 12 + 8, 1056, 1056});
 }
 
 } // namespace
