@@ -170,8 +170,6 @@ int TFaxRasterizer::Rasterize(int n) {
             totalPages_ = page_;
             page_ = 1;
             counting_ = false;
-            linesUsed_ = 0;
-            headerLines_ = 0;
             StartDocuments();
         }
     }
@@ -230,17 +228,12 @@ void TFaxRasterizer::EndPage(bool pageEnd) {
             totalLines_ += std::max(0, fill);
         else
             WriteBlankLines(fill);
-        linesUsed_ = 0;
-        headerLines_ = 0;
     }
-    if (pageEnd) {
-        // A page of only its header ends short, but the next page starts from its top: its
-        // lines must not count against it.
-        linesUsed_ = 0;
-        headerLines_ = 0;
-        if (!counting_)
-            writer_.EndPage();
-    }
+    // A page of its header alone is left short, but the next page still starts empty.
+    linesUsed_ = 0;
+    headerLines_ = 0;
+    if (pageEnd && !counting_)
+        writer_.EndPage();
 }
 
 void TFaxRasterizer::PageHeader() {

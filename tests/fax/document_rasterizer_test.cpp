@@ -156,20 +156,24 @@ TEST(FaxRasterizer, EmptyDocumentKeepsItsHeaderOnly) {
     EXPECT_EQ(run.percents.back(), 100);
 }
 
-// A cover that holds nothing but its header (its file missing, say) ends a short page; the
-// document's pages after it still have their whole length.
-TEST(FaxRasterizer, AHeaderOnlyPageLeavesTheNextPagesTheirFullLength) {
+// A cover page that gives no lines (a file missing or empty) leaves a page of its header
+// alone; the document's pages after it are full, in both passes alike.
+TEST(FaxRasterizer, ACoverWithoutLinesLeavesItsHeaderPageAndFullPagesAfter) {
     TScratchDir dir;
-    WriteText(dir.File("doc.txt"), Lines(100));
-    for (bool fine : {false, true}) {
-        TRun run;
-        run.SetHeights(fine);
-        Rasterize(run, dir.File("no cover.txt"), dir.File("doc.txt"), dir.File("out.fax"), fine);
-        ASSERT_FALSE(run.failed);
-        const int header = fine ? 16 + 28 + 16 : 8 + 14 + 8, perPage = fine ? 2112 : 1056;
-        EXPECT_EQ(run.linesPerPage, (std::vector<int>{header, perPage, perPage}));
-        EXPECT_EQ(run.totalPages, 3);
-    }
+    WriteText(dir.File("empty.sht"), "");
+    WriteText(dir.File("doc.txt"), Lines(100)); // two pages at 16 rows a line
+    for (bool fine : {false, true})
+        for (const char* cover : {"missing.sht", "empty.sht"}) {
+            SCOPED_TRACE(std::string(cover) + (fine ? " fine" : " normal"));
+            TRun run;
+            run.SetHeights(fine);
+            Rasterize(run, dir.File(cover), dir.File("doc.txt"), dir.File("out.fax"), fine);
+            ASSERT_FALSE(run.failed);
+            const int header = fine ? 16 + 28 + 16 : 8 + 14 + 8, perPage = fine ? 2112 : 1056;
+            EXPECT_EQ(run.linesPerPage, (std::vector<int>{header, perPage, perPage}));
+            EXPECT_EQ(run.totalPages, 3);
+            EXPECT_EQ(run.percents.back(), 100);
+        }
 }
 
 TEST(FaxRasterizer, IncludesResolveNestAndStop) {

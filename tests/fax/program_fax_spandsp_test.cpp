@@ -32,11 +32,11 @@
 #include "phonebook/entry_icons.h"
 #include "phonebook/phone_book.h"
 #include "platform/sys/host_files.h"
-#include "platform/sys/profile.h"
 #include "terminal/main_window.h"
 #include "tests/fax/spandsp_harness.h"
 #include "tests/fax/t4_test_support.h"
 #include "tests/support/class2_fax_modem.h"
+#include "tests/support/program_on_pty.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -91,32 +91,36 @@ std::vector<TRows> PbmImages(const std::string& bytes) {
     return images;
 }
 
-class ProgramFaxTest : public ::testing::Test {
+// What Fax > Send is given: the number typed, the document chosen, the resolution; the
+// configured cover sheet (cover.sht in the start folder) comes first.
+struct TManualFax {
+    std::string document;
+    bool fine = false;
+};
+
+void FillManualFax(void* data) {
+    const TManualFax& fax = *static_cast<TManualFax*>(data);
+    HWND dialog = ActiveModalDialog();
+    ASSERT_NE(dialog, nullptr);
+    ChooseComboItem(dialog, 111, "-Default-");
+    SetWindowText(GetDlgItem(dialog, 110), "5550100");
+    SetWindowText(GetDlgItem(dialog, 101), "Pat");
+    SetWindowText(GetDlgItem(dialog, 104), "Sam");
+    SetWindowText(GetDlgItem(dialog, 103), "Letter");
+    SetWindowText(GetDlgItem(dialog, 102), fax.document.c_str());
+    SendMessage(GetDlgItem(dialog, 108), BM_SETCHECK, fax.fine ? BST_CHECKED : BST_UNCHECKED);
+    ClickButton(dialog, IDOK);
+}
+
+class ProgramFaxTest : public TProgramTest {
 protected:
-    void SetUp() override {
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
-        Settings().Devices[0].IgnoreCarrier = 1;
+    void Configure() override {
         Settings().Devices[0].DelayAfter = 0;
         Settings().Devices[0].FaxCapable = 1;
         std::strcpy(Settings().Config.FaxNumber, "5551234");
         const std::string in = dir_.File("in");
         std::strncpy(Settings().Config.FaxReceiveDir, in.c_str(),
                      sizeof Settings().Config.FaxReceiveDir - 1);
-        ASSERT_TRUE(SaveConfig());
-    }
-    void TearDown() override {
-        if (app_) {
-            TFrameWindow* frame = app_->GetMainWindow();
-            frame->Destroy();
-            app_->TermInstance(0);
-            delete frame;
-            app_.reset();
-        }
-        hostfs::ChangeDirectory(saved_);
     }
     // The book: entry 1 a fax entry whose record sends document in fine resolution.
     void WriteBook(const std::string& document) {
@@ -141,12 +145,7 @@ protected:
         book.Close();
     }
     void Start(const std::string& com1) {
-        WritePrivateProfileString("Ports", "COM1", com1.c_str(), ProgramIniPath().c_str());
-        static char name[] = "zvwin";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<TZevlinProgram>(1, argv);
-        app_->InitApplication();
-        app_->InitInstance();
+        TProgramTest::Start(com1);
         terminal_ = MainWindow();
         ASSERT_NE(terminal_, nullptr);
     }
@@ -158,6 +157,15 @@ protected:
         for (int i = 1; i <= 90; ++i)
             out << "Line " << i << " of the letter\n";
         return doc;
+    }
+    void WriteCoverSheet() {
+        std::ofstream(dir_.File("cover.sht")) << "To: @TO@\nFrom: @FROM@\nRe: @SUBJECT@\n";
+    }
+    // Fax > Send filled in and sent, the far side served until the dialer's run ends.
+    void SendManualFax(TManualFax& fax, const std::function<void()>& serve = {}) {
+        WhenModal(FillManualFax, &fax);
+        frame_->SendMessage(WM_COMMAND, 304, 0);
+        RunDialer(serve);
     }
     // Runs the program until the dialer's run ends, serving the far side (if any) all along:
     // the fax session waits dispatching messages, so a timer reaches it there too. The
@@ -186,8 +194,9 @@ protected:
         watch.stop();
         EXPECT_EQ(DialingActive(), 0) << "the dialer's run ends";
     }
-    // The far side's pages are the rasterised pages, row for row, each rows long.
-    void ExpectPagesSent(const std::vector<TRows>& got, size_t pages, size_t rows) {
+    // The far side's pages are the rasterised pages, row for row, of these lengths.
+    void ExpectPagesSent(const std::vector<TRows>& got, const std::vector<size_t>& rows) {
+        const size_t pages = rows.size();
         ASSERT_FALSE(raster_.empty()) << "no fax session ran";
         EXPECT_EQ(hostfs::JoinPath(FaxSpoolFolder(), hostfs::FileNamePart(raster_)), raster_)
             << "rasterised in the private spool folder";
@@ -196,7 +205,7 @@ protected:
         ASSERT_EQ(sent.size(), pages);
         ASSERT_EQ(got.size(), pages);
         for (size_t p = 0; p < pages; ++p) {
-            EXPECT_EQ(sent[p].size(), rows) << "a full page";
+            EXPECT_EQ(sent[p].size(), rows[p]) << "page " << p << "'s length";
             ASSERT_EQ(got[p].size(), sent[p].size()) << "page " << p;
             for (size_t r = 0; r < got[p].size(); ++r)
                 ASSERT_EQ(got[p][r], sent[p][r]) << "page " << p << " row " << r;
@@ -211,12 +220,34 @@ protected:
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.remote, "5551234") << "our identifier arrives";
         ExpectPagesSent(PbmImages(CommandOutput("tifftopnm '" + tiff + "' 2>/dev/null")),
-                        size_t(pages), rows);
+                        std::vector<size_t>(size_t(pages), rows));
     }
 
-    TScratchDir dir_;
-    std::string saved_;
-    std::unique_ptr<TZevlinProgram> app_;
+    // The class 2 double took our identifier, was dialed the far number, and kept our pages,
+    // of these lengths.
+    void ExpectClass2ModemGot(const faxtest::TClass2FaxModem& modem,
+                              const std::vector<size_t>& rows) {
+        EXPECT_EQ(modem.LocalId(), "5551234") << "our identifier is set";
+        const std::vector<std::string>& commands = modem.Commands();
+        EXPECT_NE(std::find_if(commands.begin(), commands.end(),
+                               [](const std::string& c) {
+                                   return c.rfind("ATD", 0) == 0 &&
+                                          c.find("5550100") != std::string::npos;
+                               }),
+                  commands.end())
+            << "the far number is dialed";
+        std::vector<TRows> got;
+        for (size_t p = 0; p < modem.pages.size(); ++p) {
+            const std::string page = dir_.File("page" + std::to_string(p) + ".g3");
+            std::ofstream(page, std::ios::binary) << modem.pages[p];
+            const std::vector<TRows> image =
+                PbmImages(CommandOutput("g3topbm -reversebits '" + page + "' 2>/dev/null"));
+            ASSERT_EQ(image.size(), 1u) << "page " << p;
+            got.push_back(image.front());
+        }
+        ExpectPagesSent(got, rows);
+    }
+
     TMainWindow* terminal_ = nullptr;
     std::string raster_;
 };
@@ -232,33 +263,28 @@ TEST_F(ProgramFaxTest, AFaxEntrySendsTwoFinePagesToTheTerminal) {
     ExpectTerminalGot(harness, tiff, 2, 2112);
 }
 
-// Fax > Send: the number typed, the document chosen, normal resolution; the configured cover
-// sheet (cover.sht in the start folder) comes first.
-void FillManualFax(void* document) {
-    HWND dialog = ActiveModalDialog();
-    ASSERT_NE(dialog, nullptr);
-    ChooseComboItem(dialog, 111, "-Default-");
-    SetWindowText(GetDlgItem(dialog, 110), "5550100");
-    SetWindowText(GetDlgItem(dialog, 101), "Pat");
-    SetWindowText(GetDlgItem(dialog, 104), "Sam");
-    SetWindowText(GetDlgItem(dialog, 103), "Letter");
-    SetWindowText(GetDlgItem(dialog, 102), static_cast<std::string*>(document)->c_str());
-    SendMessage(GetDlgItem(dialog, 108), BM_SETCHECK, BST_UNCHECKED);
-    ClickButton(dialog, IDOK);
-}
-
 TEST_F(ProgramFaxTest, FaxSendSendsTheCoverAndTheChosenDocumentToTheTerminal) {
-    std::string doc = WriteLetter();
-    std::ofstream(dir_.File("cover.sht")) << "To: @TO@\nFrom: @FROM@\nRe: @SUBJECT@\n";
+    TManualFax fax{WriteLetter()};
+    WriteCoverSheet();
     const std::string tiff = dir_.File("received.tif");
     faxtest::THarness harness(tiff, 200);
     Start(harness.Line());
-    ASSERT_TRUE(MenuItemEnabled(*app_->GetMainWindow(), 304));
+    ASSERT_TRUE(MenuItemEnabled(*frame_, 304));
 
-    WhenModal(FillManualFax, &doc);
-    app_->GetMainWindow()->SendMessage(WM_COMMAND, 304, 0);
-    RunDialer();
+    SendManualFax(fax);
     ExpectTerminalGot(harness, tiff, 3, 1056);
+}
+
+// Fine mode chosen in the dialog: every page the terminal takes has the fine page's rows.
+TEST_F(ProgramFaxTest, FaxSendInFineModeSendsFinePagesToTheTerminal) {
+    TManualFax fax{WriteLetter(), true};
+    WriteCoverSheet();
+    const std::string tiff = dir_.File("received.tif");
+    faxtest::THarness harness(tiff, 200);
+    Start(harness.Line());
+
+    SendManualFax(fax);
+    ExpectTerminalGot(harness, tiff, 3, 2112);
 }
 
 // A fax entry to a class 2 fax modem: the double keeps the pages as they came (LSB first,
@@ -270,25 +296,33 @@ TEST_F(ProgramFaxTest, AFaxEntrySendsTwoFinePagesThroughAClass2Modem) {
 
     terminal_->RunMacro("@DIAL ENTRY 1");
     RunDialer([&] { modem.Serve(); });
-    EXPECT_EQ(modem.LocalId(), "5551234") << "our identifier is set";
-    const std::vector<std::string>& commands = modem.Commands();
-    EXPECT_NE(std::find_if(commands.begin(), commands.end(),
-                           [](const std::string& c) {
-                               return c.rfind("ATD", 0) == 0 &&
-                                      c.find("5550100") != std::string::npos;
-                           }),
-              commands.end())
-        << "the entry's number is dialed";
-    std::vector<TRows> got;
-    for (size_t p = 0; p < modem.pages.size(); ++p) {
-        const std::string page = dir_.File("page" + std::to_string(p) + ".g3");
-        std::ofstream(page, std::ios::binary) << modem.pages[p];
-        const std::vector<TRows> image =
-            PbmImages(CommandOutput("g3topbm -reversebits '" + page + "' 2>/dev/null"));
-        ASSERT_EQ(image.size(), 1u) << "page " << p;
-        got.push_back(image.front());
-    }
-    ExpectPagesSent(got, 2, 2112);
+    ExpectClass2ModemGot(modem, {2112, 2112});
+}
+
+// Fax > Send through a class 2 fax modem: the cover sheet and the document, in normal
+// resolution, reach the double as the rasterised pages.
+TEST_F(ProgramFaxTest, FaxSendSendsTheCoverAndTheDocumentThroughAClass2Modem) {
+    TManualFax fax{WriteLetter()};
+    WriteCoverSheet();
+    faxtest::TClass2FaxModem modem;
+    Start(modem.DevicePath());
+    ASSERT_TRUE(MenuItemEnabled(*frame_, 304));
+
+    SendManualFax(fax, [&] { modem.Serve(); });
+    ExpectClass2ModemGot(modem, {1056, 1056, 1056});
+}
+
+// No cover sheet file: the cover page is still listed (its name is configured) but gives no
+// lines, so the fax opens with a page of its header alone (8 + 12 + 8 rows in normal), left
+// unfilled, and the document follows on full pages.
+TEST_F(ProgramFaxTest, FaxSendWithoutTheCoverSheetFileSendsAHeaderPageFirst) {
+    TManualFax fax{WriteLetter()};
+    ASSERT_FALSE(hostfs::FileExists(dir_.File("cover.sht")));
+    faxtest::TClass2FaxModem modem;
+    Start(modem.DevicePath());
+
+    SendManualFax(fax, [&] { modem.Serve(); });
+    ExpectClass2ModemGot(modem, {8 + 12 + 8, 1056, 1056});
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
 #include "tests/support/hayes_modem.h"
+#include "tests/support/program_on_pty.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/transfer/pty_link.h"
@@ -39,19 +40,12 @@ namespace {
 // Menu commands that wait for a quiet line: Upload, Download, Reset Modem, Auto Answer.
 constexpr UINT kIdleCommands[] = {101, 103, 407, 408, 409};
 
-class DialTest : public ::testing::Test {
+class DialTest : public TProgramTest {
 protected:
     void SetUp() override {
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
-        Settings().Devices[0].IgnoreCarrier = 1;
-        Settings().Devices[0].DelayAfter = 0;
-        ASSERT_TRUE(SaveConfig());
-        WritePrivateProfileString("Ports", "COM1", modem_.DevicePath().c_str(),
-                                  ProgramIniPath().c_str());
+        TProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
         TPhoneBook book;
         ASSERT_EQ(book.OpenPhoneBook(dir_.File("zvwin.phn")), 1) << book.ErrorText();
         for (int i = 0; i < 2; ++i) {
@@ -69,33 +63,12 @@ protected:
         if (startNow_)
             Start({});
     }
-    // The program started as "zvwin" with these arguments.
+    void Configure() override { Settings().Devices[0].DelayAfter = 0; }
+    // The program started as "zvwin" with these arguments, COM1 the modem.
     void Start(std::vector<std::string> args) {
-        args_ = std::move(args);
-        args_.insert(args_.begin(), "zvwin");
-        argv_.clear();
-        for (std::string& a : args_)
-            argv_.push_back(a.data());
-        argv_.push_back(nullptr);
-        app_ = std::make_unique<TZevlinProgram>(int(args_.size()), argv_.data());
-        app_->InitApplication();
-        app_->InitInstance();
+        TProgramTest::Start(modem_.DevicePath(), std::move(args));
         terminal_ = MainWindow();
         ASSERT_NE(terminal_, nullptr);
-    }
-    void TearDown() override {
-        Quit();
-        hostfs::ChangeDirectory(saved_);
-    }
-    // The program ends (its windows and ports with it).
-    void Quit() {
-        if (!app_)
-            return;
-        TFrameWindow* frame = app_->GetMainWindow();
-        frame->Destroy();
-        app_->TermInstance(0);
-        delete frame;
-        app_.reset();
     }
     // Runs the program's loop while it dials; look runs after every round.
     template <class F> void RunWhileDialing(F look) {
@@ -139,11 +112,6 @@ protected:
 
     bool startNow_ = true;
     THayesModem modem_;
-    TScratchDir dir_;
-    std::string saved_;
-    std::vector<std::string> args_;
-    std::vector<char*> argv_;
-    std::unique_ptr<TZevlinProgram> app_;
     TMainWindow* terminal_ = nullptr;
 };
 

@@ -38,6 +38,7 @@
 #include "tests/support/class2_fax_modem.h"
 #include "tests/support/fax_modem_script.h"
 #include "tests/support/hayes_modem.h"
+#include "tests/support/program_on_pty.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -73,43 +74,19 @@ void WhenModalOver(HWND under, void (*fn)(void*), void* data) {
     timer->start();
 }
 
-class FaxMenuTest : public ::testing::Test {
+class FaxMenuTest : public TProgramTest {
 protected:
     void SetUp() override {
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
-        Settings().Devices[0].IgnoreCarrier = 1;
-        Settings().Devices[0].FaxCapable = 0;
-        Configure();
-        ASSERT_TRUE(SaveConfig());
-        WritePrivateProfileString("Ports", "COM1", modem_.DevicePath().c_str(),
-                                  ProgramIniPath().c_str());
-        app_ = std::make_unique<TZevlinProgram>(0, nullptr);
-        app_->InitApplication();
-        app_->InitInstance();
-        frame_ = app_->GetMainWindow();
+        TProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Start(modem_.DevicePath());
         ASSERT_NE(MainWindow(), nullptr);
         Settle();
     }
-    void TearDown() override {
-        if (app_) {
-            frame_->Destroy();
-            app_->TermInstance(0);
-            delete frame_;
-            app_.reset();
-        }
-        hostfs::ChangeDirectory(saved_);
-    }
-    virtual void Configure() {}
+    void Configure() override { Settings().Devices[0].FaxCapable = 0; }
 
     THayesModem modem_;
-    TScratchDir dir_;
-    std::string saved_;
-    std::unique_ptr<TZevlinProgram> app_;
-    TFrameWindow* frame_ = nullptr;
 };
 
 TEST_F(FaxMenuTest, TheFaxCommandsAreThereWhenTheLineIsQuiet) {
