@@ -871,7 +871,9 @@ int TDialog::Execute() {
     if (!Create())
         return -1;
     auto* host = static_cast<QDialog*>(HostWidget());
-    host->setModal(true);
+    // Modal to its owner alone, as the window system disables only the owner: other
+    // top-level windows (a viewer the dialog opened) keep working.
+    host->setWindowModality(host->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     result_ = IDCANCEL;
     host->exec();
     const int r = result_;

@@ -111,8 +111,10 @@ TWindow* TFrameWindow::SetClientWindow(TWindow* client) {
     return old;
 }
 
-QWidget* TFrameWindow::CreateHost(QWidget* parentWidget) {
-    QWidget* h = TWindow::CreateHost(parentWidget);
+QWidget* TFrameWindow::CreateHost(QWidget*) {
+    // A frame is a top-level window of its own, whoever owns it: a dialog modal to its owner
+    // leaves it working (the owner's windows below it keep their lifetimes).
+    QWidget* h = TWindow::CreateHost(nullptr);
     if (!h->isWindow())
         h->setWindowFlag(Qt::Window, true);
     layout_ = new QVBoxLayout(h);

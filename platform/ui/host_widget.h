@@ -53,6 +53,11 @@ private:
 // The mouse pointer over a host widget (shapes as TWindowClass::cursor).
 void SetHostCursor(QWidget* h, int shape);
 
+// Whether a running modal dialog keeps input from this top-level window: a dialog with an
+// owner blocks only the owner and the windows above it, as the window system disables just
+// the owner; one without an owner blocks every other window.
+bool BlockedByModal(QWidget* top);
+
 // A press in the widget: its window becomes the active one and the widget, when it takes
 // the focus from clicks, gets it.
 void TakeFocusOnClick(QWidget* widget);

@@ -419,11 +419,30 @@ bool Deliver(TWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
 
 } // namespace
 
+bool BlockedByModal(QWidget* top) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !top || top == modal)
+        return false;
+    // A window above the dialog (a message box it opened, say) is not its to block.
+    auto owner = [](QWidget* w) {
+        return w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    };
+    for (QWidget* w = top; w; w = owner(w))
+        if (w == modal)
+            return false;
+    if (modal->windowModality() != Qt::WindowModal)
+        return true;
+    for (QWidget* w = top; w; w = owner(w))
+        for (QWidget* m = owner(modal); m; m = owner(m))
+            if (m == w)
+                return true;
+    return false;
+}
+
 void TakeFocusOnClick(QWidget* widget) {
     // Without a window manager nobody else activates the window that was clicked.
     if (!widget->isActiveWindow() && !QApplication::activePopupWidget() &&
-        (!QApplication::activeModalWidget() ||
-         QApplication::activeModalWidget() == widget->window()))
+        !BlockedByModal(widget->window()))
         widget->activateWindow();
     // A press a child did not take travels on to its parents: those leave the focus where
     // the child put it.
@@ -1001,7 +1020,7 @@ void TWindow::SetFocus() {
     // does it.
     QWidget* top = host_->window();
     if (top->isVisible() && !top->isActiveWindow() && !QApplication::activePopupWidget() &&
-        (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == top))
+        !BlockedByModal(top))
         top->activateWindow();
     host_->setFocus(Qt::OtherFocusReason);
 }

@@ -613,6 +613,36 @@ TEST_F(FocusTest, F1OnAnOpenMenuThenAMessageBoxLeavesTheKeysWithTheClient) {
     EXPECT_EQ(client->typed, "x");
 }
 
+// A dialog is modal to its owner only: another frame of the owner (a viewer the dialog
+// opened) still takes its keys while the dialog runs, the owner does not.
+TEST_F(FocusTest, ADialogBlocksOnlyItsOwnerWhileAnotherFrameKeepsTheKeys) {
+    auto* otherClient = new TTypingWin;
+    TFrameWindow other(&frame, "other", otherClient);
+    other.Attr.W = 300, other.Attr.H = 200;
+    ASSERT_TRUE(other.Create());
+    other.Show(SW_SHOW);
+    struct TScene {
+        THelpFrame* owner;
+        TFrameWindow* other;
+        TTypingWin* otherClient;
+    } scene{&frame, &other, otherClient};
+    WhenModal(
+        [](void* p) {
+            auto* s = static_cast<TScene*>(p);
+            s->otherClient->SetFocus();
+            Settle();
+            TypeInto(*s->other, 'v');
+            TypeInto(*s->owner, 'o');
+            Settle();
+            PostMessage(ActiveModalDialog(), WM_COMMAND, IDOK, 0);
+        },
+        &scene);
+    EXPECT_EQ(TDialog(&frame, 169).Execute(), IDOK);
+    EXPECT_EQ(otherClient->typed, "v");
+    EXPECT_EQ(client->typed, "") << "the owner is blocked while its dialog runs";
+    other.Destroy();
+}
+
 TEST(Focus, AClickGivesTheFocusToAWindowThatTakesIt) {
     auto* client = new TWindow(nullptr);
     auto* terminal = new TTypingWin(client);
