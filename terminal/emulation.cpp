@@ -87,6 +87,11 @@ bool TEmulation::TakeOutgoing(uint8_t& byte) {
     return true;
 }
 
+void TEmulation::FlushOutgoing() {
+    get_ = put_;
+    refused_ = false;
+}
+
 bool TEmulation::SendString(std::string_view text, bool caret) {
     if (!caret) {
         for (char c : text)

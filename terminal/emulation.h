@@ -99,6 +99,8 @@ public:
     int OutgoingFree() const { return kMaxQueueSize - 1 - OutgoingCount(); }
     bool TakeOutgoing(uint8_t& byte);
     int16_t OutgoingQueueSize() const { return size_; }
+    // Drops every byte queued and not yet taken.
+    void FlushOutgoing();
 
 protected:
     // Around every received block, before its first byte and after SyncCaret.

@@ -353,6 +353,8 @@ void TSession::DrainOutgoing() {
 void TSession::ClearOutgoing() {
     heldValid_ = false;
     pendingPaste_.clear();
+    if (emulation_)
+        emulation_->FlushOutgoing();
 }
 
 void TSession::QueuePaste(const std::string& text) {

@@ -200,6 +200,8 @@ public:
     // Text waiting for room in the outgoing ring (a long paste).
     void QueuePaste(const std::string& text);
     size_t PendingPaste() const { return pendingPaste_.size(); }
+    // Drops what waits to go to the port: the emulation's outgoing ring, the pending paste
+    // and the byte held for a full transmit queue.
     void ClearOutgoing();
     // The outgoing ring and pending paste to the port.
     void DrainOutgoing();

@@ -33,10 +33,13 @@ private:
 
 TSoundContext gContext;
 uint32_t gNextId = 1;
+TWaveFileObserver gWaveFileObserver;
 
 } // namespace
 
 bool PlayWaveFileAsync(const std::string& path) {
+    if (gWaveFileObserver)
+        gWaveFileObserver(path);
     if (path.empty())
         return false;
     ca_context* ctx = gContext.Get();
@@ -44,4 +47,8 @@ bool PlayWaveFileAsync(const std::string& path) {
         return false;
     return ca_context_play(ctx, gNextId++, CA_PROP_MEDIA_FILENAME, path.c_str(),
                            CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr) == CA_SUCCESS;
+}
+
+void ObserveWaveFiles(TWaveFileObserver observer) {
+    gWaveFileObserver = std::move(observer);
 }

@@ -159,6 +159,23 @@ private:
     uint64_t generation_ = 0; // moves on with every new tone or stop
 };
 
+TToneObserver gToneObserver;
+
+// The program's tones: told to whoever listens, then sounded.
+class TObservedToneSink final : public TToneSink {
+public:
+    explicit TObservedToneSink(std::unique_ptr<TToneSink> sink) : sink_(std::move(sink)) {}
+    bool StartTone(uint32_t frequency, uint32_t milliseconds) override {
+        if (gToneObserver)
+            gToneObserver(frequency, milliseconds);
+        return sink_->StartTone(frequency, milliseconds);
+    }
+    void StopTone() override { sink_->StopTone(); }
+
+private:
+    const std::unique_ptr<TToneSink> sink_;
+};
+
 } // namespace
 
 std::unique_ptr<TToneSink> MakeSquareToneSink(const std::string& device) {
@@ -166,8 +183,12 @@ std::unique_ptr<TToneSink> MakeSquareToneSink(const std::string& device) {
 }
 
 TToneSink& SquareTones() {
-    static const std::unique_ptr<TToneSink> tones = MakeSquareToneSink("default");
-    return *tones;
+    static TObservedToneSink tones(MakeSquareToneSink("default"));
+    return tones;
+}
+
+void ObserveTones(TToneObserver observer) {
+    gToneObserver = std::move(observer);
 }
 
 bool PlaySquareTone(uint32_t frequency, uint32_t milliseconds) {

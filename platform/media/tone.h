@@ -1,6 +1,7 @@
 // Tones: a square wave on a sound device (ALSA).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,12 @@ std::unique_ptr<TToneSink> MakeSquareToneSink(const std::string& device);
 
 // The program's tones, on the default sound device.
 TToneSink& SquareTones();
+
+// Hears every tone the program's tones are asked for, as it is asked and whether or not a
+// device sounds it (a test's ear on what a tune or a script asked for). An empty function:
+// nobody listens.
+using TToneObserver = std::function<void(uint32_t frequency, uint32_t milliseconds)>;
+void ObserveTones(TToneObserver observer);
 
 // Plays a square wave of the frequency for the time on the program's tones and returns
 // when it is over. False at once when there is no usable sound device (the caller waits in

@@ -91,18 +91,16 @@ const std::map<int, const char*> kBuiltinsLeftOut = {
     {143, "ScriptWindows.TheFrameMovesSizesAndShowsAndFilesGoToTheViewersAsHostPaths"}, // VIEWGIF
     {144, "ScriptOnPty.WaitforFindsItsTextAcrossBlocksInAnyCase"},                      // WAITFOR
     {146, "SessionTest.AScriptTerminatedInsideItsBuiltinGoesAfterIt"},                  // XONXOFF
-    {147, "ScriptDial.DialEntryInsideTheBookDialsAndEndsTheSlice"}, // _DIALENTRY
-    {148, "ScriptDial.DialGroupOfAnUnknownNameDialsNothing"},       // _DIALGROUP
-    {149, "ScriptDial.DialSearchAndManual"},                        // _DIALMANUAL
-    {150, "ScriptDial.DialSearchAndManual"},                        // _DIALSEARCH
-    // Built-ins that no test shows yet, a known gap kept in view here: tones and wave files,
-    // the line's break and DTR (a pty has neither), the outgoing ring's flush, mouse clicks.
-    {63, "none yet"},  // SOUND
-    {85, "none yet"},  // BREAK
-    {108, "none yet"}, // FLUSHOUTPUT
-    {115, "none yet"}, // MOUSECLICK
-    {120, "none yet"}, // PLAY
-    {131, "none yet"}, // SETDTR
+    {147, "ScriptDial.DialEntryInsideTheBookDialsAndEndsTheSlice"},                   // _DIALENTRY
+    {148, "ScriptDial.DialGroupOfAnUnknownNameDialsNothing"},                         // _DIALGROUP
+    {149, "ScriptDial.DialSearchAndManual"},                                          // _DIALMANUAL
+    {150, "ScriptDial.DialSearchAndManual"},                                          // _DIALSEARCH
+    {63, "ScriptSignals.SoundAsksForItsToneAndPlayForItsWaveFile"},                   // SOUND
+    {85, "ScriptModemLines.SetdtrDropsAndRaisesDtrAndBreakLastsTheDevicesBreakTime"}, // BREAK
+    {108, "ScriptSignals.FlushoutputDropsWhatTheLineHadNotSent"},                     // FLUSHOUTPUT
+    {115, "ScriptSignals.MouseclickClicksTheRipscripButtonUnderThePoint"},            // MOUSECLICK
+    {120, "ScriptSignals.SoundAsksForItsToneAndPlayForItsWaveFile"},                  // PLAY
+    {131, "ScriptModemLines.SetdtrDropsAndRaisesDtrAndBreakLastsTheDevicesBreakTime"}, // SETDTR
 };
 
 fs::path CorpusFolder() {
