@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "app/tick_timer.h"
+#include "platform/sys/host_files.h"
 #include "tests/script/image_builder.h"
 #include "tests/script/runtime_support.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/scratch_dir.h"
 
 using namespace scriptimage;
 using namespace imagebuilder;
@@ -500,4 +502,92 @@ TEST(ScriptEdgeCases, ARunningHandlerIsNotCheckedOrFed) {
     x.RunSlice();
     EXPECT_EQ(Int16At(x, 2), 1);
     EXPECT_TRUE(x.IsRunning());
+}
+
+// A WHEN event fires in the middle of a wait; its return restores the wait, which goes on
+// as before.
+TEST(ScriptEdgeCases, EventsFireDuringWaits) {
+    struct TFeed {
+        uint32_t ms; // the clock moves on first
+        const char* bytes;
+    };
+    const char* count = "DIM n AS INTEGER, v$, b AS BYTE\nWHEN MATCH \"!\" DO n = n + 1\n";
+    const struct {
+        const char* what;
+        const char* source;
+        std::vector<TFeed> feeds;
+        const char* printed;
+    } cases[] = {
+        {"INPUT: the line takes the bytes the event saw too",
+         "INPUT #9, v$\nPRINT v$; n\n",
+         {{0, "ab!"}, {0, "c\r"}},
+         "ab!c1\n"},
+        {"DELAY: the deadline stays where it was",
+         "DELAY 2\nPRINT n\n",
+         {{1000, "!"}, {999, ""}, {1, ""}},
+         "1\n"},
+        {"WAITFOR: the event's bytes are still there to match",
+         "WAITFOR \"x!\"\nPRINT n\n",
+         {{0, "x"}, {0, "!"}},
+         "1\n"},
+        {"INPUT of a BYTE keeps the low byte of the number",
+         "INPUT #9, b\nPRINT b; n\n",
+         {{0, "-1\r"}},
+         "2550\n"},
+    };
+    for (const auto& c : cases) {
+        TManualClock clock;
+        TFakeHost host;
+        host.builtin = WaitBuiltins;
+        TScriptExecutor x(host, CompileScript(std::string(count) + c.source), "t", nullptr);
+        x.RunSlice();
+        for (const TFeed& f : c.feeds) {
+            EXPECT_EQ(host.console, "") << c.what << ": ended early";
+            clock.AdvanceMs(f.ms);
+            x.FeedReceivedData(f.bytes, int(std::strlen(f.bytes)));
+            x.RunSlice();
+            x.RunSlice();
+        }
+        EXPECT_FALSE(x.IsRunning()) << c.what;
+        EXPECT_EQ(host.console, c.printed) << c.what;
+        EXPECT_EQ(x.FiredEvents(), 0u) << c.what;
+    }
+}
+
+// Disk channels and searches, in a scratch folder holding r.dat of six bytes.
+TEST(ScriptEdgeCases, DiskChannelsAndSearches) {
+    const struct {
+        const char* what;
+        const char* source;
+        const char* printed;
+    } cases[] = {
+        {"FINDFIRST that matches nothing returns -1",
+         "DIM r AS SEARCHREC\nPRINT FINDFIRST(\"*.none\", 0, r)\n", "-1\n"},
+        {"SEEK clears the end of the file",
+         "DIM a AS STRING * 4\nOPEN \"r.dat\" FOR BINARY AS 1 LEN = 4\nGET #1, 2, a\n"
+         "PRINT EOF(1);\nSEEK #1, 1\nPRINT EOF(1)\n",
+         "-10\n"},
+        {"PUT at a record below 1 writes at the current place",
+         "DIM a AS STRING * 2\nOPEN \"r.dat\" FOR BINARY AS 1 LEN = 2\nSEEK #1, 2\n"
+         "a = \"zz\"\nPUT #1, -1, a\nPRINT LOC(1);\nSEEK #1, 2\nGET #1, , a\nPRINT a\n",
+         "3zz\n"},
+        {"LOF of a file opened for text counts bytes",
+         "OPEN \"r.dat\" FOR INPUT AS 1\nPRINT LOF(1)\n", "6\n"},
+    };
+    for (const auto& c : cases) {
+        TScratchDir dir;
+        ASSERT_TRUE(hostfs::WriteFileAtomically(dir.File("r.dat"), std::string_view("abcdef")));
+        const std::string image = CompileScript(c.source);
+        const std::string saved = hostfs::CurrentDirectory();
+        ASSERT_TRUE(hostfs::ChangeDirectory(dir.Path()));
+        TManualClock clock;
+        TFakeHost host;
+        {
+            TScriptExecutor x(host, image, "t", nullptr);
+            RunToEnd(x);
+            EXPECT_EQ(x.FatalError(), 0) << c.what << ": " << x.FatalDetail();
+        }
+        hostfs::ChangeDirectory(saved);
+        EXPECT_EQ(host.console, c.printed) << c.what;
+    }
 }
