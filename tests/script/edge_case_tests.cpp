@@ -530,6 +530,11 @@ TEST(ScriptEdgeCases, EventsFireDuringWaits) {
          "WAITFOR \"x!\"\nPRINT n\n",
          {{0, "x"}, {0, "!"}},
          "1\n"},
+        {"a WHEN GOTO is taken once the DELAY ends, and the event fires again later",
+         "WHEN MATCH \"?\" DO GOTO hit\nagain:\nDELAY 1\nGOTO again\nhit:\nn = n + 1\n"
+         "IF n < 2 THEN GOTO again\nPRINT n\n",
+         {{0, "?"}, {999, ""}, {1, ""}, {0, "?"}, {1000, ""}},
+         "2\n"},
         {"INPUT of a BYTE keeps the low byte of the number",
          "INPUT #9, b\nPRINT b; n\n",
          {{0, "-1\r"}},
