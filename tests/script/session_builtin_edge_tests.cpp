@@ -17,9 +17,15 @@ namespace {
 
 class TQuietHost : public TSessionHost {};
 
-// Runs the script to its end on a fresh ANSI session in a scratch folder; the text of
-// out.txt, and the session's emulation number afterwards.
-std::pair<std::string, int> RunOnSession(const std::string& source) {
+struct TSessionRun {
+    std::string written; // out.txt
+    int emulation = -1;  // the session's, afterwards
+    std::string sent;    // to the line
+};
+
+// Runs the script to its end on a fresh ANSI session in a scratch folder, the bytes given
+// as received from the line before its first step.
+TSessionRun RunOnSession(const std::string& source, const std::string& received = "") {
     TScratchDir dir;
     const TCompileResult r = CompileFiles(dir, {{"src.scr", source}}, "src.scr", false);
     EXPECT_EQ(r.error, 0) << r.record.message << " line " << r.record.line;
@@ -31,19 +37,22 @@ std::pair<std::string, int> RunOnSession(const std::string& source) {
     TSession session(&host);
     session.SetEmulation(kEmulationAnsi);
     session.Emulation()->Create();
-    int emulation = -1;
+    TSessionRun run;
     {
         TScriptSession scripts(session);
         EXPECT_TRUE(scripts.Start(dir.File("t.scc"), true));
+        if (!received.empty() && scripts.Script())
+            scripts.Script()->FeedReceivedData(received.data(), int(received.size()));
         for (int i = 0; i < 200 && scripts.Script(); ++i)
             scripts.RunStep(session);
         EXPECT_EQ(scripts.Script(), nullptr) << "still running";
-        emulation = session.EmulationNumber();
+        run.emulation = session.EmulationNumber();
     }
-    std::string out;
-    hostfs::ReadWholeFile(dir.File("out.txt"), out);
+    for (uint8_t b; session.Emulation() && session.Emulation()->TakeOutgoing(b);)
+        run.sent.push_back(char(b));
+    hostfs::ReadWholeFile(dir.File("out.txt"), run.written);
     hostfs::ChangeDirectory(saved);
-    return {out, emulation};
+    return run;
 }
 
 } // namespace
@@ -69,10 +78,37 @@ TEST(ScriptSessionEdgeCases, ScreenBuiltins) {
          "-1-1\n"},
     };
     for (const auto& c : cases) {
-        const auto [written, emulation] = RunOnSession(std::string(decl) + c.statements);
-        EXPECT_EQ(written, c.written) << c.what;
-        EXPECT_EQ(emulation, kEmulationAnsi) << c.what;
+        const TSessionRun r = RunOnSession(std::string(decl) + c.statements);
+        EXPECT_EQ(r.written, c.written) << c.what;
+        EXPECT_EQ(r.emulation, kEmulationAnsi) << c.what;
     }
-    EXPECT_EQ(RunOnSession("EMULATION 34\n").second, kEmulationAnsi) << "EMULATION 34 does nothing";
-    EXPECT_NE(RunOnSession("EMULATION 0\n").second, kEmulationAnsi) << "EMULATION 0 switches";
+    EXPECT_EQ(RunOnSession("EMULATION 34\n").emulation, kEmulationAnsi)
+        << "EMULATION 34 does nothing";
+    EXPECT_NE(RunOnSession("EMULATION 0\n").emulation, kEmulationAnsi) << "EMULATION 0 switches";
+}
+
+// Line input on the communications channel: with HOSTECHO a prompt, an echo and editing;
+// without it silence.
+TEST(ScriptSessionEdgeCases, LineInputOnTheLine) {
+    SetResourceModule(&gZvwinResources);
+    const char* input = "DIM v$\nOPEN \"out.txt\" FOR OUTPUT AS 1\nINPUT #9, v$\nPRINT #1, v$\n";
+    const struct {
+        const char* what;
+        bool echo;
+        const char* received;
+        const char* sent;
+        const char* written;
+    } cases[] = {
+        {"a backspace at the start of the line sends nothing", true, "\b\bab\r", "? ab\r\n",
+         "ab\n"},
+        {"a backspace later rubs out the echo", true, "ab\bc\r", "? ab\b \bc\r\n", "ac\n"},
+        {"line feeds reach neither the line nor the echo", true, "\na\nb\r", "? ab\r\n", "ab\n"},
+        {"without HOSTECHO nothing goes back", false, "a\bb\r", "", "b\n"},
+    };
+    for (const auto& c : cases) {
+        const TSessionRun r =
+            RunOnSession(std::string(c.echo ? "HOSTECHO 1\n" : "") + input, c.received);
+        EXPECT_EQ(r.sent, c.sent) << c.what;
+        EXPECT_EQ(r.written, c.written) << c.what;
+    }
 }
