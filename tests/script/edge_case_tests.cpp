@@ -596,3 +596,28 @@ TEST(ScriptEdgeCases, DiskChannelsAndSearches) {
         EXPECT_EQ(host.console, c.printed) << c.what;
     }
 }
+
+// A header the runtime refuses asks for a recompile naming the path it was given, and
+// nothing runs; a missing file says nothing.
+TEST(ScriptEdgeCases, RefusedHeadersNameTheirPath) {
+    const std::string code = Enter() + kEnd;
+    const struct {
+        const char* what;
+        std::string image;
+        bool refused;
+    } cases[] = {
+        {"version 2", Header(0, 13 + int64_t(code.size()), kBuiltinCount, '2') + code, true},
+        {"153 built-ins", Header(0, 13 + int64_t(code.size()), 153) + code, true},
+        {"a header alone", Header(0, 13), false},
+        {"nothing at all", "", false},
+    };
+    for (const auto& c : cases) {
+        TManualClock clock;
+        TFakeHost host;
+        TScriptExecutor x(host, c.image, "Scripts/Old Logon.scc", nullptr);
+        EXPECT_FALSE(x.IsRunning()) << c.what;
+        EXPECT_EQ(x.FatalError(), 0) << c.what;
+        EXPECT_EQ(host.recompile, c.refused ? "Scripts/Old Logon.scc" : "") << c.what;
+        EXPECT_STREQ(x.GetScriptName(), "OLD LOGON.SCC") << c.what;
+    }
+}
