@@ -7,7 +7,6 @@
 
 #include "app/settings.h"
 #include "platform/sys/host_files.h"
-#include "script/runtime/interactive_files.h"
 #include "script/runtime/script_errors.h"
 #include "tests/script/runtime_support.h"
 #include "tests/support/manual_clock.h"
@@ -354,15 +353,6 @@ TEST(ScriptFiles, GetAndPutStayInsideTheSegment) {
     EXPECT_NE(r.message.find("variable offset outside the segment"), std::string::npos)
         << r.message;
 }
-
-// A host whose console is the real console channel (key names first), its screen nowhere.
-class TConsoleHost : public TFakeHost {
-public:
-    std::unique_ptr<TAbsFile> MakeConsoleChannel(TScriptExecutor& x) override {
-        return std::make_unique<TConsoleFile>(x.TypedKeys(), x.KeyNames(), nullptr, echo);
-    }
-    int16_t echo = 0;
-};
 
 TEST(ScriptFiles, InkeyReadsKeyNamesThenCharactersAndYields) {
     TManualClock clock;

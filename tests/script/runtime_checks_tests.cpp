@@ -2,39 +2,14 @@
 // of the opcode, never a crash.
 #include <gtest/gtest.h>
 
+#include "tests/script/image_builder.h"
 #include "tests/script/runtime_support.h"
 #include "tests/support/manual_clock.h"
 
 using namespace scriptimage;
+using namespace imagebuilder;
 
 namespace {
-
-std::string I16(int v) {
-    return {char(v & 0xFF), char((v >> 8) & 0xFF)};
-}
-std::string I32(int64_t v) {
-    return I16(int(v & 0xFFFF)) + I16(int((v >> 16) & 0xFFFF));
-}
-std::string Op(uint8_t op) {
-    return std::string(1, char(op));
-}
-
-std::string Header(int16_t staticSize, int64_t dataOffset, int16_t builtins = kBuiltinCount,
-                   char version = '3') {
-    return std::string("KBWT") + version + I16(builtins) + I16(staticSize) + I32(dataOffset);
-}
-
-std::string Image(const std::string& code, const std::string& data = "", int16_t staticSize = 0) {
-    return Header(staticSize, int64_t(kHeaderSize + code.size())) + code + data;
-}
-
-std::string Enter(int32_t handler = 13, int16_t frame = 0, int16_t params = 0) {
-    return Op(OP_ENTER) + I16(0) + I32(handler) + I16(frame) + I16(params);
-}
-
-std::string Jump(uint8_t kind, int64_t target) {
-    return Op(OP_JUMP) + char(kind) + I32(target);
-}
 
 struct TStopped {
     int32_t error;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "script/runtime/interactive_files.h"
 #include "script/runtime/script_executor.h"
 
 class TFakeChannel : public TAbsFile {
@@ -70,6 +71,15 @@ public:
     int column = 1;
     int16_t switches[154] = {};
     std::function<bool(TScriptExecutor&, int16_t)> builtin;
+};
+
+// A host whose console is the real console channel (key names first), its screen nowhere.
+class TConsoleHost : public TFakeHost {
+public:
+    std::unique_ptr<TAbsFile> MakeConsoleChannel(TScriptExecutor& x) override {
+        return std::make_unique<TConsoleFile>(x.TypedKeys(), x.KeyNames(), nullptr, echo);
+    }
+    int16_t echo = 0;
 };
 
 // Compiles the source with the real compiler; fails the test on a compile error.
