@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_app.h"
+#include "platform/ui/frame_window.h"
 #include "viewers/gif_decoder.h"
 #include "viewers/picture_canvas.h"
 #include "viewers/picture_download_window.h"
@@ -146,16 +149,28 @@ const std::string& PictureFile(const char* name) {
     return std::strcmp(name, "gif") == 0 ? gif : bmp;
 }
 
-// The viewer of files shows the file: its decoder runs in the window's idle time, 1024
-// bytes an idle call, the window painted as it goes.
+// The program's main window, made once: the viewers open over it and its idle processing
+// reaches them, as in the running program.
+TFrameWindow& MainWindow() {
+    static TFrameWindow* frame = [] {
+        TApplication& app = BenchApp();
+        auto* f = new TFrameWindow(nullptr, "bench");
+        f->Create();
+        app.SetMainWindow(f);
+        return f;
+    }();
+    return *frame;
+}
+
+// The viewer of files shows the file: its decoder runs in the application's idle
+// processing, 1024 bytes an idle call, the window painted as the loop runs.
 void ViewFile(benchmark::State& state, const std::string& path) {
-    TApplication& app = BenchApp();
+    TFrameWindow& main = MainWindow();
     for (auto _ : state) {
-        TPictureDownloadWindow* viewer = OpenPictureViewer(nullptr, path);
-        for (long n = 0; viewer->IdleAction(n); ++n)
-            if (n % 64 == 0)
-                app.PumpWaitingMessages();
-        app.PumpWaitingMessages();
+        TPictureDownloadWindow* viewer = OpenPictureViewer(&main, path);
+        while (viewer->Client().Reading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (viewer->Client().Canvas().Width() != kWidth)
             state.SkipWithError("the picture was not shown");
         benchmark::DoNotOptimize(viewer->Client().Canvas().Pixel(kWidth - 1, kHeight - 1));

@@ -219,39 +219,46 @@ TLargeFileIndex::TAnchor TLargeFileIndex::ScanForward(TAnchor from, int64_t n, i
     return at;
 }
 
-int64_t TLargeFileIndex::PreviousLineEnd(int64_t p) {
-    while (p >= 0) {
+int64_t TLargeFileIndex::PreviousLineEnd(int64_t p, int64_t limit, bool& limited) {
+    limited = false;
+    const int64_t stop = limit < 0 ? -1 : std::max<int64_t>(p - limit, -1);
+    while (p > stop) {
         const TSlot& s = LoadBlock(p / kBlockSize);
         const int index = int(p % kBlockSize);
         if (index >= s.valid)
             return p; // a short read: taken as a line end
-        // Block-wide backward search for the last CR or LF at or before p.
-        const uint8_t* base = s.data.data();
-        const void* lf = memrchr(base, '\n', size_t(index) + 1);
-        const void* cr = memrchr(base, '\r', size_t(index) + 1);
+        // Block-wide backward search for the last CR or LF at or before p, not below stop.
+        const int low = int(std::max<int64_t>(p - index, stop + 1) - (p - index));
+        const uint8_t* base = s.data.data() + low;
+        const size_t n = size_t(index - low) + 1;
+        const void* lf = memrchr(base, '\n', n);
+        const void* cr = memrchr(base, '\r', n);
         const uint8_t* hit =
             std::max(static_cast<const uint8_t*>(lf), static_cast<const uint8_t*>(cr));
         if (hit)
-            return p - index + (hit - base);
-        p -= index + 1;
+            return p - index + low + (hit - base);
+        p -= index - low + 1;
     }
+    limited = p >= 0;
     return -1;
+}
+
+int64_t TLargeFileIndex::BeforeLineEnd(int64_t offset) {
+    int64_t p = offset - 1;
+    if (ByteAt(p) == '\n') {
+        --p;
+        if (p >= 0 && ByteAt(p) == '\r')
+            --p;
+    } else if (ByteAt(p) == '\r') {
+        --p;
+    }
+    return p;
 }
 
 TLargeFileIndex::TAnchor TLargeFileIndex::ScanBackward(TAnchor from, int64_t n) {
     TAnchor at = from;
-    while (at.line > n && at.offset > 0) {
-        int64_t p = at.offset - 1;
-        if (ByteAt(p) == '\n') {
-            --p;
-            if (p >= 0 && ByteAt(p) == '\r')
-                --p;
-        } else if (ByteAt(p) == '\r') {
-            --p;
-        }
-        p = PreviousLineEnd(p);
-        at = {p + 1, at.line - 1};
-    }
+    while (at.line > n && at.offset > 0)
+        at = {PreviousLineEnd(BeforeLineEnd(at.offset)) + 1, at.line - 1};
     if (at.offset == 0)
         at.line = 1;
     return at;
@@ -473,6 +480,7 @@ void TLargeFileIndex::BeginTextSearch(const std::string& text, uint8_t flags, TT
     textFlags_ = flags;
     textToEnd_ = false;
     textScan_ = -1;
+    textStepBack_ = false;
     const bool backward = flags & kFindBackward;
     if (flags & kFindEntire)
         from = backward ? TTextPos{kUnknownCount, 0x7FFF} : TTextPos{1, 1};
@@ -508,6 +516,21 @@ bool TLargeFileIndex::StepTextSearch(int64_t maxBytes) {
     }
     const bool backward = textSearch_.Backward();
     while (!textSearch_.Done() && budget > 0) {
+        if (textStepBack_) {
+            // Back to the start of the line before, as far as the budget reaches.
+            bool limited = false;
+            const int64_t end = PreviousLineEnd(textBack_, budget, limited);
+            if (limited) {
+                textBack_ -= budget;
+                return false;
+            }
+            budget -= textBack_ - end;
+            textAt_ = {end + 1, textAt_.line - 1};
+            if (textAt_.offset == 0)
+                textAt_.line = 1;
+            textStepBack_ = false;
+            continue;
+        }
         if (textScan_ < 0) {
             // The line at textAt_ is looked at whole (its first kLineMax characters).
             ServeText(textAt_.offset);
@@ -520,9 +543,12 @@ bool TLargeFileIndex::StepTextSearch(int64_t maxBytes) {
                 textScan_ = -1;
                 if (textSearch_.Done())
                     break;
-                const TAnchor before = textAt_;
-                textAt_ = ScanBackward(textAt_, textAt_.line - 1);
-                budget -= before.offset - textAt_.offset;
+                if (textAt_.offset == 0) {
+                    textAt_ = ScanBackward(textAt_, textAt_.line - 1);
+                    continue;
+                }
+                textBack_ = BeforeLineEnd(textAt_.offset);
+                textStepBack_ = true;
                 continue;
             }
         }

@@ -97,8 +97,15 @@ private:
     // count when the end came first.
     TAnchor ScanForward(TAnchor from, int64_t n, int64_t maxBytes, bool& hitEnd);
     TAnchor ScanBackward(TAnchor from, int64_t n);
-    // The last CR or LF at or before p, or -1.
-    int64_t PreviousLineEnd(int64_t p);
+    // The last CR or LF at or before p, or -1; with a limit, looking at no more than that
+    // many bytes (limited then tells that it stopped short, returning -1).
+    int64_t PreviousLineEnd(int64_t p, int64_t limit, bool& limited);
+    int64_t PreviousLineEnd(int64_t p) {
+        bool limited = false;
+        return PreviousLineEnd(p, -1, limited);
+    }
+    // The byte before the line end that ends the line before the one at offset.
+    int64_t BeforeLineEnd(int64_t offset);
     // Offset just past the line end at or after offset, or -1 at the end of the file.
     int64_t NextLineStart(int64_t offset, int64_t limit, bool& limited);
     void ServeText(int64_t start);
@@ -127,11 +134,14 @@ private:
     TMatch match_;
 
     // Text search state: the line being looked at and, forward, how far the search for its
-    // end has read (-1 before it is looked at).
+    // end has read (-1 before it is looked at); backward, while stepping back to the line
+    // before it, where the search for that line's start goes on.
     TLineSearch textSearch_;
     std::string textText_;
     uint8_t textFlags_ = 0;
     bool textFound_ = false, textToEnd_ = false;
     TAnchor textAt_;
     int64_t textScan_ = -1;
+    bool textStepBack_ = false;
+    int64_t textBack_ = -1;
 };

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "viewers/picture_decoder.h"
@@ -28,8 +29,20 @@ public:
     int Height() const { return height_; }
     bool Empty() const { return width_ == 0; }
     int PaletteCount() const { return colors_; }
-    TRgbPixel Pixel(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
-    const TRgbPixel* Data() const { return pixels_.data(); }
+    TRgbPixel Pixel(int x, int y) const {
+        SettleRows(y, y + 1);
+        return pixels_[size_t(y) * size_t(width_) + size_t(x)];
+    }
+    // The whole picture, rows of Width() pixels.
+    const TRgbPixel* Data() const {
+        SettleRows(0, height_);
+        return pixels_.get();
+    }
+    // The same, where only rows top to bottom - 1 are read.
+    const TRgbPixel* DataForRows(int top, int bottom) const {
+        SettleRows(top, bottom);
+        return pixels_.get();
+    }
     // The source part made smaller, each pixel the AND of the pixels it stands for, so that
     // thin dark lines on a light ground stay (the way two-colour pictures are shrunk).
     std::vector<TRgbPixel> ShrinkKeepingDark(int left, int top, int width, int height, int toWidth,
@@ -37,6 +50,10 @@ public:
 
 private:
     TRgbPixel Color(int index) const;
+    // Rows no pixel was written to are filled when first read: a picture that writes every
+    // row (most do) is never filled at all.
+    void SettleRows(int top, int bottom) const;
+    void SettleRow(int y) const;
 
     int width_ = 0, height_ = 0;
     int background_ = 0;
@@ -44,5 +61,9 @@ private:
     // Every index has a colour: those past the palette's count are black.
     std::array<TRgbPixel, 256> palette_{};
     int colors_ = 0;
-    std::vector<TRgbPixel> pixels_;
+    std::unique_ptr<TRgbPixel[]> pixels_;
+    // Per row: 1 while it holds no pixels yet and reads as fill_, black or the background.
+    mutable std::vector<uint8_t> unfilled_;
+    mutable int unfilledCount_ = 0;
+    TRgbPixel fill_ = 0;
 };

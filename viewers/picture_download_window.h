@@ -40,6 +40,8 @@ public:
     // A block of the picture being received; false once the decoder refused it.
     bool Feed(const uint8_t* data, size_t count);
     void CloseFile();
+    // Whether a file is still being read into the picture.
+    bool Reading() const { return file_ != nullptr; }
     void ForgetDownload();
 
     std::string GetFileName() override;

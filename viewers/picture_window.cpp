@@ -219,7 +219,7 @@ void TPictureWindow::Paint(TDC& dc, bool erase, TRect& rect) {
             dc.DrawPixels(dest, small.data(), dest.Width(), dest.Height(),
                           {0, 0, dest.Width(), dest.Height()});
         } else {
-            dc.DrawPixels(dest, canvas_.Data(), w, h,
+            dc.DrawPixels(dest, canvas_.DataForRows(position_.y, position_.y + sh), w, h,
                           {position_.x, position_.y, position_.x + sw, position_.y + sh});
         }
     } else if (puzzleShown_) {
@@ -236,7 +236,7 @@ void TPictureWindow::Paint(TDC& dc, bool erase, TRect& rect) {
             }
     } else {
         const int sw = std::min(w - position_.x, view.cx), sh = std::min(h - position_.y, view.cy);
-        dc.DrawPixels({0, 0, sw, sh}, canvas_.Data(), w, h,
+        dc.DrawPixels({0, 0, sw, sh}, canvas_.DataForRows(position_.y, position_.y + sh), w, h,
                       {position_.x, position_.y, position_.x + sw, position_.y + sh});
     }
     if (selectionShown_) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -117,19 +118,11 @@ TApplication::TApplication(const char* name, int argc, char** argv)
     host_->idleTimer->setSingleShot(true);
     host_->idleTimer->setInterval(0);
     host_->filter->idleTimer = host_->idleTimer;
-    QObject::connect(host_->idleTimer, &QTimer::timeout, [this] {
-        THost* h = host_;
-        if (IdleAction(h->idleCount++)) {
-            h->idleTimer->start();
-        } else {
-            h->idling = false;
-            h->eventsSinceIdle = false;
-        }
-    });
+    QObject::connect(host_->idleTimer, &QTimer::timeout, [this] { RunIdleTurns(); });
     // When the loop is about to wait and something happened since the last idle turn,
-    // idle processing starts again from count 0. The first turn runs at once, so that a
-    // timer tick costs one trip through the loop, not two; further turns are timer-driven
-    // so that events keep their place between them.
+    // idle processing starts again from count 0. The first turns run at once, so that a
+    // timer tick costs one trip through the loop, not two; once a wake's time is used up,
+    // the next turns wait for a zero-time timer so that events keep their place.
     host_->blockConnection = QObject::connect(QAbstractEventDispatcher::instance(),
                                               &QAbstractEventDispatcher::aboutToBlock, [this] {
                                                   THost* h = host_;
@@ -137,12 +130,7 @@ TApplication::TApplication(const char* name, int argc, char** argv)
                                                       return;
                                                   h->idling = true;
                                                   h->idleCount = 0;
-                                                  if (IdleAction(h->idleCount++)) {
-                                                      h->idleTimer->start();
-                                                  } else {
-                                                      h->idling = false;
-                                                      h->eventsSinceIdle = false;
-                                                  }
+                                                  RunIdleTurns();
                                               });
 }
 
@@ -189,6 +177,23 @@ void TApplication::InitInstance() {
 
 bool TApplication::IdleAction(long idleCount) {
     return mainWindow_ && mainWindow_->IsCreated() ? mainWindow_->IdleAction(idleCount) : false;
+}
+
+void TApplication::RunIdleTurns() {
+    THost* h = host_;
+    // Turns follow each other without a trip through the loop while the idle action asks
+    // for more, as long as the queue would wait: the host's real clock bounds them, since
+    // a test's clock may stand still.
+    QElapsedTimer wake;
+    wake.start();
+    while (IdleAction(h->idleCount++)) {
+        if (quitRequested_ || wake.nsecsElapsed() >= kIdleWakeNanoseconds) {
+            h->idleTimer->start();
+            return;
+        }
+    }
+    h->idling = false;
+    h->eventsSinceIdle = false;
 }
 
 bool TApplication::ProcessAppMsg(TMsg&) {

@@ -1,6 +1,7 @@
 // TApplication: owns the host application, runs the start-up stages and the message loop
 // with idle processing, and offers the nested loops and the message-filter hook.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/response_table.h"
@@ -61,6 +62,10 @@ private:
     friend void PostQuitMessage(int);
     friend class TAppFilter;
     void Quit(int code);
+    // Idle turns back to back within one wake of the loop, for at most this long (so that
+    // input and timers wait no longer), then again on the loop's next trip.
+    static constexpr int64_t kIdleWakeNanoseconds = 2'000'000;
+    void RunIdleTurns();
 
     std::string name_;
     int argc_ = 0;

@@ -567,6 +567,29 @@ TEST_F(Decoders, ZeroSizeImageIsDroppedAndPixelsPastTheLastRow) {
     EXPECT_EQ(out.canvas.Pixel(3, 1), 0xFF0000u);
 }
 
+// Rows are filled with the background as they are first read or partly written; a row
+// written whole is as written, read through the whole picture or row by row.
+TEST(PictureCanvas, RowsNotWrittenReadAsTheBackground) {
+    TPictureCanvas c;
+    ASSERT_TRUE(c.Begin(9, 4, 1));
+    const TPaletteEntry palette[2] = {{1, 2, 3, 0}, {200, 100, 50, 0}};
+    c.SetPalette(palette, 2);
+    const uint8_t row[9] = {0, 0, 0, 0, 0, 0, 0, 0, 1};
+    c.WriteRow(0, 3, 9, row); // whole
+    c.WriteRow(2, 1, 3, row); // part
+    const TRgbPixel bg = 0xC86432, ink = 0x010203;
+    const std::vector<TRgbPixel> want = {bg,  bg,  bg, bg,  bg,  bg,  bg,  bg,  bg,  bg,  bg,  ink,
+                                         ink, ink, bg, bg,  bg,  bg,  bg,  bg,  bg,  bg,  bg,  bg,
+                                         bg,  bg,  bg, ink, ink, ink, ink, ink, ink, ink, ink, bg};
+    EXPECT_EQ(std::vector<TRgbPixel>(c.DataForRows(3, 4) + 27, c.DataForRows(3, 4) + 36),
+              std::vector<TRgbPixel>(want.begin() + 27, want.end()));
+    EXPECT_EQ(std::vector<TRgbPixel>(c.Data(), c.Data() + 36), want);
+    c.WriteRow(0, 2, 9, row); // over a row already filled
+    EXPECT_EQ(c.Pixel(0, 2), ink);
+    EXPECT_EQ(c.Pixel(8, 2), bg);
+    EXPECT_EQ(c.Pixel(0, 0), bg);
+}
+
 // Indices past the palette draw black; the background fill waits for the palette that
 // follows BeginImage; rows keep the colours they were drawn with.
 TEST(PictureCanvas, RowsTakeThePaletteInForce) {

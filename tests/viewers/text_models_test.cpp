@@ -438,6 +438,29 @@ TEST(LargeFileIndex, TextSearchRunsInSlicesInEitherDirection) {
     EXPECT_LE(slices, 12);
     EXPECT_TRUE(f.TextFound());
     EXPECT_EQ(f.TextSearch().MatchStart(), (TTextPos{2, 4}));
+    // Backward, stepping back over a long line takes several slices too.
+    const std::string back = dir.Path() + "/back.txt";
+    WriteBytes(back, "ab delta\n" + std::string(10000, 'y') + "\nlast\n");
+    ASSERT_EQ(f.Open(back), 0);
+    f.BeginTextSearch("delta", kFindBackward, {3, 0x7FFF});
+    slices = 1;
+    while (!f.StepTextSearch(1000))
+        ++slices;
+    EXPECT_GE(slices, 10);
+    EXPECT_LE(slices, 13);
+    EXPECT_TRUE(f.TextFound());
+    EXPECT_EQ(f.TextSearch().MatchStart(), (TTextPos{1, 4}));
+    // Empty lines at the start of the file, CR LF and LF, a byte a slice.
+    WriteBytes(back, "\r\n\nab\n");
+    for (const char* text : {"ab", "q"}) {
+        ASSERT_EQ(f.Open(back), 0);
+        f.BeginTextSearch(text, kFindBackward, {3, 0x7FFF});
+        slices = 1;
+        while (!f.StepTextSearch(1) && slices < 100)
+            ++slices;
+        EXPECT_LT(slices, 100);
+        EXPECT_EQ(f.TextFound(), text[0] == 'a');
+    }
     // Backward from the end of a file not yet counted: counted in slices first, then
     // searched from its last line.
     ASSERT_EQ(f.Open(path), 0);

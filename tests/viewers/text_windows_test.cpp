@@ -134,6 +134,43 @@ TEST_F(TextWindows, ViewerFindsForwardAndBackAndSaysWhatItDidNotFind) {
     EXPECT_EQ(GetWindowText(v->FindDialog()->GetDlgItem(107)), "Beta");
 }
 
+// Escape is the find dialogs' Cancel and does what their Close does: the viewer's keeps
+// only what Find Next confirmed, the editor's keeps what it shows.
+TEST_F(TextWindows, FindDialogsCancelDoesWhatCloseDoes) {
+    TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("c.txt", "alpha\ndelta\n"), true));
+    ASSERT_NE(v, nullptr);
+    v->SendMessage(WM_COMMAND, 301, 0);
+    Settle();
+    TViewFindDialog* find = v->FindDialog();
+    ASSERT_NE(find, nullptr);
+    Type(*find, 107, "delta");
+    ClickButton(find->GetHandle(), IDOK);
+    Finish(*v);
+    Type(*find, 107, "alpha");
+    PressVirtualKey(*find, VK_ESCAPE);
+    Settle();
+    EXPECT_EQ(find->GetHandle(), nullptr);
+    EXPECT_STREQ(v->FindSettings().text, "delta");
+    v->SendMessage(WM_COMMAND, 301, 0);
+    Settle();
+    ASSERT_NE(v->FindDialog()->GetHandle(), nullptr);
+    EXPECT_EQ(GetWindowText(v->FindDialog()->GetDlgItem(107)), "delta");
+
+    TMyTextFileEditor* e = Keep(OpenEditor(nullptr, Write("d.txt", "cat dog\n"), true));
+    ASSERT_NE(e, nullptr);
+    e->SendMessage(WM_COMMAND, 301, 0);
+    Settle();
+    TEditFindDialog* d = e->FindDialog();
+    ASSERT_NE(d, nullptr);
+    Type(*d, 100, "dog");
+    ClickButton(d->GetHandle(), 110);
+    Type(*d, 100, "cat");
+    PressVirtualKey(*d, VK_ESCAPE);
+    Settle();
+    EXPECT_EQ(d->GetHandle(), nullptr);
+    EXPECT_STREQ(e->FindSettings().text, "cat");
+}
+
 TEST_F(TextWindows, ViewerSearchRunsInIdleSlicesThatAKeyStops) {
     std::string text;
     for (int i = 1; i <= 200000; ++i)

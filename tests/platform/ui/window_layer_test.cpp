@@ -2,6 +2,8 @@
 // command enabling and routing, decorated layout, dialogs from templates and gadgets.
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -263,6 +265,69 @@ TEST(Idle, IdleActionGetsGrowingCountsWhileItHasWork) {
     ASSERT_TRUE(frame.Create());
     app.RunIdle();
     EXPECT_EQ(child->counts, (std::vector<long>{0, 1, 2}));
+    app.SetMainWindow(nullptr);
+    frame.Destroy();
+}
+
+// An idle action that keeps asking for more, each turn taking a little real time as a
+// decoder's block does: a timer and an event it posts still run between its turns.
+class TBusyIdleWin : public TWindow {
+public:
+    explicit TBusyIdleWin(TWindow* parent) : TWindow(parent) { running.start(); }
+    QObject receiver;
+    QEventLoop* loop = nullptr;
+    QElapsedTimer running;
+    int turns = 0, turnsAtTimer = -1, turnsAtPosted = -1, after = 0;
+    std::vector<long> counts;
+    bool IdleAction(long n) override {
+        counts.push_back(n);
+        QElapsedTimer t;
+        t.start();
+        while (t.nsecsElapsed() < 100'000) {
+        }
+        if (++turns == 2)
+            QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        const bool more =
+            turnsAtTimer >= 0 && turnsAtPosted >= 0 ? ++after < 3 : running.elapsed() < 3000;
+        if (!more)
+            loop->quit();
+        return more;
+    }
+};
+
+class TPostedEventSpy : public QObject {
+public:
+    explicit TPostedEventSpy(TBusyIdleWin* w) : w_(w) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == &w_->receiver && e->type() == QEvent::User)
+            w_->turnsAtPosted = w_->turns;
+        return false;
+    }
+    TBusyIdleWin* w_;
+};
+
+TEST(Idle, TimersAndPostedEventsRunBetweenTurnsOfABusyIdleAction) {
+    TFrameWindow frame(nullptr, "idle");
+    auto* child = new TBusyIdleWin(&frame);
+    TApplication app("idle");
+    app.SetMainWindow(&frame);
+    ASSERT_TRUE(frame.Create());
+    TPostedEventSpy spy(child);
+    child->receiver.installEventFilter(&spy);
+    QEventLoop loop;
+    child->loop = &loop;
+    QTimer::singleShot(20, [child] { child->turnsAtTimer = child->turns; });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // a watchdog
+    loop.exec();
+    // Both came while the action still asked for more, and it went on after them.
+    ASSERT_GE(child->turnsAtTimer, 1);
+    ASSERT_GE(child->turnsAtPosted, 2);
+    EXPECT_LT(child->turnsAtTimer, child->turns - 2);
+    EXPECT_LT(child->turnsAtPosted, child->turns - 2);
+    EXPECT_LT(child->running.elapsed(), 3000);
+    // One run of idle processing: the count grew from 0 without a new start.
+    for (size_t i = 0; i < child->counts.size(); ++i)
+        EXPECT_EQ(child->counts[i], long(i));
     app.SetMainWindow(nullptr);
     frame.Destroy();
 }
