@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include <fcntl.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +36,7 @@ struct TSpawnAttr {
 };
 
 int Spawn(const std::vector<std::string>& args, const std::string& folder, int inputFd, short flags,
-          pid_t& pid) {
+          pid_t& pid, bool quiet = false) {
     if (args.empty() || args[0].empty())
         return ENOENT;
     std::vector<std::vector<char>> storage;
@@ -52,6 +54,10 @@ int Spawn(const std::vector<std::string>& args, const std::string& folder, int i
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     if (inputFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     TSpawnAttr attr(flags);
     int rc = posix_spawnp(&pid, argv[0], &actions, &attr.attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -79,6 +85,17 @@ int StartWithInput(const std::vector<std::string>& argv, int fd, int& pid) {
     int rc = Spawn(argv, {}, fd, 0, p);
     pid = rc == 0 ? int(p) : 0;
     return rc;
+}
+
+int RunQuietly(const std::vector<std::string>& argv) {
+    pid_t pid = 0;
+    if (Spawn(argv, {}, -1, 0, pid, true))
+        return -1;
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    return r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace hostproc

@@ -14,4 +14,8 @@ int StartProgram(const std::vector<std::string>& argv, const std::string& folder
 // number, the process id in pid.
 int StartWithInput(const std::vector<std::string>& argv, int fd, int& pid);
 
+// Runs argv[0] with its output thrown away and waits for it: its exit status, or -1 when it
+// could not be started or did not exit by itself.
+int RunQuietly(const std::vector<std::string>& argv);
+
 } // namespace hostproc

@@ -120,7 +120,33 @@ bool StartDetachedProgram(const char* program) {
     return SpawnDetached({name}, "");
 }
 
+namespace {
+
+// The program a command line starts, as far as it can be told without the shell: its first
+// word, unless that word is shell syntax of its own (an assignment, quotes, a group, a
+// redirection), whose program only the shell knows; "" then.
+std::string ProgramOfCommand(const std::string& command) {
+    const size_t start = command.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return {};
+    const size_t end = command.find_first_of(" \t", start);
+    std::string word = command.substr(start, end == std::string::npos ? end : end - start);
+    if (word.find_first_of("=\'\"`$(){};&|<>*?[~\\#!") != std::string::npos)
+        return {};
+    return word;
+}
+
+} // namespace
+
 bool StartShellCommand(const std::string& command, const std::string& folder) {
+    // A program that does not exist does not start, as the window system's start of a
+    // program fails for it; the shell would start and say so only on its own output.
+    const std::string program = ProgramOfCommand(command);
+    if (!program.empty() &&
+        hostproc::RunQuietly({"/bin/sh", "-c", "command -v -- \"$1\"", "sh", program}) != 0) {
+        errno = ENOENT;
+        return false;
+    }
     // Running the command line is the job here: it goes to the shell as it stands.
     return SpawnDetached({"/bin/sh", "-c", command}, folder);
 }

@@ -474,6 +474,39 @@ TEST_F(SessionTest, ShellRunsOnlyForScriptsTheUserStarted) {
     EXPECT_TRUE(hostfs::FileExists("made"));
 }
 
+// SHELL of a program that does not exist is error 10; a command line that opens with the
+// shell's own syntax goes to the shell as it stands.
+TEST_F(SessionTest, ShellOfAMissingProgramIsErrorTen) {
+    TScriptSession scripts(*session_);
+    gScripts = &scripts;
+    const struct {
+        const char* command;
+        const char* made; // the file the script's end makes
+    } cases[] = {
+        {"zv-no-such-program x", "caught"},
+        {"VAR=1 touch assigned", "assigned"},
+        {"echo ok > echoed", "echoed"},
+        {"touch plain", "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        CompileInto(dir_,
+                    std::string("SHELL \"") + c.command +
+                        "\"\nEND\nCATCH 10\nOPEN \"caught\" FOR OUTPUT AS #1\nCLOSE #1\n",
+                    dir_.File("shell.scc"));
+        ASSERT_TRUE(scripts.Start(dir_.File("shell.scc"), true));
+        Run(1000, ScriptDone);
+        EXPECT_TRUE(session_->TakeNotices().empty());
+        for (int i = 0; i < 300 && !hostfs::FileExists(c.made); ++i)
+            Run(10);
+        EXPECT_TRUE(hostfs::FileExists(c.made));
+        if (std::string(c.made) != "caught") {
+            EXPECT_FALSE(hostfs::FileExists("caught"));
+        }
+        std::remove("caught");
+    }
+}
+
 // The screen and line built-ins on the session's emulation; with HOSTECHO on the received
 // bytes are the script's alone.
 TEST_F(SessionTest, ScriptBuiltinsReachTheScreenAndTheLine) {
