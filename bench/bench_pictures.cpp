@@ -1,8 +1,8 @@
 // A large GIF received through the picture viewer's feed, as a transfer hands it over:
 // 1024 x 768 pixels of 256 colours in blocks of 1024 bytes, each block decoded and drawn
 // into the viewer's picture, the window repainted as the loop runs. Also the decoder alone
-// on the same bytes, for the share the window takes. Then the viewer of files opening a
-// GIF and an 8-bit BMP of that size in its idle time, in the same run as the references
+// on the same bytes, for the share the window takes (the BMP decoder too). Then the viewer of files
+// opening a GIF and an 8-bit BMP of that size in its idle time, in the same run as the references
 // reading the same files: giflib's DGifSlurp and Qt's BMP reader.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -19,6 +19,7 @@
 
 #include "bench/bench_app.h"
 #include "platform/ui/frame_window.h"
+#include "viewers/bmp_decoder.h"
 #include "viewers/gif_decoder.h"
 #include "viewers/picture_canvas.h"
 #include "viewers/picture_download_window.h"
@@ -82,18 +83,20 @@ void BM_DownloadWindowFeed(benchmark::State& state) {
 }
 BENCHMARK(BM_DownloadWindowFeed)->Unit(benchmark::kMillisecond);
 
+// A decoder's output into the viewer's picture, without the window.
+struct TCanvasSink : TDecoderOutput {
+    TPictureCanvas canvas;
+    bool BeginImage(int16_t w, int16_t h, int16_t b) override { return canvas.Begin(w, h, b); }
+    void SetPalette(const TPaletteEntry* e, int16_t n) override { canvas.SetPalette(e, n); }
+    void WriteRow(int16_t x, int16_t y, int16_t n, const uint8_t* p) override {
+        canvas.WriteRow(x, y, n, p);
+    }
+};
+
 void BM_GifDecoderAlone(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = LargeGif();
-    struct TSink : TDecoderOutput {
-        TPictureCanvas canvas;
-        bool BeginImage(int16_t w, int16_t h, int16_t b) override { return canvas.Begin(w, h, b); }
-        void SetPalette(const TPaletteEntry* e, int16_t n) override { canvas.SetPalette(e, n); }
-        void WriteRow(int16_t x, int16_t y, int16_t n, const uint8_t* p) override {
-            canvas.WriteRow(x, y, n, p);
-        }
-    };
     for (auto _ : state) {
-        TSink sink;
+        TCanvasSink sink;
         TGifDecoder d(sink);
         for (size_t at = 0; at < bytes.size(); at += 1024)
             d.Write(bytes.data() + at, std::min<size_t>(1024, bytes.size() - at));
@@ -206,6 +209,27 @@ void BM_ViewerOpensBmp(benchmark::State& state) {
     ViewFile(state, PictureFile("bmp"));
 }
 BENCHMARK(BM_ViewerOpensBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The BMP decoder alone on the file's bytes, read from the file as Qt's reader reads it, fed
+// as the viewer feeds it: the share of the window and the idle turns in the viewer's time.
+void BM_BmpDecoderAlone(benchmark::State& state) {
+    const std::string& path = PictureFile("bmp");
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::vector<uint8_t> bytes(size_t(in.tellg()));
+        in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+        TCanvasSink sink;
+        TBmpDecoder d(sink);
+        for (size_t at = 0; at < bytes.size(); at += 1024)
+            d.Write(bytes.data() + at, std::min<size_t>(1024, bytes.size() - at));
+        if (!d.Complete())
+            state.SkipWithError("the decoder did not finish the file");
+        benchmark::DoNotOptimize(sink.canvas.Pixel(kWidth - 1, kHeight - 1));
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(state.iterations()) * kWidth * kHeight,
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BmpDecoderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReferenceQtBmpReader(benchmark::State& state) {
     BenchApp();
