@@ -1,7 +1,7 @@
 // Modified Huffman coding of whole fine pages (2112 lines of 1728 pixels), a page of text and
 // a dithered photograph, in our line coder and in libtiff's Group 3 one-dimensional codec in
-// memory, in the same run: each way, the page's lines in and the page's lines out. Also a
-// full A4 page decoded line by line from its EOLs, as the viewer does, and coded.
+// memory, in the same run: each way, the page's lines in and the page's lines out (ours
+// decodes line by line from the EOLs, as the viewer does). Also a page of random rows.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -162,11 +162,12 @@ void LibtiffEncode(TMemoryTiff& m, const TPage& page) {
     TIFFClose(tif);
 }
 
+// 0 text, 1 photograph, 2 random rows on an A4 page.
 const TPage& PageOf(int which) {
-    return which == 0 ? TextPage() : PhotoPage();
+    return which == 0 ? TextPage() : which == 1 ? PhotoPage() : Page();
 }
 const char* NameOf(int which) {
-    return which == 0 ? "text" : "photo";
+    return which == 0 ? "text" : which == 1 ? "photo" : "random A4";
 }
 
 void BM_OursEncodesFinePage(benchmark::State& state) {
@@ -178,7 +179,7 @@ void BM_OursEncodesFinePage(benchmark::State& state) {
             benchmark::DoNotOptimize(fax::EncodeT4Line(row.data(), line));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(page.rows.size()));
 }
-BENCHMARK(BM_OursEncodesFinePage)->Arg(0)->Arg(1);
+BENCHMARK(BM_OursEncodesFinePage)->DenseRange(0, 2);
 
 void BM_LibtiffEncodesFinePage(benchmark::State& state) {
     const TPage& page = PageOf(int(state.range(0)));
@@ -191,7 +192,7 @@ void BM_LibtiffEncodesFinePage(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(page.rows.size()));
 }
-BENCHMARK(BM_LibtiffEncodesFinePage)->Arg(0)->Arg(1);
+BENCHMARK(BM_LibtiffEncodesFinePage)->DenseRange(0, 2);
 
 void BM_OursDecodesFinePage(benchmark::State& state) {
     const TPage& page = PageOf(int(state.range(0)));
@@ -208,7 +209,7 @@ void BM_OursDecodesFinePage(benchmark::State& state) {
         state.SkipWithError("the page's lines were not all found");
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(page.rows.size()));
 }
-BENCHMARK(BM_OursDecodesFinePage)->Arg(0)->Arg(1);
+BENCHMARK(BM_OursDecodesFinePage)->DenseRange(0, 2);
 
 void BM_LibtiffDecodesFinePage(benchmark::State& state) {
     const TPage& page = PageOf(int(state.range(0)));
@@ -231,30 +232,6 @@ void BM_LibtiffDecodesFinePage(benchmark::State& state) {
         state.SkipWithError("libtiff's last row differs");
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(page.rows.size()));
 }
-BENCHMARK(BM_LibtiffDecodesFinePage)->Arg(0)->Arg(1);
-
-void BM_DecodeA4Page(benchmark::State& state) {
-    const TPage& page = Page();
-    uint8_t row[fax::kT4RowBytes];
-    std::span<const uint8_t> all(page.coded);
-    for (auto _ : state) {
-        for (size_t bit : page.lineStarts) {
-            fax::DecodeT4Line(all.subspan(bit / 8), int(bit % 8), row);
-            benchmark::DoNotOptimize(row);
-        }
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.coded.size()));
-}
-BENCHMARK(BM_DecodeA4Page);
-
-void BM_EncodeA4Page(benchmark::State& state) {
-    const TPage& page = Page();
-    uint8_t line[fax::kT4LineBufferBytes];
-    for (auto _ : state)
-        for (const faxtest::TRow& row : page.rows)
-            benchmark::DoNotOptimize(fax::EncodeT4Line(row.data(), line));
-    state.SetItemsProcessed(int64_t(state.iterations()) * kA4FineLines);
-}
-BENCHMARK(BM_EncodeA4Page);
+BENCHMARK(BM_LibtiffDecodesFinePage)->DenseRange(0, 2);
 
 } // namespace
