@@ -105,8 +105,13 @@ bool TScriptWindowHost::CallBuiltin(TScriptExecutor& x, int16_t number) {
         const float seconds = x.PopReal();
         const int32_t frequency = x.PopValue();
         const double ms = double(seconds) * 1000.0;
-        if (frequency > 0 && ms >= 1.0)
-            SquareTones().StartTone(uint32_t(frequency), uint32_t(std::min(ms, 60000.0)));
+        if (frequency > 0 && ms >= 1.0) {
+            const auto length = uint32_t(std::min(ms, 60000.0));
+            SquareTones().StartTone(uint32_t(frequency), length);
+            // The script goes on when the tone is over, as a DELAY waits, so that tones in a
+            // row sound one after the other instead of each cutting off the last.
+            x.StartDelay(length);
+        }
         return true;
     }
     case kScrollback:

@@ -265,8 +265,9 @@ TEST_F(ScriptSignals, MouseclickInATextEmulationDoesNothing) {
     EXPECT_EQ(fake_->TakeSent(), "on");
 }
 
-// SOUND asks the tones for the frequency and the seconds in whole milliseconds, without
-// waiting; no frequency or no time asks nothing. PLAY asks for the wave file by its host
+// SOUND asks the tones for the frequency and the seconds in whole milliseconds and goes on
+// when the tone is over, so tones in a row follow each other; no frequency or no time asks
+// nothing. PLAY asks for the wave file by its host
 // name, found ignoring case, and goes on whether or not it plays.
 TEST_F(ScriptSignals, SoundAsksForItsToneAndPlayForItsWaveFile) {
     std::vector<std::pair<uint32_t, uint32_t>> tones;
@@ -285,7 +286,8 @@ TEST_F(ScriptSignals, SoundAsksForItsToneAndPlayForItsWaveFile) {
     const auto start = TClock::now();
     window_->RunScript(dir_.File("Sounds.scr"), nullptr, 1);
     ASSERT_TRUE(Until([&] { return !window_->ScriptRunning(); }));
-    EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(1500)) << "tones do not block";
+    EXPECT_GE(TClock::now() - start, std::chrono::milliseconds(250 + 1500 + 1))
+        << "each tone sounds to its end before the next";
     Until([&] { return false; }, 100);
     EXPECT_EQ(fake_->TakeSent(), "done");
     const std::vector<std::pair<uint32_t, uint32_t>> wantTones = {
