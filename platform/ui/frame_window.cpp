@@ -521,6 +521,14 @@ void TMDIClient::AddChild(TWindow& child, bool closeMinimizes) {
     if (!a || !child.HostWidget())
         return;
     QMdiSubWindow* sub = a->addSubWindow(child.HostWidget());
+    // The frame's own icon on the child's caption, or none: not the toolkit's emblem.
+    QIcon icon = a->window()->windowIcon();
+    if (icon.isNull()) {
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        icon = QIcon(blank);
+    }
+    sub->setWindowIcon(icon);
     auto* watch = new TMdiChildWatch(sub, closeMinimizes);
     sub->installEventFilter(watch);
     sub->show();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QWidget>
 #include <memory>
 #include <string>
 
@@ -218,6 +220,11 @@ TEST(ScriptDebuggerWindow, ChildrenMinimiseAndExitLetsTheScriptFinish) {
     EXPECT_TRUE(client.ChildMinimized(*client.SourcePane()));
     EXPECT_TRUE(client.ChildMinimized(*client.WatchPane()));
     EXPECT_TRUE(client.SourcePane()->IsCreated());
+    // The children's captions carry an icon of ours, never the toolkit's emblem (which it
+    // draws when a window has none).
+    for (TWindow* pane :
+         {static_cast<TWindow*>(client.SourcePane()), static_cast<TWindow*>(client.WatchPane())})
+        EXPECT_FALSE(pane->HostWidget()->parentWidget()->windowIcon().isNull());
     // A minimised child keeps its normal place to be stored.
     EXPECT_GT(client.ChildRect(*client.SourcePane()).Height(), 100);
     s.frame->EvCommand(24310, nullptr, 0); // Exit
