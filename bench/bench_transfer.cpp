@@ -7,7 +7,10 @@
 // the receiving UART hands them on 14 at a time, or after four character times of
 // silence). A run's time goes from the start of both programs to the received file having
 // all its bytes. Counters: ours_Bps, peer_Bps and ratio (ours / theirs; above 1 we are
-// faster).
+// faster); where the time goes on the data's direction of the line: *_idle_ms, how long the
+// line stood idle between the sender's bytes, and *_turn_us, the sender's mean time from
+// the receiver's last bytes reaching it to its next bytes, over the waits the line stood
+// idle for.
 // CIS B+ runs against the host simulator of the tests on the paced line, the host starting
 // it as a service would; its ratio is ours against the line rate.
 #include <benchmark/benchmark.h>
@@ -56,21 +59,23 @@ const TKind kYmodem = {"sb", "rb", kProtoYmodem, true};
 const TKind kZmodem = {"sz", "rz", kProtoZmodem, true};
 const TKind kKermit = {"kermit", "kermit", kProtoKermit, true, true};
 // What both ends of a Kermit transfer use. Every control character is prefixed on both sides,
-// as our sender does, so that the two runs put the same bytes on the line.
+// as our sender does, so that the two runs put the same bytes on the line. The sender starts at
+// once, as ours does, not after the second it leaves by default for going back to a terminal.
 constexpr int kKermitLength = 1024, kKermitWindow = 8;
 
 std::vector<std::string> KermitArgs(const std::string& action) {
-    return {"kermit",
-            "-Y",
-            "-q",
-            "-B",
-            "-C",
-            "set file type binary, set file names literal, set file collision overwrite, "
-            "set streaming off, set prefixing all, "
-            "set reliable off, set window-size " +
-                std::to_string(kKermitWindow) + ", set block-check 3, set receive packet-length " +
-                std::to_string(kKermitLength) + ", set send packet-length " +
-                std::to_string(kKermitLength) + ", " + action + ", exit"};
+    return {
+        "kermit",
+        "-Y",
+        "-q",
+        "-B",
+        "-C",
+        "set delay 0, set file type binary, set file names literal, set file collision overwrite, "
+        "set streaming off, set prefixing all, "
+        "set reliable off, set window-size " +
+            std::to_string(kKermitWindow) + ", set block-check 3, set receive packet-length " +
+            std::to_string(kKermitLength) + ", set send packet-length " +
+            std::to_string(kKermitLength) + ", " + action + ", exit"};
 }
 
 std::string Data(size_t n) {
@@ -81,6 +86,14 @@ std::string Data(size_t n) {
     return s;
 }
 
+// The idle time of one direction of the line, and its source's turnarounds.
+struct TLineFigures {
+    double idle = 0;  // seconds the line stood idle between the source's bytes
+    double turns = 0; // seconds from the reply's delivery to the source's next bytes
+    size_t turnsSeen = 0;
+    double MeanTurnMicros() const { return turnsSeen ? 1e6 * turns / double(turnsSeen) : 0; }
+};
+
 // One direction of the line: what the source wrote, on its way, and the receiving UART.
 struct TWire {
     int from = -1, to = -1;
@@ -89,6 +102,9 @@ struct TWire {
     std::string out;                            // handed on, not yet taken by the far end
     double lineFree = 0;                        // when the line has sent what it holds
     double lastArrival = 0;
+    double lastDelivered = 0; // when the far end was last handed bytes
+    bool started = false;
+    TLineFigures figures;
 };
 
 // Relays two directions between file descriptors in a thread of its own.
@@ -101,17 +117,21 @@ public:
         wires_[1].to = bTo;
         thread_ = std::thread([this] { Loop(); });
     }
-    ~TRelay() {
-        stop_ = true;
+    ~TRelay() { Stop(); }
+    void Stop() {
+        if (stop_.exchange(true))
+            return;
         thread_.join();
     }
+    // Once stopped: direction 0 is from aFrom, 1 from bFrom.
+    const TLineFigures& Figures(int direction) const { return wires_[direction].figures; }
 
 private:
     static double Now() {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     }
-    void Move(TWire& w, double now) {
+    void Move(TWire& w, const TWire& back, double now) {
         const double charTime = bps_ ? 1.0 / bps_ : 0;
         // Take from the source while the line's buffer is not full (a tty holds about 4 KB).
         char buf[4096];
@@ -120,6 +140,14 @@ private:
             ssize_t n = ::read(w.from, buf, std::min(room, sizeof buf));
             if (n <= 0)
                 break;
+            if (w.started && now > w.lineFree) {
+                w.figures.idle += now - w.lineFree;
+                if (back.lastDelivered > w.lineFree) {
+                    w.figures.turns += now - back.lastDelivered;
+                    ++w.figures.turnsSeen;
+                }
+            }
+            w.started = true;
             for (ssize_t i = 0; i < n; ++i) {
                 w.lineFree = std::max(w.lineFree, now) + charTime;
                 w.onLine.emplace_back(w.lineFree, buf[i]);
@@ -149,13 +177,14 @@ private:
             if (n <= 0)
                 break;
             w.out.erase(0, size_t(n));
+            w.lastDelivered = Now();
         }
     }
     void Loop() {
         while (!stop_) {
             const double now = Now();
-            Move(wires_[0], now);
-            Move(wires_[1], now);
+            Move(wires_[0], wires_[1], now);
+            Move(wires_[1], wires_[0], now);
             bool pending = false;
             for (TWire& w : wires_)
                 pending = pending || !w.onLine.empty() || !w.fifo.empty() || !w.out.empty();
@@ -229,8 +258,13 @@ private:
     double seconds_ = -1;
 };
 
-// Seconds for the standard sender to reach the standard receiver through the relay.
-double PeerToPeer(const TKind& k, uint32_t bps) {
+struct TRun {
+    double seconds = -1;
+    TLineFigures data; // the data's direction
+};
+
+// The standard sender reaching the standard receiver through the relay.
+TRun PeerToPeer(const TKind& k, uint32_t bps) {
     TScratchDir dir;
     fs::create_directories(dir.File("a"));
     fs::create_directories(dir.File("b"));
@@ -238,6 +272,7 @@ double PeerToPeer(const TKind& k, uint32_t bps) {
     TPty a, b, bOut;
     auto start = std::chrono::steady_clock::now();
     TWholeFile whole(dir.File("b/f.bin"), start);
+    TRun run;
     TPeerProcess tx(SenderArgs(k), a.slave, dir.File("a"), dir.File("a.log"), -1, k.terminal);
     TPeerProcess rx(ReceiverArgs(k), b.slave, dir.File("b"), dir.File("b.log"),
                     k.terminal ? -1 : bOut.slave, k.terminal);
@@ -248,9 +283,12 @@ double PeerToPeer(const TKind& k, uint32_t bps) {
             ::usleep(500);
         whole.Check();
         rx.Wait(2000);
+        relay.Stop();
+        run.data = relay.Figures(0);
     }
     tx.Wait(2000);
-    return whole.Seconds();
+    run.seconds = whole.Seconds();
+    return run;
 }
 
 // The program's side: the session on COM1, run as the program's loop runs it.
@@ -260,7 +298,7 @@ public:
     int requests = 0;
 };
 
-double Ours(const TKind& k, bool sending, uint32_t bps) {
+TRun Ours(const TKind& k, bool sending, uint32_t bps) {
     TScratchDir dir;
     fs::create_directories(dir.File("peer"));
     fs::create_directories(dir.File("down"));
@@ -282,7 +320,7 @@ double Ours(const TKind& k, bool sending, uint32_t bps) {
     WritePrivateProfileString("Ports", "COM1", ours.path.c_str(), dir.File("zvwin.ini").c_str());
     SelectCurrentDevice(CurrentPort(), Settings().Config.DefaultDevice, false);
     TBenchHost host;
-    double seconds = -1;
+    TRun run;
     {
         TSession session(&host);
         session.PortChanged();
@@ -297,7 +335,7 @@ double Ours(const TKind& k, bool sending, uint32_t bps) {
                                  : StartDownload(k.protocol, k.batch ? dir.File("down")
                                                                      : dir.File("down/f.bin"));
         if (r != kStartRunning)
-            return -1;
+            return run;
         int handled = 0;
         auto nextTick = std::chrono::steady_clock::now();
         while (session.Transfer() &&
@@ -321,29 +359,35 @@ double Ours(const TKind& k, bool sending, uint32_t bps) {
                std::chrono::steady_clock::now() - start < std::chrono::seconds(600))
             ::usleep(500);
         proc.Wait(2000);
-        seconds = session.Transfer() ? -1 : whole.Seconds();
+        relay.Stop();
+        run.data = relay.Figures(sending ? 0 : 1);
+        run.seconds = session.Transfer() ? -1 : whole.Seconds();
     }
     CurrentPort().reset();
     const std::string got = ReadFile(dir.File(sending ? "peer/f.bin" : "down/f.bin"));
     if (got.size() < data.size() || got.compare(0, data.size(), data) != 0)
-        return -1;
-    return seconds;
+        run.seconds = -1;
+    return run;
 }
 
 void Compare(benchmark::State& state, const TKind& k, bool sending, uint32_t bps) {
-    double ours = 0, theirs = 0;
+    TRun ours, theirs;
     for (auto _ : state) {
         theirs = PeerToPeer(k, bps);
         ours = Ours(k, sending, bps);
-        if (ours <= 0 || theirs <= 0) {
+        if (ours.seconds <= 0 || theirs.seconds <= 0) {
             state.SkipWithError("a transfer did not complete");
             return;
         }
-        state.SetIterationTime(ours);
+        state.SetIterationTime(ours.seconds);
     }
-    state.counters["ours_Bps"] = double(kFileSize) / ours;
-    state.counters["peer_Bps"] = double(kFileSize) / theirs;
-    state.counters["ratio"] = theirs / ours;
+    state.counters["ours_Bps"] = double(kFileSize) / ours.seconds;
+    state.counters["peer_Bps"] = double(kFileSize) / theirs.seconds;
+    state.counters["ratio"] = theirs.seconds / ours.seconds;
+    state.counters["ours_idle_ms"] = 1e3 * ours.data.idle;
+    state.counters["peer_idle_ms"] = 1e3 * theirs.data.idle;
+    state.counters["ours_turn_us"] = ours.data.MeanTurnMicros();
+    state.counters["peer_turn_us"] = theirs.data.MeanTurnMicros();
 }
 
 bool ConfirmAny(TAbstractProtocol&, std::string&) {
