@@ -399,47 +399,31 @@ private:
     int stored_ = 0;
 };
 
-// A run's code words, the make-up code (if any) first, as one bit string.
-void PutRun(TBitWriter& out, const TEncodeTable& table, int run) {
-    const TEncodeEntry& term = table[size_t(run & 63)];
-    if (run >= 64) {
-        const TEncodeEntry& makeUp = table[size_t(63 + run / 64)];
-        out.Put(uint32_t(makeUp.code) | uint32_t(term.code) << makeUp.length,
-                makeUp.length + term.length);
-        return;
+// Each run's code words, the make-up code (if any) first, as one bit string: the bits in
+// 0-26, the count (at most 13 + 12) in 27-31. [0] white, [1] black.
+constexpr int kRunCodeShift = 27;
+using TRunCodes = std::array<std::array<uint32_t, kT4LinePixels + 1>, 2>;
+
+constexpr TRunCodes MakeRunCodes() {
+    TRunCodes codes{};
+    for (int black = 0; black < 2; ++black) {
+        const TEncodeTable& table = black ? kBlackEncode : kWhiteEncode;
+        for (int run = 0; run <= kT4LinePixels; ++run) {
+            const TEncodeEntry& term = table[size_t(run % 64)];
+            uint32_t bits = term.code;
+            int length = term.length;
+            if (run >= 64) {
+                const TEncodeEntry& makeUp = table[size_t(63 + run / 64)];
+                bits = makeUp.code | uint32_t(term.code) << makeUp.length;
+                length += makeUp.length;
+            }
+            codes[size_t(black)][size_t(run)] = bits | uint32_t(length) << kRunCodeShift;
+        }
     }
-    out.Put(term.code, term.length);
+    return codes;
 }
 
-// The row's 64 pixels from byte i on, the leftmost highest; missing bytes past the row's end
-// read as 0.
-inline uint64_t RowWord(const uint8_t* row, int i) {
-    uint64_t w = 0;
-    if (i + 8 <= kT4RowBytes) {
-        std::memcpy(&w, row + i, sizeof w);
-        if constexpr (std::endian::native == std::endian::little)
-            w = __builtin_bswap64(w);
-        return w;
-    }
-    for (int k = 0; k < 8; ++k)
-        w = w << 8 | (i + k < kT4RowBytes ? row[i + k] : 0);
-    return w;
-}
-
-// The end of the run of colour black starting at x, 64 pixels at a step.
-int RunEnd(const uint8_t* row, int x, bool black) {
-    while (x < kT4LinePixels) {
-        const int skip = x & 7;
-        uint64_t w = RowWord(row, x >> 3);
-        if (black)
-            w = ~w; // past the row's end this reads as a change of colour
-        w <<= skip;
-        if (w != 0)
-            return std::min(x + std::countl_zero(w), kT4LinePixels);
-        x += 64 - skip;
-    }
-    return kT4LinePixels;
-}
+constexpr TRunCodes kRunCodes = MakeRunCodes();
 
 // Clears the pixels [from, to) of a row, to > from.
 inline void PaintBlack(uint8_t* row, int from, int to) {
@@ -465,16 +449,36 @@ int16_t T4DecodeEntry(int colour, int zeros, int node) {
     return kDecode[colour][zeros][node];
 }
 
+// The row is read 64 pixels at a time; each change of colour, left to right, ends a run.
 uint16_t EncodeT4Line(const uint8_t* row, uint8_t* out) {
+    static_assert(kT4RowBytes % 8 == 0);
     TBitWriter bits(out);
     bits.Put(1u << 11, 12); // EOL: eleven 0 bits, then a 1
-    bool black = false;
-    for (int x = 0; x < kT4LinePixels;) {
-        int end = RunEnd(row, x, black);
-        PutRun(bits, black ? kBlackEncode : kWhiteEncode, end - x);
-        x = end;
-        black = !black;
+    auto put = [&bits](int black, int run) {
+        const uint32_t code = kRunCodes[size_t(black)][size_t(run)];
+        bits.Put(code & ((1u << kRunCodeShift) - 1), int(code >> kRunCodeShift));
+    };
+    int black = 0;
+    int start = 0;     // of the current run
+    uint64_t left = 0; // the pixel before the word, white before the row
+    for (int i = 0; i < kT4RowBytes / 8; ++i) {
+        uint64_t w;
+        std::memcpy(&w, row + 8 * i, sizeof w);
+        if constexpr (std::endian::native == std::endian::little)
+            w = __builtin_bswap64(w);
+        // A 1 where a pixel differs from the one on its left, the leftmost pixel highest.
+        uint64_t changes = w ^ (w >> 1 | left << 63);
+        left = w & 1;
+        while (changes != 0) {
+            const int k = std::countl_zero(changes);
+            changes ^= (uint64_t(1) << 63) >> k;
+            const int x = 64 * i + k;
+            put(black, x - start);
+            start = x;
+            black ^= 1;
+        }
     }
+    put(black, kT4LinePixels - start);
     return bits.Finish();
 }
 
