@@ -482,8 +482,40 @@ uint16_t EncodeT4Line(const uint8_t* row, uint8_t* out) {
     return bits.Finish();
 }
 
-// The row starts all white and only black runs are painted: the byte holding the end of the
-// last run keeps its later pixels white whatever the line's end fills the rest with.
+namespace {
+
+// One run of a colour: its make-up codes (the last one counts) and its terminating code, or
+// kEndWhite or kEndBlack where the line ends early.
+template <size_t N> int ReadRun(TBitReader& in, const std::array<uint16_t, N>& steps) {
+    int pending = 0;
+    for (;;) {
+        uint16_t step = steps[in.Bits() & (N - 1)];
+        if ((step & 15) > in.Count()) {
+            in.Refill();
+            step = steps[in.Bits() & (N - 1)];
+            if ((step & 15) > in.Count())
+                return kEndWhite; // the data ends before the code does
+        }
+        in.Skip(step & 15);
+        const int value = step >> 4;
+        if (value < 64)
+            return pending + value;
+        if (value > kT4LinePixels)
+            return value;
+        pending = value;
+    }
+}
+
+// An early end at pos: the rest of the byte holding pos stays white, the bytes after it
+// take the fill.
+void EndLine(uint8_t* row, int pos, int end) {
+    if (end == kEndBlack)
+        std::memset(row + (pos >> 3) + 1, 0x00, size_t(kT4RowBytes - 1 - (pos >> 3)));
+}
+
+} // namespace
+
+// The row starts all white and only black runs are painted.
 void DecodeT4Line(std::span<const uint8_t> data, int bitOffset, uint8_t* row) {
     std::memset(row, 0xFF, kT4RowBytes);
     if (data.empty())
@@ -492,34 +524,22 @@ void DecodeT4Line(std::span<const uint8_t> data, int bitOffset, uint8_t* row) {
     in.Refill();
     in.Skip(bitOffset & 7);
     int pos = 0;
-    bool white = true;
-    int pending = 0;
     for (;;) {
-        if (in.Count() < kBlackStepBits)
-            in.Refill();
-        const uint16_t step = white ? kWhiteSteps[in.Bits() & ((1u << kWhiteStepBits) - 1)]
-                                    : kBlackSteps[in.Bits() & ((1u << kBlackStepBits) - 1)];
-        const int bits = step & 15;
-        if (bits > in.Count())
-            return; // the data ends before the code does: the rest is white
-        in.Skip(bits);
-        const int value = step >> 4;
-        if (value < 64) {
-            const int end = std::min(pos + pending + value, kT4LinePixels);
-            if (!white && end > pos)
-                PaintBlack(row, pos, end);
-            pos = end;
-            if (pos == kT4LinePixels)
-                return;
-            pending = 0;
-            white = !white;
-        } else if (value <= kT4LinePixels) {
-            pending = value; // a make-up code replaces a pending one
-        } else {
-            if (value == kEndBlack)
-                std::memset(row + (pos >> 3) + 1, 0x00, size_t(kT4RowBytes - 1 - (pos >> 3)));
+        const int white = ReadRun(in, kWhiteSteps);
+        if (white >= kEndBlack)
+            return EndLine(row, pos, white);
+        pos += white;
+        if (pos >= kT4LinePixels)
             return;
-        }
+        const int black = ReadRun(in, kBlackSteps);
+        if (black >= kEndBlack)
+            return EndLine(row, pos, black);
+        const int end = std::min(pos + black, kT4LinePixels);
+        if (end > pos)
+            PaintBlack(row, pos, end);
+        pos = end;
+        if (pos == kT4LinePixels)
+            return;
     }
 }
 
