@@ -335,7 +335,8 @@ inline uint64_t LoadLittleEndian64(const uint8_t* p) {
 // The code stream, least significant bit first, up to 64 bits ahead; never reads past data.
 class TBitReader {
 public:
-    TBitReader(std::span<const uint8_t> data) : p_(data.data()), end_(data.data() + data.size()) {}
+    explicit TBitReader(std::span<const uint8_t> data)
+        : p_(data.data()), end_(data.data() + data.size()) {}
     // At least 57 bits held unless the data has run out.
     void Refill() {
         if (end_ - p_ >= 8) {
@@ -441,6 +442,35 @@ inline void PaintBlack(uint8_t* row, int from, int to) {
     row[last] &= uint8_t(~tail);
 }
 
+// One run of a colour: its make-up codes (the last one counts) and its terminating code, or
+// kEndWhite or kEndBlack where the line ends early.
+template <size_t N> int ReadRun(TBitReader& in, const std::array<uint16_t, N>& steps) {
+    int pending = 0;
+    for (;;) {
+        uint16_t step = steps[in.Bits() & (N - 1)];
+        if ((step & 15) > in.Count()) {
+            in.Refill();
+            step = steps[in.Bits() & (N - 1)];
+            if ((step & 15) > in.Count())
+                return kEndWhite; // the data ends before the code does
+        }
+        in.Skip(step & 15);
+        const int value = step >> 4;
+        if (value < 64)
+            return pending + value;
+        if (value > kT4LinePixels)
+            return value;
+        pending = value;
+    }
+}
+
+// An early end at pos: the rest of the byte holding pos stays white, the bytes after it
+// take the fill.
+void EndLine(uint8_t* row, int pos, int end) {
+    if (end == kEndBlack)
+        std::memset(row + (pos >> 3) + 1, 0x00, size_t(kT4RowBytes - 1 - (pos >> 3)));
+}
+
 } // namespace
 
 int16_t T4DecodeEntry(int colour, int zeros, int node) {
@@ -481,39 +511,6 @@ uint16_t EncodeT4Line(const uint8_t* row, uint8_t* out) {
     put(black, kT4LinePixels - start);
     return bits.Finish();
 }
-
-namespace {
-
-// One run of a colour: its make-up codes (the last one counts) and its terminating code, or
-// kEndWhite or kEndBlack where the line ends early.
-template <size_t N> int ReadRun(TBitReader& in, const std::array<uint16_t, N>& steps) {
-    int pending = 0;
-    for (;;) {
-        uint16_t step = steps[in.Bits() & (N - 1)];
-        if ((step & 15) > in.Count()) {
-            in.Refill();
-            step = steps[in.Bits() & (N - 1)];
-            if ((step & 15) > in.Count())
-                return kEndWhite; // the data ends before the code does
-        }
-        in.Skip(step & 15);
-        const int value = step >> 4;
-        if (value < 64)
-            return pending + value;
-        if (value > kT4LinePixels)
-            return value;
-        pending = value;
-    }
-}
-
-// An early end at pos: the rest of the byte holding pos stays white, the bytes after it
-// take the fill.
-void EndLine(uint8_t* row, int pos, int end) {
-    if (end == kEndBlack)
-        std::memset(row + (pos >> 3) + 1, 0x00, size_t(kT4RowBytes - 1 - (pos >> 3)));
-}
-
-} // namespace
 
 // The row starts all white and only black runs are painted.
 void DecodeT4Line(std::span<const uint8_t> data, int bitOffset, uint8_t* row) {
