@@ -197,16 +197,18 @@ BENCHMARK(BM_LibtiffEncodesFinePage)->DenseRange(0, 2);
 void BM_OursDecodesFinePage(benchmark::State& state) {
     const TPage& page = PageOf(int(state.range(0)));
     state.SetLabel(NameOf(int(state.range(0))));
-    uint8_t row[fax::kT4RowBytes];
+    faxtest::TRow row{};
     std::span<const uint8_t> all(page.coded);
     for (auto _ : state) {
         for (size_t bit : page.lineStarts) {
-            fax::DecodeT4Line(all.subspan(bit / 8), int(bit % 8), row);
-            benchmark::DoNotOptimize(row);
+            fax::DecodeT4Line(all.subspan(bit / 8), int(bit % 8), row.data());
+            benchmark::DoNotOptimize(row.data());
         }
     }
     if (page.lineStarts.size() != page.rows.size())
         state.SkipWithError("the page's lines were not all found");
+    else if (row != faxtest::Inverted(page.rows.back()))
+        state.SkipWithError("our last row differs");
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(page.rows.size()));
 }
 BENCHMARK(BM_OursDecodesFinePage)->DenseRange(0, 2);

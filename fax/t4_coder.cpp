@@ -1,6 +1,8 @@
 #include "fax/t4_coder.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -271,116 +273,203 @@ constexpr TEncodeTable kBlackEncode = MakeEncodeTable(kBlackCodes);
 constexpr TDecodeTable kDecode = MakeDecodeTable();
 static_assert(sizeof(kDecode) == 7168);
 
-// Collects code bits least significant first and stores each byte once it is full.
+// The decoder's step tables: for each colour, indexed by the next bits of the stream (first
+// bit lowest), what the bit-by-bit walk of the trees does from the start of a code: the
+// number of bits it reads to decide, and the run, or an early end with its fill. Built by
+// walking the trees themselves, so the two cannot disagree.
+constexpr int kWhiteStepBits = 9;    // the longest white code word
+constexpr int kBlackStepBits = 13;   // the longest black code word
+constexpr uint16_t kEndBlack = 4094; // invalid code, last bit 0
+constexpr uint16_t kEndWhite = 4095; // invalid code with last bit 1, or 7 zeros (an EOL follows)
+
+// An entry: bits 0-3 the bits read (1-13), bits 4-15 the run or an end.
+constexpr uint16_t Step(int bits, int value) {
+    return uint16_t(bits | value << 4);
+}
+
+template <int Bits> constexpr std::array<uint16_t, (1 << Bits)> MakeStepTable(int colour) {
+    std::array<uint16_t, (1 << Bits)> table{};
+    for (int index = 0; index < (1 << Bits); ++index) {
+        bool inCode = false;
+        int zeros = 0;
+        int node = 0;
+        uint16_t step = 0;
+        for (int k = 0; k < Bits && step == 0; ++k) {
+            const int b = (index >> k) & 1;
+            if (!inCode) {
+                if (b == 1) {
+                    inCode = true;
+                    node = 1;
+                } else if (++zeros == kZeroBanks) {
+                    // No code word has 7 leading zeros: the zeros count on to an EOL or the
+                    // data's end, both of which fill the line with white.
+                    step = Step(k + 1, kEndWhite);
+                }
+                continue;
+            }
+            node = 2 * node + b;
+            const int entry = kDecode[size_t(colour)][size_t(zeros)][size_t(node)];
+            if (entry == kT4Invalid)
+                step = Step(k + 1, b == 1 ? kEndWhite : kEndBlack);
+            else if (entry != kT4Prefix)
+                step = Step(k + 1, entry);
+        }
+        if (step == 0)
+            throw std::logic_error("a code word longer than the step table");
+        table[size_t(index)] = step;
+    }
+    return table;
+}
+
+constexpr auto kWhiteSteps = MakeStepTable<kWhiteStepBits>(1);
+constexpr auto kBlackSteps = MakeStepTable<kBlackStepBits>(0);
+
+inline uint64_t LoadLittleEndian64(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    return w;
+}
+
+// The code stream, least significant bit first, up to 64 bits ahead; never reads past data.
+class TBitReader {
+public:
+    explicit TBitReader(std::span<const uint8_t> data)
+        : p_(data.data()), end_(data.data() + data.size()) {}
+    // At least 57 bits held unless the data has run out.
+    void Refill() {
+        if (end_ - p_ >= 8) {
+            // Bits above the count are the next byte's; adding it later sets the same bits.
+            acc_ |= LoadLittleEndian64(p_) << count_;
+            const int take = (63 - count_) >> 3;
+            p_ += take;
+            count_ += take * 8;
+            return;
+        }
+        while (count_ <= 56 && p_ < end_) {
+            acc_ |= uint64_t(*p_++) << count_;
+            count_ += 8;
+        }
+    }
+    uint64_t Bits() const { return acc_; }
+    int Count() const { return count_; }
+    void Skip(int n) {
+        acc_ >>= n;
+        count_ -= n;
+    }
+
+private:
+    const uint8_t* p_;
+    const uint8_t* end_;
+    uint64_t acc_ = 0;
+    int count_ = 0;
+};
+
+// Collects code bits least significant first and stores them 32 at a time once full.
 class TBitWriter {
 public:
     explicit TBitWriter(uint8_t* out) : out_(out) {}
+    // At most 32 bits at a time.
     void Put(uint32_t bits, int length) {
-        acc_ |= bits << count_;
+        acc_ |= uint64_t(bits) << count_;
         count_ += length;
-        while (count_ >= 8) {
-            out_[stored_++] = uint8_t(acc_);
-            acc_ >>= 8;
-            count_ -= 8;
+        if (count_ >= 32) {
+            const uint32_t low = uint32_t(acc_);
+            const uint8_t bytes[4] = {uint8_t(low), uint8_t(low >> 8), uint8_t(low >> 16),
+                                      uint8_t(low >> 24)};
+            std::memcpy(out_ + stored_, bytes, sizeof bytes);
+            stored_ += 4;
+            acc_ >>= 32;
+            count_ -= 32;
         }
     }
     uint16_t Finish() {
-        if (count_ > 0)
+        for (; count_ > 0; count_ -= 8) {
             out_[stored_++] = uint8_t(acc_);
-        acc_ = 0;
+            acc_ >>= 8;
+        }
         count_ = 0;
         return uint16_t(stored_);
     }
 
 private:
     uint8_t* out_;
-    uint32_t acc_ = 0;
+    uint64_t acc_ = 0;
     int count_ = 0;
     int stored_ = 0;
 };
 
-void PutRun(TBitWriter& out, const TEncodeTable& table, int run) {
-    if (run >= 64) {
-        const TEncodeEntry& makeUp = table[63 + run / 64];
-        out.Put(makeUp.code, makeUp.length);
-        run %= 64;
-    }
-    out.Put(table[run].code, table[run].length);
-}
+// Each run's code words, the make-up code (if any) first, as one bit string: the bits in
+// 0-26, the count (at most 13 + 12) in 27-31. [0] white, [1] black.
+constexpr int kRunCodeShift = 27;
+using TRunCodes = std::array<std::array<uint32_t, kT4LinePixels + 1>, 2>;
 
-inline bool PixelIsBlack(const uint8_t* row, int x) {
-    return (row[x >> 3] >> (7 - (x & 7))) & 1;
-}
-
-// The end of the run of colour black starting at x: whole bytes of the colour in one step.
-int RunEnd(const uint8_t* row, int x, bool black) {
-    const uint8_t whole = black ? 0xFF : 0x00;
-    while (x < kT4LinePixels) {
-        if ((x & 7) == 0 && row[x >> 3] == whole) {
-            x += 8;
-            continue;
-        }
-        if (PixelIsBlack(row, x) != black)
-            break;
-        ++x;
-    }
-    return x;
-}
-
-// The decoded row as it is stored: pixels up to pos are final; the byte holding pos has its
-// bits from pos on white.
-class TRowPainter {
-public:
-    explicit TRowPainter(uint8_t* row) : row_(row) {}
-    bool Full() const { return pos_ >= kT4LinePixels; }
-    void Paint(int length, bool white) {
-        int end = pos_ + length;
-        if (end > kT4LinePixels)
-            end = kT4LinePixels;
-        if (!white) {
-            while (pos_ < end) {
-                if ((pos_ & 7) == 0 && end - pos_ >= 8) {
-                    row_[pos_ >> 3] = 0x00;
-                    pos_ += 8;
-                    continue;
-                }
-                Byte() &= uint8_t(~(0x80u >> (pos_ & 7)));
-                ++pos_;
+constexpr TRunCodes MakeRunCodes() {
+    TRunCodes codes{};
+    for (int black = 0; black < 2; ++black) {
+        const TEncodeTable& table = black ? kBlackEncode : kWhiteEncode;
+        for (int run = 0; run <= kT4LinePixels; ++run) {
+            const TEncodeEntry& term = table[size_t(run % 64)];
+            uint32_t bits = term.code;
+            int length = term.length;
+            if (run >= 64) {
+                const TEncodeEntry& makeUp = table[size_t(63 + run / 64)];
+                bits = makeUp.code | uint32_t(term.code) << makeUp.length;
+                length += makeUp.length;
             }
-        } else {
-            while (pos_ < end) {
-                if ((pos_ & 7) == 0 && end - pos_ >= 8) {
-                    row_[pos_ >> 3] = 0xFF;
-                    pos_ += 8;
-                    continue;
-                }
-                Byte();
-                ++pos_;
-            }
+            codes[size_t(black)][size_t(run)] = bits | uint32_t(length) << kRunCodeShift;
         }
     }
-    // An early end: the byte being assembled as it stands (white from pos on, all white
-    // when pos starts it), then whole bytes of the fill.
-    void Finish(bool white) {
-        if (Full())
-            return;
-        Byte();
-        const int next = (pos_ >> 3) + 1;
-        std::memset(row_ + next, white ? 0xFF : 0x00, size_t(kT4RowBytes - next));
-        pos_ = kT4LinePixels;
-    }
+    return codes;
+}
 
-private:
-    // The byte holding pos, started all white when pos is its first pixel.
-    uint8_t& Byte() {
-        uint8_t& b = row_[pos_ >> 3];
-        if ((pos_ & 7) == 0)
-            b = 0xFF;
-        return b;
+constexpr TRunCodes kRunCodes = MakeRunCodes();
+
+// Clears the pixels [from, to) of a row, to > from.
+inline void PaintBlack(uint8_t* row, int from, int to) {
+    const int first = from >> 3;
+    const int last = (to - 1) >> 3;
+    const auto head = uint8_t(0xFFu >> (from & 7));
+    const auto tail = uint8_t(0xFFu << (7 - ((to - 1) & 7)));
+    if (first == last) {
+        row[first] &= uint8_t(~(head & tail));
+        return;
     }
-    uint8_t* row_;
-    int pos_ = 0;
-};
+    row[first] &= uint8_t(~head);
+    for (int i = first + 1; i < last; ++i)
+        row[i] = 0x00;
+    row[last] &= uint8_t(~tail);
+}
+
+// One run of a colour: its make-up codes (the last one counts) and its terminating code, or
+// kEndWhite or kEndBlack where the line ends early.
+template <size_t N> int ReadRun(TBitReader& in, const std::array<uint16_t, N>& steps) {
+    int pending = 0;
+    for (;;) {
+        uint16_t step = steps[in.Bits() & (N - 1)];
+        if ((step & 15) > in.Count()) {
+            in.Refill();
+            step = steps[in.Bits() & (N - 1)];
+            if ((step & 15) > in.Count())
+                return kEndWhite; // the data ends before the code does
+        }
+        in.Skip(step & 15);
+        const int value = step >> 4;
+        if (value < 64)
+            return pending + value;
+        if (value > kT4LinePixels)
+            return value;
+        pending = value;
+    }
+}
+
+// An early end at pos: the rest of the byte holding pos stays white, the bytes after it
+// take the fill.
+void EndLine(uint8_t* row, int pos, int end) {
+    if (end == kEndBlack)
+        std::memset(row + (pos >> 3) + 1, 0x00, size_t(kT4RowBytes - 1 - (pos >> 3)));
+}
 
 } // namespace
 
@@ -390,69 +479,64 @@ int16_t T4DecodeEntry(int colour, int zeros, int node) {
     return kDecode[colour][zeros][node];
 }
 
+// The row is read 64 pixels at a time; each change of colour, left to right, ends a run.
 uint16_t EncodeT4Line(const uint8_t* row, uint8_t* out) {
+    static_assert(kT4RowBytes % 8 == 0);
     TBitWriter bits(out);
     bits.Put(1u << 11, 12); // EOL: eleven 0 bits, then a 1
-    bool black = false;
-    for (int x = 0; x < kT4LinePixels;) {
-        int end = RunEnd(row, x, black);
-        PutRun(bits, black ? kBlackEncode : kWhiteEncode, end - x);
-        x = end;
-        black = !black;
+    auto put = [&bits](int black, int run) {
+        const uint32_t code = kRunCodes[size_t(black)][size_t(run)];
+        bits.Put(code & ((1u << kRunCodeShift) - 1), int(code >> kRunCodeShift));
+    };
+    int black = 0;
+    int start = 0;     // of the current run
+    uint64_t left = 0; // the pixel before the word, white before the row
+    for (int i = 0; i < kT4RowBytes / 8; ++i) {
+        uint64_t w;
+        std::memcpy(&w, row + 8 * i, sizeof w);
+        if constexpr (std::endian::native == std::endian::little)
+            w = __builtin_bswap64(w);
+        // A 1 where a pixel differs from the one on its left, the leftmost pixel highest.
+        uint64_t changes = w ^ (w >> 1 | left << 63);
+        left = w & 1;
+        while (changes != 0) {
+            const int k = std::countl_zero(changes);
+            changes ^= (uint64_t(1) << 63) >> k;
+            const int x = 64 * i + k;
+            put(black, x - start);
+            start = x;
+            black ^= 1;
+        }
     }
+    put(black, kT4LinePixels - start);
     return bits.Finish();
 }
 
+// The row starts all white and only black runs are painted.
 void DecodeT4Line(std::span<const uint8_t> data, int bitOffset, uint8_t* row) {
-    TRowPainter paint(row);
-    int colour = 1; // white
-    int pending = 0;
-    bool inCode = false;
-    int zeros = 0;
-    int node = 0;
-    size_t index = 0;
-    int bit = bitOffset & 7;
-    while (!paint.Full()) {
-        if (index >= data.size()) {
-            paint.Finish(true);
+    std::memset(row, 0xFF, kT4RowBytes);
+    if (data.empty())
+        return;
+    TBitReader in(data);
+    in.Refill();
+    in.Skip(bitOffset & 7);
+    int pos = 0;
+    for (;;) {
+        const int white = ReadRun(in, kWhiteSteps);
+        if (white >= kEndBlack)
+            return EndLine(row, pos, white);
+        pos += white;
+        if (pos >= kT4LinePixels)
             return;
-        }
-        const int b = (data[index] >> bit) & 1;
-        if (++bit == 8) {
-            bit = 0;
-            ++index;
-        }
-        if (!inCode) {
-            if (b == 0) {
-                if (zeros < 11)
-                    ++zeros;
-            } else if (zeros <= 6) {
-                inCode = true;
-                node = 1;
-            } else if (zeros >= 11) {
-                paint.Finish(true); // EOL
-                return;
-            }
-            // 7 to 10 zeros and a 1: the bit is dropped, the count goes on.
-            continue;
-        }
-        node = 2 * node + b;
-        const int entry = node < kNodes ? kDecode[colour][zeros][node] : kT4Invalid;
-        if (entry == kT4Prefix)
-            continue;
-        if (entry == kT4Invalid) {
-            paint.Finish(b == 1);
+        const int black = ReadRun(in, kBlackSteps);
+        if (black >= kEndBlack)
+            return EndLine(row, pos, black);
+        const int end = std::min(pos + black, kT4LinePixels);
+        if (end > pos)
+            PaintBlack(row, pos, end);
+        pos = end;
+        if (pos == kT4LinePixels)
             return;
-        }
-        inCode = false;
-        zeros = 0;
-        if (entry >= 64) {
-            pending = entry;
-            continue;
-        }
-        paint.Paint(pending + entry, colour == 1);
-        pending = 0;
-        colour ^= 1;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fax/t4_reference_decoder.h"
 #include "tests/fax/t4_test_support.h"
 
 using namespace faxtest;
@@ -157,4 +158,42 @@ TEST(T4Decoder, DamagedStreamsEndCleanly) {
     EXPECT_EQ(DecodeAt(coded, 12), Inverted(RowOfRuns({100, 50, 1578})));
     coded.resize(2);
     EXPECT_EQ(DecodeAt(coded, 12), Inverted(RowOfRuns({1728})));
+}
+
+// The table-driven decoder gives the bit-by-bit walk's row for every stream and every first
+// bit: random bytes of each density of 1 bits, and coded lines damaged, cut and led by
+// stray bits.
+TEST(T4Decoder, MatchesTheBitByBitWalk) {
+    std::mt19937 rng(17);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> streams;
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<uint8_t> data(size_t(rng() % 80));
+        const int density = i % 4;
+        for (uint8_t& b : data) {
+            const auto r = uint8_t(rng());
+            b = density == 0   ? r
+                : density == 1 ? uint8_t(r & rng())
+                : density == 2 ? uint8_t(r | rng())
+                               : uint8_t(r & rng() & rng());
+        }
+        streams.push_back({"random " + std::to_string(i), std::move(data)});
+    }
+    for (int i = 0; i < 1000; ++i) {
+        std::vector<uint8_t> data = Encode(RandomRow(rng));
+        data.erase(data.begin(), data.begin() + 1); // the EOL's first 8 bits
+        for (int flips = int(rng() % 4); flips > 0; --flips)
+            data[rng() % data.size()] ^= uint8_t(1u << (rng() % 8));
+        if (i % 3 == 0)
+            data.resize(rng() % (data.size() + 1));
+        streams.push_back({"coded " + std::to_string(i), std::move(data)});
+    }
+    for (const auto& [name, data] : streams)
+        for (int bit = 0; bit < 8; ++bit) {
+            TRow fast, walk;
+            fast.fill(0x5A);
+            walk.fill(0xA5);
+            fax::DecodeT4Line(data, bit, fast.data());
+            ReferenceDecodeT4Line(data, bit, walk.data());
+            ASSERT_EQ(fast, walk) << name << " bit " << bit;
+        }
 }
