@@ -322,6 +322,17 @@ void ServiceForReading(TComPort& p, size_t wanted) {
         Service(p);
 }
 
+// A question about what is queued, and the first look of a write, ask the device again only when it
+// was last asked a millisecond ago or more: a program's step asks several in a row right after the
+// device was read, and each would otherwise cost a poll of the device before the step's next write.
+void ServiceUnlessFresh(TComPort& p) {
+    using namespace std::chrono;
+    if (steady_clock::now() - p.serviced < milliseconds(1))
+        ServiceQueues(p);
+    else
+        Service(p);
+}
+
 // The descriptor is ready: move the bytes, then tell the program once.
 void DeviceReady(int id) {
     TComPort* p = Find(id);
@@ -544,7 +555,7 @@ int WriteComm(int id, const void* buffer, int count) {
     TComPort* p = Find(id);
     if (!p || !buffer || count <= 0)
         return 0;
-    Service(*p);
+    ServiceUnlessFresh(*p);
     if (p->lost)
         return Counted(*p, 0);
     size_t n = p->tx.Put(static_cast<const uint8_t*>(buffer), size_t(count));
@@ -561,7 +572,7 @@ uint16_t GetCommError(int id, COMSTAT* status) {
             *status = COMSTAT{};
         return CE_MODE;
     }
-    ServiceForReading(*p, 1);
+    ServiceUnlessFresh(*p);
     if (status) {
         status->status = StatusBits(*p);
         status->cbInQue = uint16_t(p->rx.Count());
