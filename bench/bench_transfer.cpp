@@ -6,13 +6,13 @@
 // 115200 bit/s with 16550-style delivery (each byte arrives after its transmission time;
 // the receiving UART hands them on 14 at a time, or after four character times of
 // silence). A run's time goes from the start of both programs to the received file having
-// all its bytes. Counters: ours_Bps, peer_Bps and ratio (ours / theirs; above 1 we are
-// faster); where the time goes on the data's direction of the line: *_idle_ms, how long the
-// line stood idle between the sender's bytes, and *_turn_us, the sender's mean time from
-// the receiver's last bytes reaching it to its next bytes, over the waits the line stood
-// idle for.
-// CIS B+ runs against the host simulator of the tests on the paced line, the host starting
-// it as a service would; its ratio is ours against the line rate.
+// all its bytes; our run and the programs' run go at the same time, each on its own relay.
+// Counters: ours_Bps, peer_Bps and ratio (ours / theirs; above 1 we are faster); where the time
+// goes on the data's direction of the line: *_idle_ms, how long the line stood idle between the
+// sender's bytes, and *_turn_us, the sender's mean time from the receiver's last bytes reaching it
+// to its next bytes, over the waits the line stood idle for. CIS B+ runs against the host simulator
+// of the tests on the paced line, the host starting it as a service would; its ratio is ours
+// against the line rate.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -212,6 +212,9 @@ struct TPty {
         path = name;
         MakeRaw(master);
         MakeRaw(slave);
+        // The two runs go at once: neither's programs may hold the other's line open.
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     }
     ~TPty() {
@@ -373,8 +376,11 @@ TRun Ours(const TKind& k, bool sending, uint32_t bps) {
 void Compare(benchmark::State& state, const TKind& k, bool sending, uint32_t bps) {
     TRun ours, theirs;
     for (auto _ : state) {
-        theirs = PeerToPeer(k, bps);
+        // Side by side, so that both meet the same machine: how soon a sleeping program
+        // wakes changes from one minute to the next, and counts at every turnaround.
+        std::thread peers([&] { theirs = PeerToPeer(k, bps); });
         ours = Ours(k, sending, bps);
+        peers.join();
         if (ours.seconds <= 0 || theirs.seconds <= 0) {
             state.SkipWithError("a transfer did not complete");
             return;

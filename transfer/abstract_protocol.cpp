@@ -426,8 +426,9 @@ uint32_t TAbstractProtocol::ComputeFileCrc(const std::string& path, int64_t limi
         size_t n = std::fread(buf.data(), 1, buf.size(), f);
         if (n == 0)
             break;
-        for (size_t i = 0; i < n && done < limit; ++i, ++done)
-            reg = Crc32Feed(reg, buf[i]);
+        const size_t take = size_t(std::min<int64_t>(int64_t(n), limit - done));
+        reg = Crc32Block(buf.data(), take, reg);
+        done += int64_t(take);
     }
     std::fclose(f);
     checkRegister_ = reg;

@@ -60,8 +60,73 @@ const uint32_t kCrc32Table[256] = {
     0xB3667A2E, 0xC4614AB8, 0x5D681B02, 0x2A6F2B94, 0xB40BBE37, 0xC30C8EA1, 0x5A05DF1B, 0x2D02EF8D,
 };
 
+namespace {
+
+// Eight bytes a round: entry [k][x] is the register after byte x followed by k zero bytes,
+// so the eight bytes' parts are looked up at once and combined. Built at compile time, so
+// that checks made while the program starts (tables of tests among them) find them.
+struct TCrc16Slices {
+    uint16_t t[8][256];
+};
+struct TCrc32Slices {
+    uint32_t t[8][256];
+};
+
+constexpr TCrc16Slices MakeCrc16Slices() {
+    TCrc16Slices s{};
+    for (int x = 0; x < 256; ++x) {
+        uint16_t r = uint16_t(x << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            r = uint16_t(r & 0x8000 ? (r << 1) ^ 0x1021 : r << 1);
+        s.t[0][x] = r;
+    }
+    for (int k = 1; k < 8; ++k)
+        for (int x = 0; x < 256; ++x) {
+            uint16_t r = s.t[k - 1][x];
+            s.t[k][x] = uint16_t(s.t[0][r >> 8] ^ uint16_t(r << 8));
+        }
+    return s;
+}
+
+constexpr TCrc32Slices MakeCrc32Slices() {
+    TCrc32Slices s{};
+    for (uint32_t x = 0; x < 256; ++x) {
+        uint32_t r = x;
+        for (int bit = 0; bit < 8; ++bit)
+            r = r & 1 ? (r >> 1) ^ 0xEDB88320u : r >> 1;
+        s.t[0][x] = r;
+    }
+    for (int k = 1; k < 8; ++k)
+        for (int x = 0; x < 256; ++x) {
+            uint32_t r = s.t[k - 1][x];
+            s.t[k][x] = s.t[0][r & 0xFF] ^ (r >> 8);
+        }
+    return s;
+}
+
+constexpr TCrc16Slices kCrc16Slices = MakeCrc16Slices();
+constexpr TCrc32Slices kCrc32Slices = MakeCrc32Slices();
+
+} // namespace
+
 uint16_t Crc16Block(const uint8_t* data, size_t count, uint16_t crc) {
+    const auto& t = kCrc16Slices.t;
+    for (; count >= 8; count -= 8, data += 8)
+        crc =
+            uint16_t(t[7][data[0] ^ (crc >> 8)] ^ t[6][data[1] ^ (crc & 0xFF)] ^ t[5][data[2]] ^
+                     t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]]);
     for (size_t i = 0; i < count; ++i)
         crc = uint16_t(kCrc16Table[((crc >> 8) ^ data[i]) & 0xFF] ^ uint16_t(crc << 8));
     return crc;
+}
+
+uint32_t Crc32Block(const uint8_t* data, size_t count, uint32_t reg) {
+    const auto& t = kCrc32Slices.t;
+    for (; count >= 8; count -= 8, data += 8)
+        reg = t[7][(data[0] ^ reg) & 0xFF] ^ t[6][(data[1] ^ (reg >> 8)) & 0xFF] ^
+              t[5][(data[2] ^ (reg >> 16)) & 0xFF] ^ t[4][(data[3] ^ (reg >> 24)) & 0xFF] ^
+              t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
+    for (size_t i = 0; i < count; ++i)
+        reg = Crc32Feed(reg, data[i]);
+    return reg;
 }

@@ -78,9 +78,7 @@ bool NeedsEscape(uint8_t byte, uint8_t last) {
 }
 
 uint32_t Crc32Of(const uint8_t* data, size_t n, uint32_t reg = 0xFFFFFFFF) {
-    for (size_t i = 0; i < n; ++i)
-        reg = Crc32Feed(reg, data[i]);
-    return reg;
+    return Crc32Block(data, n, reg);
 }
 
 } // namespace

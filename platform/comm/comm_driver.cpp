@@ -45,14 +45,19 @@ public:
         }
         return n;
     }
-    size_t Get(uint8_t* p, size_t n) {
+    // The oldest n bytes, left in the ring.
+    size_t Peek(uint8_t* p, size_t n) const {
         n = std::min(n, count_);
-        for (size_t done = 0; done < n;) {
-            size_t run = std::min(n - done, buf_.size() - head_);
-            std::memcpy(p + done, &buf_[head_], run);
-            Drop(run);
-            done += run;
-        }
+        if (n == 0)
+            return 0;
+        size_t first = std::min(n, buf_.size() - head_);
+        std::memcpy(p, &buf_[head_], first);
+        std::memcpy(p + first, buf_.data(), n - first);
+        return n;
+    }
+    size_t Get(uint8_t* p, size_t n) {
+        n = Peek(p, n);
+        Drop(n);
         return n;
     }
     // The oldest bytes that lie in one piece.
@@ -162,12 +167,23 @@ void UpdateLineWatch(TComPort& p) {
     }
 }
 
-void Receive(TComPort& p) {
+// A read that comes back short has emptied the device, so the device is not asked again;
+// a descriptor that has just been reported ready is read without asking first.
+void Receive(TComPort& p, bool reported) {
     uint8_t chunk[4096];
-    while (p.rx.Free() > 0 && p.dev.HasInput()) {
-        ssize_t n = p.dev.Read(chunk, std::min(sizeof chunk, p.rx.Free()));
+    bool ask = !reported;
+    while (p.rx.Free() > 0) {
+        if (ask && !p.dev.HasInput())
+            break;
+        const size_t wanted = std::min(sizeof chunk, p.rx.Free());
+        ssize_t n = p.dev.Read(chunk, wanted);
         if (n < 0)
             p.error |= CE_IOE;
+        if (n == 0 && !ask) {
+            // Ready for something else, or hung up: asking tells which.
+            ask = true;
+            continue;
+        }
         if (n <= 0)
             break;
         size_t kept = 0;
@@ -189,6 +205,9 @@ void Receive(TComPort& p) {
             p.rx.Put(chunk, kept);
             Event(p, EV_RXCHAR);
         }
+        if (size_t(n) < wanted)
+            break;
+        ask = true;
     }
 }
 
@@ -273,6 +292,12 @@ void Transmit(TComPort& p) {
     while (p.tx.Count() > 0) {
         size_t len = 0;
         const uint8_t* front = p.tx.Front(len);
+        uint8_t joined[4096];
+        if (len < p.tx.Count() && len < sizeof joined) {
+            // The queue wraps round: both pieces go in one write, so a block leaves whole.
+            len = p.tx.Peek(joined, sizeof joined);
+            front = joined;
+        }
         ssize_t n = p.dev.Write(front, len);
         if (n < 0)
             p.error |= CE_IOE;
@@ -285,13 +310,13 @@ void Transmit(TComPort& p) {
 }
 
 // Moves bytes between the queues and the device; done on every call.
-void Service(TComPort& p) {
+void Service(TComPort& p, bool reported = false) {
     if (p.lost)
         return;
     p.serviced = std::chrono::steady_clock::now();
     PollLines(p);
     UpdateLineWatch(p);
-    Receive(p);
+    Receive(p, reported);
     InputFlow(p);
     Transmit(p);
     if (p.dev.Gone())
@@ -322,9 +347,10 @@ void ServiceForReading(TComPort& p, size_t wanted) {
         Service(p);
 }
 
-// A question about what is queued, and the first look of a write, ask the device again only when it
-// was last asked a millisecond ago or more: a program's step asks several in a row right after the
-// device was read, and each would otherwise cost a poll of the device before the step's next write.
+// Questions about the queues, the events and the line, and a write, ask the device again only
+// when it was last asked a millisecond ago or more: the pump and its step ask several in a row
+// right after the device was read, and each would otherwise cost a system call before the
+// step's next write.
 void ServiceUnlessFresh(TComPort& p) {
     using namespace std::chrono;
     if (steady_clock::now() - p.serviced < milliseconds(1))
@@ -338,7 +364,7 @@ void DeviceReady(int id) {
     TComPort* p = Find(id);
     if (!p)
         return;
-    Service(*p);
+    Service(*p, true);
     // A copy: the program may close the port or stop the notification from inside.
     std::function<void()> notify = p->notify;
     if (notify)
@@ -561,7 +587,8 @@ int WriteComm(int id, const void* buffer, int count) {
     size_t n = p->tx.Put(static_cast<const uint8_t*>(buffer), size_t(count));
     if (n < size_t(count))
         p->error |= CE_TXFULL;
-    Service(*p);
+    // The device was asked just before: the bytes go out at once.
+    ServiceUnlessFresh(*p);
     return Counted(*p, n);
 }
 
@@ -700,7 +727,7 @@ uint16_t GetCommEventMask(int id, uint16_t clear) {
     TComPort* p = Find(id);
     if (!p)
         return 0;
-    Service(*p);
+    ServiceUnlessFresh(*p);
     uint16_t word = p->events.eventWord;
     p->events.eventWord &= uint16_t(~clear);
     return word;
@@ -727,6 +754,11 @@ bool CommLineLost(int id) {
     TComPort* p = Find(id);
     if (!p)
         return false;
-    Service(*p);
+    // With a watch on the descriptor a hang-up wakes the watch, which serves the device at
+    // once; without one only asking the device shows it.
+    if (p->notify)
+        ServiceUnlessFresh(*p);
+    else
+        Service(*p);
     return p->lost;
 }
