@@ -1,6 +1,6 @@
 #include "transfer/block_check.h"
 
-const uint16_t kCrc16Table[256] = {
+constexpr uint16_t kCrc16Table[256] = {
     0x0000, 0x1021, 0x2042, 0x3063, 0x4084, 0x50A5, 0x60C6, 0x70E7, 0x8108, 0x9129, 0xA14A, 0xB16B,
     0xC18C, 0xD1AD, 0xE1CE, 0xF1EF, 0x1231, 0x0210, 0x3273, 0x2252, 0x52B5, 0x4294, 0x72F7, 0x62D6,
     0x9339, 0x8318, 0xB37B, 0xA35A, 0xD3BD, 0xC39C, 0xF3FF, 0xE3DE, 0x2462, 0x3443, 0x0420, 0x1401,
@@ -25,7 +25,7 @@ const uint16_t kCrc16Table[256] = {
     0x2E93, 0x3EB2, 0x0ED1, 0x1EF0,
 };
 
-const uint32_t kCrc32Table[256] = {
+constexpr uint32_t kCrc32Table[256] = {
     0x00000000, 0x77073096, 0xEE0E612C, 0x990951BA, 0x076DC419, 0x706AF48F, 0xE963A535, 0x9E6495A3,
     0x0EDB8832, 0x79DCB8A4, 0xE0D5E91E, 0x97D2D988, 0x09B64C2B, 0x7EB17CBD, 0xE7B82D07, 0x90BF1D91,
     0x1DB71064, 0x6AB020F2, 0xF3B97148, 0x84BE41DE, 0x1ADAD47D, 0x6DDDE4EB, 0xF4D4B551, 0x83D385C7,
@@ -63,8 +63,9 @@ const uint32_t kCrc32Table[256] = {
 namespace {
 
 // Eight bytes a round: entry [k][x] is the register after byte x followed by k zero bytes,
-// so the eight bytes' parts are looked up at once and combined. Built at compile time, so
-// that checks made while the program starts (tables of tests among them) find them.
+// so the eight bytes' parts are looked up at once and combined. Built from the tables above
+// at compile time, so that checks made while the program starts (tables of tests among
+// them) find them.
 struct TCrc16Slices {
     uint16_t t[8][256];
 };
@@ -74,32 +75,24 @@ struct TCrc32Slices {
 
 constexpr TCrc16Slices MakeCrc16Slices() {
     TCrc16Slices s{};
-    for (int x = 0; x < 256; ++x) {
-        uint16_t r = uint16_t(x << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            r = uint16_t(r & 0x8000 ? (r << 1) ^ 0x1021 : r << 1);
-        s.t[0][x] = r;
-    }
+    for (int x = 0; x < 256; ++x)
+        s.t[0][x] = kCrc16Table[x];
     for (int k = 1; k < 8; ++k)
         for (int x = 0; x < 256; ++x) {
             uint16_t r = s.t[k - 1][x];
-            s.t[k][x] = uint16_t(s.t[0][r >> 8] ^ uint16_t(r << 8));
+            s.t[k][x] = uint16_t(kCrc16Table[r >> 8] ^ uint16_t(r << 8));
         }
     return s;
 }
 
 constexpr TCrc32Slices MakeCrc32Slices() {
     TCrc32Slices s{};
-    for (uint32_t x = 0; x < 256; ++x) {
-        uint32_t r = x;
-        for (int bit = 0; bit < 8; ++bit)
-            r = r & 1 ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-        s.t[0][x] = r;
-    }
+    for (int x = 0; x < 256; ++x)
+        s.t[0][x] = kCrc32Table[x];
     for (int k = 1; k < 8; ++k)
         for (int x = 0; x < 256; ++x) {
             uint32_t r = s.t[k - 1][x];
-            s.t[k][x] = s.t[0][r & 0xFF] ^ (r >> 8);
+            s.t[k][x] = kCrc32Table[r & 0xFF] ^ (r >> 8);
         }
     return s;
 }
