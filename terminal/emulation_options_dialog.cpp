@@ -21,9 +21,6 @@ constexpr uint16_t kStrError = 502;
 constexpr uint16_t kStrEmulationNames = 50;
 constexpr uint16_t kStrSettingsNotWritten = 9402;
 
-// Controls of the record's fields, from strict colour to the answerback text.
-constexpr int kTransferredBytes = offsetof(EmulationType, F10Mapped);
-
 } // namespace
 
 // clang-format off

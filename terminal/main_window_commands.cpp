@@ -44,13 +44,11 @@ namespace {
 
 constexpr uint16_t kStrAllFiles = 400;
 constexpr uint16_t kStrTrapScreen = 501;
-constexpr uint16_t kStrError = 502;
 constexpr uint16_t kStrOpenCapture = 504;
 constexpr uint16_t kStrDownloadFile = 521;
 constexpr uint16_t kStrDownloadDirectory = 522;
 constexpr uint16_t kStrConfirmation = 527;
 constexpr uint16_t kStrErrorCreating = 800;
-constexpr uint16_t kStrErrorPrinter = 801;
 constexpr uint16_t kStrCancelConnection = 823;
 
 constexpr uint16_t kStrLogFiles = 406;

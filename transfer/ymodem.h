@@ -78,6 +78,5 @@ private:
     int64_t headerDate_ = 0;
     int16_t headerSent_ = 0;
     std::vector<uint8_t> headerBuffer_;
-    uint16_t innerResult_ = 0;
     int filesReceived_ = 0;
 };

@@ -60,7 +60,7 @@ bool TextMode(int32_t mode) {
 } // namespace
 
 TDiskFile::TDiskFile(const std::string& path, int32_t mode, int32_t recordLength)
-    : mode_(mode), recordLength_(TextMode(mode) ? 1 : recordLength) {
+    : recordLength_(TextMode(mode) ? 1 : recordLength) {
     const char* how = FileMode(mode);
     // A record of no bytes (or more than a variable can hold) moves nothing sensible.
     if (!how || recordLength_ < 1 || recordLength_ > 32767 || path.empty())

@@ -50,7 +50,6 @@ private:
     int64_t Length();
 
     std::FILE* file_ = nullptr;
-    int32_t mode_ = 0;
     int32_t recordLength_ = 1;
     bool eof_ = false;
     // Reading and writing one stream needs a seek between them.
