@@ -1013,6 +1013,9 @@ int16_t TKermit::RecvStateInit() {
     if (r == 3) {
         state_ = kRecvErrorEnd;
     } else if (r == 2) {
+        // A Send-Init lost before we listened is asked for again: a sender whose own timer
+        // does not fire would otherwise wait for us for ever.
+        SendNak(0);
         timer_.Start(handshakeWait_);
     } else if (r == 1) {
         if (inType_ == 'S') {

@@ -242,6 +242,41 @@ TEST_P(KermitInterop, SendsToPeer) {
     ExpectAgreement(k, false);
 }
 
+// The user starts the download after the sender's first Send-Init went by on the screen,
+// and the sender has no timer of its own (G-Kermit's "-b 0"): our time-out asks for it.
+class KermitInteropLate : public ::testing::Test, protected TPeerFolders {};
+
+TEST_F(KermitInteropLate, ReceiverAsksForTheSendInitItMissed) {
+    if (!fs::exists("/usr/bin/gkermit"))
+        GTEST_SKIP() << "gkermit is not installed";
+    auto files = Files(false);
+    WriteFiles(Peer(), files);
+    TPtyLink link(dir_.Path(), {});
+    std::vector<std::string> argv = {"gkermit", "-q", "-i", "-P", "-b", "0", "-s"};
+    for (const TFile& f : files)
+        argv.push_back(f.name);
+    TPeerProcess peer(argv, link, Peer(), Log(), true);
+    // The terminal shows the Send-Init; nothing listens for it yet.
+    std::string shown;
+    char buffer[256];
+    for (uint64_t end = MonotonicMs() + 5000;
+         MonotonicMs() < end && shown.find('\r') == std::string::npos;) {
+        link.Relay();
+        link.Port().Poll();
+        int n = link.Port().ReadComm(buffer, sizeof buffer);
+        if (n > 0)
+            shown.append(buffer, size_t(n));
+        link.Wait(5);
+    }
+    ASSERT_NE(shown.find(" S"), std::string::npos) << shown;
+    TKermit k(&link.Port(), 0);
+    k.SetDownloadDirectory(Ours());
+    ASSERT_EQ(k.StartProtocol(kDirectionReceive), 0);
+    EXPECT_EQ(RunTransfer(k, link, 40), 0) << ReadFile(Log()) << link.Trace();
+    EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(Log());
+    ExpectFiles(Ours(), files);
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, KermitInterop, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

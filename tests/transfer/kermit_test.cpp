@@ -418,6 +418,28 @@ TEST_F(KermitSession, SilentPeerTimesOut) {
     EXPECT_EQ(std::count_if(a.begin(), a.end(), [](const TSeen& s) { return s.type == 'S'; }), 11);
 }
 
+TEST_F(KermitSession, ReceiverAsksForALostSendInitAtEachTimeOut) {
+    k_ = std::make_unique<TKermit>(&port_, 0);
+    k_->SetDownloadDirectory(dir_.Path());
+    ASSERT_EQ(k_->StartProtocol(kDirectionReceive), 0);
+    Feed("");
+    EXPECT_TRUE(Answers().empty()); // nothing is asked before the wait is over
+    for (int round = 0; round < 2; ++round) {
+        clock_.AdvanceTicks(200);
+        Feed("");
+        auto a = Answers();
+        ASSERT_EQ(a.size(), 1u) << "round " << round;
+        EXPECT_EQ(a[0].type, 'N');
+        EXPECT_EQ(a[0].seq, 0);
+    }
+    // The sender's answer to the NAK is taken as a first Send-Init would be.
+    Feed(Packet('S', 0, SendInit('1', 0, 0)));
+    auto a = Answers();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].type, 'Y');
+    EXPECT_TRUE(k_->Negotiated());
+}
+
 TEST_F(KermitSession, CancelTellsThePeer) {
     StartReceiver('1', 0, 0);
     bool cancel = false;
