@@ -18,6 +18,7 @@
 #include "terminal/quicklearn.h"
 #include "terminal/text_window.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/main_window_test.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -30,35 +31,15 @@ std::string Scene(const char* name) {
     return s.str();
 }
 
-class RipWindowTest : public ::testing::Test {
+class RipWindowTest : public TMainWindowTest {
 protected:
-    void SetUp() override {
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
+    void Configure() override {
         Settings().Config.EmulationNumber = kEmulationRipscrip;
-        Settings().CurrentDevice = Settings().Devices[0];
-        auto port = std::make_unique<TFakePort>();
-        port_ = port.get();
-        CurrentPort() = std::move(port);
         rip::InstallRipTerminal();
-        window_ = new TMainWindow;
-        frame_ = std::make_unique<TMainFrame>("ZevlinPro", window_);
-        frame_->Attr.W = 900;
-        frame_->Attr.H = 640;
-        ASSERT_TRUE(frame_->Create());
-        frame_->Show(SW_SHOW);
-        window_->SetFocus();
-        Settle();
     }
-    void TearDown() override {
-        frame_->Destroy();
-        frame_.reset();
-        CurrentPort().reset();
-    }
+    // A round, and what it painted.
     void Tick(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            window_->EvTimer(TMainWindow::kPumpTimer);
+        TMainWindowTest::Tick(n);
         Settle();
     }
     rip::TRipEmulation* Rip() { return dynamic_cast<rip::TRipEmulation*>(window_->Emulation()); }
@@ -86,11 +67,6 @@ protected:
         EXPECT_EQ(wrong, 0u);
         EXPECT_EQ(inverted, Rip()->CursorShown() ? size_t(g.cellWidth * g.cellHeight) : 0u);
     }
-
-    TScratchDir dir_;
-    TFakePort* port_ = nullptr;
-    TMainWindow* window_ = nullptr;
-    std::unique_ptr<TMainFrame> frame_;
 };
 
 TEST_F(RipWindowTest, PictureTakesThePlaceOfTheTextWindowCentred) {

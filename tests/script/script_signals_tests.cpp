@@ -33,6 +33,7 @@
 #include "tests/script/modal_actions.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/hayes_modem.h"
+#include "tests/support/main_window_test.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -40,27 +41,23 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-class ScriptSignals : public ::testing::Test {
+class ScriptSignals : public TMainWindowTest {
 protected:
     void SetUp() override {
         saved_ = hostfs::CurrentDirectory();
         ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
-        Settings().Config.EmulationNumber = kEmulationAnsi;
-        Settings().Devices[0].IgnoreCarrier = 1;
-        Settings().Devices[0].BreakLength = 250;
+        UseScratchSettings();
         ASSERT_TRUE(SaveConfig());
         SetCommProfilePath(dir_.File("zvwin.ini"));
+    }
+    void Configure() override {
+        Settings().Devices[0].IgnoreCarrier = 1;
+        Settings().Devices[0].BreakLength = 250;
     }
     void TearDown() override {
         ObserveTones(nullptr);
         ObserveWaveFiles(nullptr);
-        if (frame_)
-            frame_->Destroy();
-        frame_.reset();
-        CurrentPort().reset();
+        TMainWindowTest::TearDown();
         for (int fd : {master_, slave_})
             if (fd >= 0)
                 close(fd);
@@ -89,21 +86,10 @@ protected:
     void OpenOnFakePort() {
         Settings().CurrentDevice = Settings().Devices[0];
         auto port = std::make_unique<TFakePort>();
-        fake_ = port.get();
+        port_ = port.get();
         CurrentPort() = std::move(port);
         MakeWindow();
     }
-    void MakeWindow() {
-        window_ = new TMainWindow;
-        frame_ = std::make_unique<TMainFrame>("ZevlinPro", window_);
-        frame_->Attr.W = 900;
-        frame_->Attr.H = 640;
-        ASSERT_TRUE(frame_->Create());
-        frame_->Show(SW_SHOW);
-        window_->SetFocus();
-        Settle();
-    }
-    void Tick() { window_->EvTimer(TMainWindow::kPumpTimer); }
     // Compiles and starts the script; the pump then runs it.
     void StartScript(const std::string& name, const std::string& source) {
         const std::string scr = dir_.File(name + ".scr");
@@ -138,12 +124,8 @@ protected:
         return false;
     }
 
-    TScratchDir dir_;
     std::string saved_;
     int master_ = -1, slave_ = -1;
-    TFakePort* fake_ = nullptr;
-    TMainWindow* window_ = nullptr;
-    std::unique_ptr<TMainFrame> frame_;
 };
 
 // A modem double on the far end, listened to every millisecond: each change of DTR or break
@@ -246,15 +228,15 @@ TEST_F(ScriptSignals, MouseclickClicksTheRipscripButtonUnderThePoint) {
     rip::InstallRipTerminal();
     OpenOnFakePort();
     // A clickable button at 100, 100 - 200, 140 whose command is "ok".
-    fake_->PeerSends("!|1B00000200SG020F000F080700000F0F000000\r\n"
+    port_->PeerSends("!|1B00000200SG020F000F080700000F0F000000\r\n"
                      "!|1U2S2S5K3W0000<>OK<>ok\r\n");
     for (int i = 0; i < 3; ++i)
         Tick();
     Settle();
-    fake_->TakeSent();
+    port_->TakeSent();
     RunScript("Click", "MOUSECLICK 150, 120\nMOUSECLICK 400, 300\nMOUSECLICK 199, 139\n");
     Until([&] { return false; }, 100);
-    EXPECT_EQ(fake_->TakeSent(), "okok");
+    EXPECT_EQ(port_->TakeSent(), "okok");
 }
 
 // In a text emulation a click has nothing to hit: the script goes on.
@@ -262,7 +244,7 @@ TEST_F(ScriptSignals, MouseclickInATextEmulationDoesNothing) {
     OpenOnFakePort();
     RunScript("Text", "MOUSECLICK 5, 5\nSEND \"on\";\n");
     Until([&] { return false; }, 100);
-    EXPECT_EQ(fake_->TakeSent(), "on");
+    EXPECT_EQ(port_->TakeSent(), "on");
 }
 
 // SOUND asks the tones for the frequency and the seconds in whole milliseconds and goes on
@@ -289,7 +271,7 @@ TEST_F(ScriptSignals, SoundAsksForItsToneAndPlayForItsWaveFile) {
     EXPECT_GE(TClock::now() - start, std::chrono::milliseconds(250 + 1500 + 1))
         << "each tone sounds to its end before the next";
     Until([&] { return false; }, 100);
-    EXPECT_EQ(fake_->TakeSent(), "done");
+    EXPECT_EQ(port_->TakeSent(), "done");
     const std::vector<std::pair<uint32_t, uint32_t>> wantTones = {
         {440, 250}, {1000, 1500}, {2000, 1}};
     EXPECT_EQ(tones, wantTones);

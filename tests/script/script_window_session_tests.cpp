@@ -24,6 +24,7 @@
 #include "terminal/tty_emulation.h"
 #include "tests/script/modal_actions.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/main_window_test.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -31,36 +32,9 @@ namespace {
 
 using TAction = TModalAction;
 
-class ScriptWindowSession : public ::testing::Test {
+class ScriptWindowSession : public TMainWindowTest {
 protected:
-    void SetUp() override {
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
-        Settings().Config.EmulationNumber = kEmulationAnsi;
-        Settings().CurrentDevice = Settings().Devices[0];
-        Settings().CurrentDevice.Duplex = 1;
-        auto port = std::make_unique<TFakePort>();
-        port_ = port.get();
-        CurrentPort() = std::move(port);
-        window_ = new TMainWindow;
-        frame_ = std::make_unique<TMainFrame>("ZevlinPro", window_);
-        frame_->Attr.W = 900;
-        frame_->Attr.H = 640;
-        ASSERT_TRUE(frame_->Create());
-        frame_->Show(SW_SHOW);
-        window_->SetFocus();
-        Settle();
-    }
-    void TearDown() override {
-        frame_->Destroy();
-        frame_.reset();
-        CurrentPort().reset();
-    }
-    void Tick(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            window_->EvTimer(TMainWindow::kPumpTimer);
-    }
+    void Configure() override { Settings().CurrentDevice.Duplex = 1; }
     // Compiles and starts the script, then lets the pump run it to its end.
     void RunScript(const std::string& name, const std::string& source) {
         const std::string scr = dir_.Path() + "/" + name + ".scr";
@@ -80,11 +54,6 @@ protected:
         port_->PeerSends(text);
         Tick(3);
     }
-
-    TScratchDir dir_;
-    TFakePort* port_ = nullptr;
-    TMainWindow* window_ = nullptr;
-    std::unique_ptr<TMainFrame> frame_;
 };
 
 // A step that wants its turn when the test says so.

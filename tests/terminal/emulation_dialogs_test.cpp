@@ -26,6 +26,7 @@
 #include "terminal/main_window.h"
 #include "terminal/translate_dialogs.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/main_window_test.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 
@@ -103,31 +104,17 @@ void SetNumLock(bool on) {
     SetKeyboardState(keys);
 }
 
-class EmulationDialogsTest : public ::testing::Test {
+class EmulationDialogsTest : public TMainWindowTest {
 protected:
     void SetUp() override {
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
-        Settings().Config.EmulationNumber = kEmulationAnsi;
-        Settings().CurrentDevice = Settings().Devices[0];
-        CurrentPort() = std::make_unique<TFakePort>();
-        window_ = new TMainWindow;
-        frame_ = std::make_unique<TMainFrame>("ZevlinPro", window_);
-        frame_->Attr.W = 900;
-        frame_->Attr.H = 640;
-        ASSERT_TRUE(frame_->Create());
-        frame_->Show(SW_SHOW);
-        Settle();
+        TMainWindowTest::SetUp();
         emu_ = dir_.Path() + "/zvwin.emu";
         ASSERT_FALSE(ReadFile(emu_).empty()) << "the emulation switch made the database";
         gSteps.clear();
     }
     void TearDown() override {
         EXPECT_TRUE(gSteps.empty()) << "a dialog the test waited for did not open";
-        frame_->Destroy();
-        frame_.reset();
-        CurrentPort().reset();
+        TMainWindowTest::TearDown();
     }
     // Options > Emulations..., with the steps run in its dialogs.
     void RunOptions(std::vector<std::function<void(HWND)>> steps) {
@@ -141,9 +128,6 @@ protected:
         return r;
     }
 
-    TScratchDir dir_;
-    TMainWindow* window_ = nullptr;
-    std::unique_ptr<TMainFrame> frame_;
     std::string emu_;
 };
 

@@ -37,6 +37,7 @@
 #include "terminal/text_window.h"
 #include "terminal/tty_emulation.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/main_window_test.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 #include "transfer/abstract_protocol.h"
@@ -65,46 +66,19 @@ void CloseBox(void*) {
     SendMessage(box, WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
 }
 
-class TerminalWindowTest : public ::testing::Test {
+class TerminalWindowTest : public TMainWindowTest {
 protected:
-    void SetUp() override {
-        ResetSettings();
-        SetStartDir(dir_.Path());
-        SetDefaultConfig();
-        Settings().Config.EmulationNumber = kEmulationAnsi;
-        Settings().CurrentDevice = Settings().Devices[0];
+    void Configure() override {
         Settings().CurrentDevice.Duplex = 1;
         std::snprintf(Settings().Config.PrintFile, sizeof Settings().Config.PrintFile, "%s",
                       (dir_.Path() + "/printer.txt").c_str());
-        auto port = std::make_unique<TFakePort>();
-        port_ = port.get();
-        CurrentPort() = std::move(port);
-        window_ = new TMainWindow;
-        frame_ = std::make_unique<TMainFrame>("ZevlinPro", window_);
-        frame_->Attr.W = 900;
-        frame_->Attr.H = 640;
-        ASSERT_TRUE(frame_->Create());
-        frame_->Show(SW_SHOW);
-        window_->SetFocus();
-        Settle();
+    }
+    void SetUp() override {
+        TMainWindowTest::SetUp();
         gBoxes.clear();
-    }
-    void TearDown() override {
-        frame_->Destroy();
-        frame_.reset();
-        CurrentPort().reset();
-    }
-    void Tick(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            window_->EvTimer(TMainWindow::kPumpTimer);
     }
     TTTYEmulation& Tty() { return *dynamic_cast<TTTYEmulation*>(window_->Emulation()); }
     std::string Row(int r) { return window_->Emulation()->GetLineText(r); }
-
-    TScratchDir dir_;
-    TFakePort* port_ = nullptr;
-    TMainWindow* window_ = nullptr;
-    std::unique_ptr<TMainFrame> frame_;
 };
 
 TEST_F(TerminalWindowTest, ReceivedTextIsShownAndKeysGoOutThroughTheKeyMap) {
