@@ -32,8 +32,6 @@ void Name(int slot, const char* name) {
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         ResetSettings();
         SetStartDir(dir_.Path());
         SetDefaultConfig();
@@ -48,11 +46,11 @@ protected:
     void TearDown() override {
         CurrentPort().reset();
         SetCommProfilePath("");
-        hostfs::ChangeDirectory(saved_);
     }
     TScratchDir dir_;
+    TInFolder in_{dir_.Path()};
     TPtyPair pty_;
-    std::string saved_, ini_;
+    std::string ini_;
 };
 
 TEST_F(DeviceTest, FindDeviceTokensNeverLoop) {

@@ -38,8 +38,6 @@ bool RecordHelp(TWindow*, const std::string&, UINT command, uint32_t data) {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         ResetSettings();
         SetStartDir(dir_.Path());
         // The serial ports of the machine are not the tests': COM1 names a device that does
@@ -49,12 +47,9 @@ protected:
         gHelpCalls.clear();
         SetHelpEngine(RecordHelp);
     }
-    void TearDown() override {
-        SetHelpEngine(nullptr);
-        hostfs::ChangeDirectory(saved_);
-    }
+    void TearDown() override { SetHelpEngine(nullptr); }
     TScratchDir dir_;
-    std::string saved_;
+    TInFolder in_{dir_.Path()};
 };
 
 // ---------------------------------------------------------------------------------------

@@ -114,8 +114,6 @@ private:
 class DialerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         ResetSettings();
         SetStartDir(dir_.Path());
         SetDefaultConfig();
@@ -158,7 +156,6 @@ protected:
         CurrentPort().reset();
         book_.Close();
         DialingActive() = 0;
-        hostfs::ChangeDirectory(saved_);
     }
     int AddEntry(const char* name, std::vector<std::string> numbers, int retries = 0) {
         TPhoneEntry e = DefaultPhoneEntry();
@@ -216,7 +213,7 @@ protected:
 
     THayesModem modem_;
     TScratchDir dir_;
-    std::string saved_;
+    TInFolder in_{dir_.Path()};
     TLineHost host_{modem_};
     std::unique_ptr<TSession> session_;
     TShown shown_;

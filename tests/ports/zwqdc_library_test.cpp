@@ -101,8 +101,6 @@ private:
 class WizardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         std::string table;
         ASSERT_TRUE(hostfs::ReadWholeFile(ZV_MODEM_DATABASE, table));
         ASSERT_TRUE(hostfs::WriteFileAtomically(dir_.Path() + "/zvpro.ddt", table));
@@ -114,13 +112,11 @@ protected:
         }
         SetCommProfilePath(ini_);
     }
-    void TearDown() override {
-        SetCommProfilePath("");
-        hostfs::ChangeDirectory(saved_);
-    }
+    void TearDown() override { SetCommProfilePath(""); }
     TScratchDir dir_;
+    TInFolder in_{dir_.Path()};
     TScriptedModem modem_;
-    std::string saved_, ini_;
+    std::string ini_;
 };
 
 struct TWizardRun {

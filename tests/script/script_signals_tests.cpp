@@ -44,8 +44,6 @@ using TClock = std::chrono::steady_clock;
 class ScriptSignals : public TMainWindowTest {
 protected:
     void SetUp() override {
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         UseScratchSettings();
         ASSERT_TRUE(SaveConfig());
         SetCommProfilePath(dir_.File("zvwin.ini"));
@@ -61,7 +59,6 @@ protected:
         for (int fd : {master_, slave_})
             if (fd >= 0)
                 close(fd);
-        hostfs::ChangeDirectory(saved_);
     }
     // The terminal window on COM1 at the device path (a pty).
     void OpenOn(const std::string& path) {
@@ -124,7 +121,7 @@ protected:
         return false;
     }
 
-    std::string saved_;
+    TInFolder in_{dir_.Path()};
     int master_ = -1, slave_ = -1;
 };
 

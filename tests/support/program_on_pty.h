@@ -24,8 +24,6 @@
 class TProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         ResetSettings();
         SetStartDir(dir_.Path());
         SetDefaultConfig();
@@ -33,10 +31,7 @@ protected:
         Configure();
         ASSERT_TRUE(SaveConfig());
     }
-    void TearDown() override {
-        Quit();
-        hostfs::ChangeDirectory(saved_);
-    }
+    void TearDown() override { Quit(); }
     virtual void Configure() {}
     void MapCom1(const std::string& device) {
         WritePrivateProfileString("Ports", "COM1", device.c_str(), ProgramIniPath().c_str());
@@ -68,7 +63,7 @@ protected:
     }
 
     TScratchDir dir_;
-    std::string saved_;
+    TInFolder in_{dir_.Path()};
     std::unique_ptr<TZevlinProgram> app_;
     TFrameWindow* frame_ = nullptr;
 

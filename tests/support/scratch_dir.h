@@ -1,4 +1,5 @@
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// TScratchDir: a fresh folder under the system's temporary folder, removed with everything in
+// it. TInFolder: the current directory is the folder while it lives, then what it was.
 #pragma once
 #include <string>
 
@@ -13,4 +14,15 @@ public:
 
 private:
     std::string path_;
+};
+
+class TInFolder {
+public:
+    explicit TInFolder(const std::string& folder);
+    ~TInFolder();
+    TInFolder(const TInFolder&) = delete;
+    TInFolder& operator=(const TInFolder&) = delete;
+
+private:
+    std::string saved_;
 };

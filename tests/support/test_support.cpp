@@ -15,3 +15,12 @@ TScratchDir::~TScratchDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
+
+TInFolder::TInFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+}
+
+TInFolder::~TInFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(saved_, ec);
+}

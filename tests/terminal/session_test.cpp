@@ -66,8 +66,6 @@ protected:
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
         path_ = name;
         SetResourceModule(&gZvwinResources);
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("down")));
         ResetSettings();
         SetStartDir(dir_.Path());
@@ -97,7 +95,6 @@ protected:
         for (int fd : {peerIn_, peerInSlave_, peerOut_, peerOutSlave_})
             if (fd >= 0)
                 close(fd);
-        hostfs::ChangeDirectory(saved_);
     }
     // The program's loop without a window: the line's watches, the pump when asked, the
     // timer's round every 20 ms.
@@ -150,7 +147,7 @@ protected:
     std::string toPeer_, toUs_; // what the relay holds for the side that had no room
     std::string path_;
     TScratchDir dir_;
-    std::string saved_;
+    TInFolder in_{dir_.Path()};
     TRecordingHost host_;
     std::unique_ptr<TSession> session_;
     int handled_ = 0;

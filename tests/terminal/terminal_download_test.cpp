@@ -109,8 +109,6 @@ protected:
     void SetUp() override {
         if (!fs::exists("/usr/bin/sx") || !fs::exists("/usr/bin/rb"))
             GTEST_SKIP() << "lrzsz is not installed";
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("down")));
         ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("peer")));
         ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("up")));
@@ -125,10 +123,7 @@ protected:
         ASSERT_TRUE(SaveConfig());
         WritePrivateProfileString("Ports", "COM1", line_.path.c_str(), ProgramIniPath().c_str());
     }
-    void TearDown() override {
-        if (!saved_.empty())
-            hostfs::ChangeDirectory(saved_);
-    }
+    void TearDown() override {}
     // The program up, its log open and what it sent at start taken off the line.
     TMainWindow* Start(TZevlinProgram& app) {
         app.InitApplication();
@@ -182,7 +177,7 @@ protected:
 
     TLine line_;
     TScratchDir dir_;
-    std::string saved_;
+    TInFolder in_{dir_.Path()};
 };
 
 TEST_F(TransferCommandTest, XmodemCrcFromThePeerThroughTheDownloadCommand) {

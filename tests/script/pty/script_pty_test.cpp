@@ -61,8 +61,6 @@ protected:
         MakeRaw(master_);
         MakeRaw(slave_);
         SetResourceModule(&gZvwinResources);
-        saved_ = hostfs::CurrentDirectory();
-        ASSERT_TRUE(hostfs::ChangeDirectory(dir_.Path()));
         ResetSettings();
         SetStartDir(dir_.Path());
         SetDefaultConfig();
@@ -87,7 +85,6 @@ protected:
         Log().Close();
         close(master_);
         close(slave_);
-        hostfs::ChangeDirectory(saved_);
     }
 
     // Runs the script on the session against the host's part until both have ended (or
@@ -128,7 +125,7 @@ protected:
 
     int master_ = -1, slave_ = -1;
     TScratchDir dir_;
-    std::string saved_;
+    TInFolder in_{dir_.Path()};
     TQuietHost host_;
     std::unique_ptr<TSession> session_;
     std::unique_ptr<TScriptSession> scripts_;
