@@ -807,8 +807,12 @@ void TWindow::SetupWindow() {}
 void TWindow::CleanupWindow() {}
 
 bool TWindow::CanClose() {
-    for (TWindow* c : children_)
-        if (c->host_ && !c->CanClose())
+    // A child may ask the user first: the box it shows joins these children, and a child
+    // may go while the box runs.
+    const std::vector<TWindow*> kids = children_;
+    for (TWindow* c : kids)
+        if (std::find(children_.begin(), children_.end(), c) != children_.end() && c->host_ &&
+            !c->CanClose())
             return false;
     return true;
 }

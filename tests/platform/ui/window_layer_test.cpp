@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,54 @@ TEST(Idle, IdleActionGetsGrowingCountsWhileItHasWork) {
     app.RunIdle();
     EXPECT_EQ(child->counts, (std::vector<long>{0, 1, 2}));
     app.SetMainWindow(nullptr);
+    frame.Destroy();
+}
+
+// A child that asks the user before it may close; what its question does is the test's.
+class TAskingWin : public TWindow {
+public:
+    TAskingWin(TWindow* parent, std::vector<int>& asked, int id)
+        : TWindow(parent), asked_(asked), id_(id) {}
+    bool CanClose() override {
+        asked_.push_back(id_);
+        if (onAsk)
+            onAsk();
+        return true;
+    }
+    std::function<void()> onAsk;
+
+private:
+    std::vector<int>& asked_;
+    int id_;
+};
+
+TEST(Close, ChildrenAreAskedWhileTheirQuestionsComeAndGo) {
+    TFrameWindow frame(nullptr, "close");
+    std::vector<int> asked;
+    auto* first = new TAskingWin(&frame, asked, 1);
+    auto* second = new TAskingWin(&frame, asked, 2);
+    auto* third = new TAskingWin(&frame, asked, 3);
+    ASSERT_TRUE(frame.Create());
+    // The first one's questions are windows of the same parent, more than its child list
+    // had room for, gone again before the answer.
+    first->onAsk = [&] {
+        std::vector<TWindow*> boxes;
+        for (int i = 0; i < 64; ++i) {
+            boxes.push_back(new TWindow(&frame));
+            ASSERT_TRUE(boxes.back()->Create());
+        }
+        for (TWindow* box : boxes) {
+            box->Destroy();
+            delete box;
+        }
+    };
+    // The second one's question closes the third.
+    second->onAsk = [&] {
+        third->Destroy();
+        delete third;
+    };
+    EXPECT_TRUE(frame.CanClose());
+    EXPECT_EQ(asked, (std::vector<int>{1, 2}));
     frame.Destroy();
 }
 
