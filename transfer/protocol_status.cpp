@@ -17,6 +17,7 @@ namespace {
 
 constexpr UINT kScreenSave = 0xF140; // SC_SCREENSAVE
 constexpr unsigned kFieldLength = 64;
+constexpr uint16_t kStrCloseButton = 572;
 
 TWindow* gStatusParent = nullptr;
 TProtocolStatus* gKept = nullptr; // the window of a failed transfer, kept open
@@ -164,6 +165,9 @@ void TProtocolStatus::UpdateStatusWindow(TAbstractProtocol& p, bool show, bool h
             frame->RestoreCaption();
         // A failure the user did not ask for stays on screen with its reason.
         keep_ = StatusCode() != kStatusOk && !IsCancelled();
+        // Nothing is left to cancel: the button closes the window.
+        if (keep_)
+            SetDlgItemText(IDCANCEL, LoadResString(kStrCloseButton));
         Show(keep_ ? SW_SHOW : SW_HIDE);
     }
 }

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 uint16_t FileErrorStatus(int err, bool writing) {
     switch (err) {
     case ENOENT:
-        return kStatusFileNotFound;
+        // A file that cannot be created has no folder to go into.
+        return writing ? kStatusPathNotFound : kStatusFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
         return kStatusPathNotFound;

@@ -32,6 +32,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/transfer/pty_link.h"
+#include "transfer/protocol_status.h"
 #include "viewers/picture_download_window.h"
 
 namespace fs = std::filesystem;
@@ -160,14 +161,20 @@ protected:
         delete frame;
     }
     // Relays the line while the program runs the transfer, then lets the peer finish.
-    void RunTransfer(TMainWindow& terminal, TPeerProcess& peer) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (terminal.Transfer() && std::chrono::steady_clock::now() < end) {
+    // Relays the line while the program runs until a transfer runs (or none does), at most
+    // for the seconds given: true when it came to that.
+    bool RelayUntil(TMainWindow& terminal, bool running, int seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while ((terminal.Transfer() != nullptr) != running &&
+               std::chrono::steady_clock::now() < end) {
             line_.Relay();
             TestApp().PumpWaitingMessages();
             usleep(1000);
         }
-        EXPECT_EQ(terminal.Transfer(), nullptr) << "the transfer did not end";
+        return (terminal.Transfer() != nullptr) == running;
+    }
+    void RunTransfer(TMainWindow& terminal, TPeerProcess& peer) {
+        EXPECT_TRUE(RelayUntil(terminal, false, 60)) << "the transfer did not end";
         for (int i = 0; i < 20; ++i) {
             line_.Relay();
             usleep(1000);
@@ -299,6 +306,33 @@ TPictureDownloadWindow* PictureViewerAmong(const std::vector<TWindow*>& windows)
 // With picture viewing on, a GIF that the host's sz sends starts the download by itself and
 // shows in a viewer of the frame as it arrives; the viewer keeps the whole picture after the
 // transfer has gone. A viewer closed while the picture arrives lets the transfer go on.
+// The download folder went away while the program ran: sz's download fails and ends.
+TEST_F(TransferCommandTest, AZmodemDownloadIntoAMissingFolderEnds) {
+    if (!fs::exists("/usr/bin/sz"))
+        GTEST_SKIP() << "lrzsz's sz is not installed";
+    WriteFile(dir_.File("peer/f.txt"), "some bytes\n");
+    std::snprintf(Settings().Config.DownloadDir, sizeof Settings().Config.DownloadDir, "%s",
+                  dir_.File("gone/dl").c_str());
+    Settings().Config.ZmodemAutostart = 1;
+    ASSERT_TRUE(SaveConfig());
+    TZevlinProgram app(0, nullptr);
+    TMainWindow* terminal = Start(app);
+    ASSERT_NE(terminal, nullptr);
+    fs::remove_all(dir_.File("gone"));
+    TPeerProcess peer({"sz", "-q", "f.txt"}, line_.peerInSlave, dir_.File("peer"),
+                      dir_.File("peer.log"), line_.peerOutSlave);
+    ASSERT_TRUE(RelayUntil(*terminal, true, 20)) << "sz did not start the download";
+    EXPECT_TRUE(RelayUntil(*terminal, false, 30)) << "the transfer did not end";
+    EXPECT_FALSE(fs::exists(dir_.File("gone")));
+    // The status window stays with the reason, and its button closes it.
+    TProtocolStatus* kept = TProtocolStatus::Kept();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->IsWindowVisible());
+    EXPECT_EQ(kept->GetDlgItemText(118), "Path not found");
+    EXPECT_EQ(kept->GetDlgItemText(IDCANCEL), "Close");
+    Stop(app);
+}
+
 TEST_F(TransferCommandTest, AZmodemPictureShowsInAViewerOfTheFrame) {
     if (!fs::exists("/usr/bin/sz"))
         GTEST_SKIP() << "lrzsz's sz is not installed";
@@ -320,13 +354,7 @@ TEST_F(TransferCommandTest, AZmodemPictureShowsInAViewerOfTheFrame) {
         const std::vector<TWindow*> before = MainFrame()->Children();
         TPeerProcess peer({"sz", "-q", "pic.gif"}, line_.peerInSlave, dir_.File("peer"),
                           dir_.File("peer.log"), line_.peerOutSlave);
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!terminal->Transfer() && std::chrono::steady_clock::now() < end) {
-            line_.Relay();
-            TestApp().PumpWaitingMessages();
-            usleep(1000);
-        }
-        ASSERT_NE(terminal->Transfer(), nullptr) << "sz did not start the download";
+        ASSERT_TRUE(RelayUntil(*terminal, true, 20)) << "sz did not start the download";
         if (closeEarly) {
             TPictureDownloadWindow* viewer = nullptr;
             // The viewer's window is made with the picture's first block.

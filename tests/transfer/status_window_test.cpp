@@ -120,7 +120,7 @@ TEST(ProtocolChooser, ListsOnlyAvailableProtocols) {
         EXPECT_TRUE(ProtocolAvailable(n)) << n;
 }
 
-// A failed transfer leaves its window with the reason until Cancel (now Close) or the
+// A failed transfer leaves its window with the reason until its button, now Close, or the
 // next transfer; a good one or a cancelled one hides it.
 TEST(StatusWindow, FailureStaysOnScreenWithItsReason) {
     TFakePort port;
@@ -145,6 +145,7 @@ TEST(StatusWindow, FailureStaysOnScreenWithItsReason) {
     Settle();
     EXPECT_TRUE(kept->IsWindowVisible());
     EXPECT_EQ(Field(*kept, 118), "Timed out waiting for something");
+    EXPECT_EQ(Field(*kept, IDCANCEL), "Close");
     SendMessage(kept->GetHandle(), WM_COMMAND, IDCANCEL, MakeCommandLParam(nullptr, 0));
     Settle();
     EXPECT_FALSE(kept->IsWindowVisible());

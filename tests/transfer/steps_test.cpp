@@ -335,11 +335,11 @@ TEST(FileErrors, MapToTheirCodes) {
         bool writing;
         uint16_t code;
     } cases[] = {
-        {ENOENT, false, 2}, {ENOTDIR, false, 3}, {ENAMETOOLONG, true, 3}, {EMFILE, false, 4},
-        {ENFILE, true, 4},  {EACCES, true, 5},   {EPERM, true, 5},        {EISDIR, true, 5},
-        {EEXIST, true, 5},  {ELOOP, true, 5},    {EBADF, false, 6},       {ENOMEM, false, 8},
-        {EROFS, true, 150}, {ENOSPC, true, 160}, {EDQUOT, true, 160},     {EIO, true, 160},
-        {EIO, false, 161},  {EFBIG, true, 162},
+        {ENOENT, false, 2}, {ENOENT, true, 3},  {ENOTDIR, false, 3}, {ENAMETOOLONG, true, 3},
+        {EMFILE, false, 4}, {ENFILE, true, 4},  {EACCES, true, 5},   {EPERM, true, 5},
+        {EISDIR, true, 5},  {EEXIST, true, 5},  {ELOOP, true, 5},    {EBADF, false, 6},
+        {ENOMEM, false, 8}, {EROFS, true, 150}, {ENOSPC, true, 160}, {EDQUOT, true, 160},
+        {EIO, true, 160},   {EIO, false, 161},  {EFBIG, true, 162},
     };
     for (auto& c : cases)
         EXPECT_EQ(FileErrorStatus(c.err, c.writing), c.code) << c.err << " " << c.writing;

@@ -185,6 +185,21 @@ TEST_F(ZmodemInterop, FilesTheReceiverRefusesAreSkipped) {
     EXPECT_EQ(Count(kEventSendSkipped), 1) << Events();
 }
 
+// A download folder that is not there: the transfer ends with the error and tells the sender.
+TEST_F(ZmodemInterop, AMissingDownloadFolderEndsTheTransfer) {
+    WriteFile(Peer() + "/f.txt", "some bytes\n");
+    TPtyLink link(dir_.Path());
+    TPeerProcess peer({"sz", "-q", "f.txt"}, link, Peer(), Log());
+    auto z = Receiver(link, true);
+    z->SetDownloadDirectory(Ours() + "/missing");
+    ASSERT_EQ(z->StartProtocol(kDirectionReceive), 0);
+    uint16_t status = RunTransfer(*z, link, 30);
+    EXPECT_NE(status, 0xFFFF) << "state " << z->State() << link.Trace();
+    EXPECT_NE(status, 0);
+    EXPECT_NE(peer.Wait(10000), 0) << "the sender heard of it";
+    EXPECT_FALSE(fs::exists(Ours() + "/missing"));
+}
+
 // --- Crash recovery ---------------------------------------------------------------------
 
 // sz is stopped partway through a file; the next run resumes near where it stopped.
