@@ -205,6 +205,25 @@ TEST_F(TextWindows, ViewerSearchRunsInIdleSlicesThatAKeyStops) {
     EXPECT_EQ(s.endCol, 7);
 }
 
+// The whole file is counted once the viewer shows, and its status bar then says so without
+// a key pressed.
+TEST_F(TextWindows, ViewerStatusBarShowsTheCountOnceItIsKnown) {
+    std::string text;
+    for (int i = 1; i <= 3000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("count.txt", text), true));
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->StatusBar, nullptr);
+    Finish(*v);
+    Settle();
+    const int64_t count = v->GetLineCount();
+    ASSERT_GE(count, 3000); // the counting reached the end
+    TTextGadget* total = v->StatusBar->Pane(3);
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->GetText(), "Total: " + std::to_string(count));
+    EXPECT_EQ(v->StatusBar->Pane(1)->GetText(), "Line: 1"); // the caret stayed
+}
+
 TEST_F(TextWindows, ViewerTabSizeIsAskedShownInTheMenuAndKept) {
     TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("t.txt", "a\tb\n"), true));
     ASSERT_NE(v, nullptr);
