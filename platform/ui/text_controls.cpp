@@ -151,6 +151,10 @@ void TRukTextControl::Changed() {
         ScrollToCaret();
         Invalidate(false);
     }
+    NotifyCaret();
+}
+
+void TRukTextControl::NotifyCaret() {
     const TTextPos caret = CaretPos();
     SendMessage(kRukCaretChanged, WPARAM(caret.col), LPARAM(caret.line));
 }
@@ -366,16 +370,13 @@ bool TRukViewerControl::Search(const std::string& text, uint8_t flags) {
 LRESULT TRukViewerControl::WindowProc(TMessage& m) {
     switch (m.msg) {
     case kRukSetLineCount:
-    case kRukSetKnownLineCount: {
+    case kRukSetKnownLineCount:
         lines_ = std::max<int64_t>(int64_t(m.lParam), 0);
         MoveCaretTo(caret_, true);
         if (IsCreated())
             Invalidate(false);
-        // The owner's status line shows the count with the caret.
-        const TTextPos caret = CaretPos();
-        SendMessage(kRukCaretChanged, WPARAM(caret.col), LPARAM(caret.line));
+        NotifyCaret(); // the owner's status line shows the count
         return 0;
-    }
     case kRukSetSelection:
         if (auto* r = reinterpret_cast<const TRukSelection*>(m.lParam)) {
             anchor_ = {r->startLine, r->startCol};

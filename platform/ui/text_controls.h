@@ -102,6 +102,8 @@ protected:
 
     // The caret or contents changed: keep the caret in view, repaint, tell the window.
     void Changed();
+    // Tells the owner where the caret is (its status line shows the caret and the count).
+    void NotifyCaret();
     void Error(uint16_t code, const char* text);
     // Tabs expanded to the tab size (the viewer expands only with its style bit).
     std::string Expand(const std::string& line) const;
