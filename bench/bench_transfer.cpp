@@ -7,6 +7,8 @@
 // the receiving UART hands them on 14 at a time, or after four character times of
 // silence). A run's time goes from the start of both programs to the received file having
 // all its bytes; our run and the programs' run go at the same time, each on its own relay.
+// Our Zmodem receive runs twice: asked for before the sender starts, and unasked, the
+// terminal starting it on reading the sender's start, as a download from a host's shell goes.
 // Counters: ours_Bps, peer_Bps and ratio (ours / theirs; above 1 we are faster); where the time
 // goes on the data's direction of the line: *_idle_ms, how long the line stood idle between the
 // sender's bytes, and *_turn_us, the sender's mean time from the receiver's last bytes reaching it
@@ -301,7 +303,9 @@ public:
     int requests = 0;
 };
 
-TRun Ours(const TKind& k, bool sending, uint32_t bps) {
+// unasked: the download is not started ahead; the terminal reads the sender's start and
+// begins it by itself, as a user's Zmodem download from a host's shell begins.
+TRun Ours(const TKind& k, bool sending, uint32_t bps, bool unasked) {
     TScratchDir dir;
     fs::create_directories(dir.File("peer"));
     fs::create_directories(dir.File("down"));
@@ -334,15 +338,19 @@ TRun Ours(const TKind& k, bool sending, uint32_t bps) {
         TWholeFile whole(dir.File(sending ? "peer/f.bin" : "down/f.bin"), start);
         TPeerProcess proc(sending ? ReceiverArgs(k) : SenderArgs(k), peer.slave, dir.File("peer"),
                           dir.File("peer.log"), k.terminal ? -1 : peerOut.slave, k.terminal);
-        TStartResult r = sending ? StartUpload(k.protocol, {dir.File("f.bin")})
-                                 : StartDownload(k.protocol, k.batch ? dir.File("down")
-                                                                     : dir.File("down/f.bin"));
-        if (r != kStartRunning)
-            return run;
+        if (!unasked) {
+            TStartResult r = sending ? StartUpload(k.protocol, {dir.File("f.bin")})
+                                     : StartDownload(k.protocol, k.batch ? dir.File("down")
+                                                                         : dir.File("down/f.bin"));
+            if (r != kStartRunning)
+                return run;
+        }
         int handled = 0;
+        bool started = !unasked;
         auto nextTick = std::chrono::steady_clock::now();
-        while (session.Transfer() &&
+        while ((session.Transfer() || !started) &&
                std::chrono::steady_clock::now() - start < std::chrono::seconds(600)) {
+            started = started || session.Transfer();
             whole.Check();
             auto now = std::chrono::steady_clock::now();
             int wait =
@@ -373,13 +381,14 @@ TRun Ours(const TKind& k, bool sending, uint32_t bps) {
     return run;
 }
 
-void Compare(benchmark::State& state, const TKind& k, bool sending, uint32_t bps) {
+void Compare(benchmark::State& state, const TKind& k, bool sending, uint32_t bps,
+             bool unasked = false) {
     TRun ours, theirs;
     for (auto _ : state) {
         // Side by side, so that both meet the same machine: how soon a sleeping program
         // wakes changes from one minute to the next, and counts at every turnaround.
         std::thread peers([&] { theirs = PeerToPeer(k, bps); });
-        ours = Ours(k, sending, bps);
+        ours = Ours(k, sending, bps, unasked);
         peers.join();
         if (ours.seconds <= 0 || theirs.seconds <= 0) {
             state.SkipWithError("a transfer did not complete");
@@ -500,8 +509,8 @@ BENCHMARK_CAPTURE(BPlusRate, BPlus_upload_115200, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-#define ZV_TRANSFER_BENCH(name, kind, sending, bps)                                                \
-    BENCHMARK_CAPTURE(Compare, name, kind, sending, bps)                                           \
+#define ZV_TRANSFER_BENCH(name, kind, sending, ...)                                                \
+    BENCHMARK_CAPTURE(Compare, name, kind, sending, __VA_ARGS__)                                   \
         ->Iterations(1)                                                                            \
         ->UseManualTime()                                                                          \
         ->Unit(benchmark::kMillisecond)
@@ -518,6 +527,8 @@ ZV_TRANSFER_BENCH(Zmodem_receive_unlimited, kZmodem, false, 0u);
 ZV_TRANSFER_BENCH(Zmodem_send_unlimited, kZmodem, true, 0u);
 ZV_TRANSFER_BENCH(Zmodem_receive_115200, kZmodem, false, kPaced);
 ZV_TRANSFER_BENCH(Zmodem_send_115200, kZmodem, true, kPaced);
+ZV_TRANSFER_BENCH(Zmodem_receive_unasked_unlimited, kZmodem, false, 0u, true);
+ZV_TRANSFER_BENCH(Zmodem_receive_unasked_115200, kZmodem, false, kPaced, true);
 ZV_TRANSFER_BENCH(Kermit_receive_unlimited, kKermit, false, 0u);
 ZV_TRANSFER_BENCH(Kermit_send_unlimited, kKermit, true, 0u);
 ZV_TRANSFER_BENCH(Kermit_receive_115200, kKermit, false, kPaced);
