@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QDropEvent>
 #include <QFile>
 #include <QFontMetrics>
@@ -1026,6 +1027,20 @@ void TWindow::SetFocus() {
     if (top->isVisible() && !top->isActiveWindow() && !QApplication::activePopupWidget() &&
         !BlockedByModal(top))
         top->activateWindow();
+    // A dialog hands the focus on to the control that last had it, or to its first one
+    // that takes it, as the dialog manager does: the dialog itself takes no keys.
+    if (qobject_cast<QDialog*>(host_)) {
+        QWidget* to = host_->focusWidget();
+        if (!to || to == host_ || !host_->isAncestorOf(to) || !to->isEnabled())
+            to = host_->nextInFocusChain();
+        while (to && to != host_ && host_->isAncestorOf(to) &&
+               (!(to->focusPolicy() & Qt::TabFocus) || !to->isEnabled() || !to->isVisibleTo(host_)))
+            to = to->nextInFocusChain();
+        if (to && to != host_ && host_->isAncestorOf(to)) {
+            to->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     host_->setFocus(Qt::OtherFocusReason);
 }
 

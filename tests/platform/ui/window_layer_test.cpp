@@ -757,6 +757,30 @@ TEST_F(FocusTest, ADialogBlocksOnlyItsOwnerWhileAnotherFrameKeepsTheKeys) {
     other.Destroy();
 }
 
+// A modeless dialog given the focus hands it to its first control, so that typing goes
+// into the text to find; after the keys were elsewhere, back to the control that had them.
+TEST_F(FocusTest, AModelessDialogGivenTheFocusHandsItToItsControl) {
+    TDialog dialog(&frame, 116); // Replace Text: two edits, then the options
+    ASSERT_TRUE(dialog.Create());
+    dialog.Show(SW_SHOW);
+    dialog.SetFocus();
+    Settle();
+    TypeInto(dialog, 's');
+    TypeInto(dialog, 'a');
+    EXPECT_EQ(dialog.GetDlgItemText(100), "sa");
+    reinterpret_cast<QWidget*>(dialog.GetDlgItem(101))->setFocus();
+    client->SetFocus();
+    Settle();
+    ASSERT_TRUE(client->HasFocus());
+    dialog.SetFocus();
+    Settle();
+    TypeInto(dialog, 'w');
+    EXPECT_EQ(dialog.GetDlgItemText(101), "w");
+    EXPECT_EQ(dialog.GetDlgItemText(100), "sa");
+    EXPECT_EQ(client->typed, "");
+    dialog.Destroy();
+}
+
 TEST(Focus, AClickGivesTheFocusToAWindowThatTakesIt) {
     auto* client = new TWindow(nullptr);
     auto* terminal = new TTypingWin(client);
