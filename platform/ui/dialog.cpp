@@ -674,8 +674,19 @@ QWidget* TDialog::CreateHost(QWidget* parentWidget) {
     host->setFixedSize(size.cx, size.cy);
     host->setWindowTitle(
         AnsiToQString(title_.empty() ? (tpl->caption ? tpl->caption : "") : title_));
-    if (!(tpl->style & WS_CAPTION))
+    if (!(tpl->style & WS_CAPTION)) {
         host->setWindowFlag(Qt::FramelessWindowHint, true);
+    } else {
+        // The title bar has the boxes the template's style asks for: most dialogs only close.
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (tpl->style & WS_SYSMENU)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (tpl->style & WS_MINIMIZEBOX)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (tpl->style & WS_MAXIMIZEBOX)
+            flags |= Qt::WindowMaximizeButtonHint;
+        host->setWindowFlags(flags);
+    }
     BuildControls(host, *tpl);
     return host;
 }

@@ -781,6 +781,33 @@ TEST_F(FocusTest, AModelessDialogGivenTheFocusHandsItToItsControl) {
     dialog.Destroy();
 }
 
+// A dialog's title bar has the boxes its style asks for, and no others.
+TEST(DialogFrame, TheTitleBarHasTheBoxesOfTheStyle) {
+    struct TCase {
+        uint32_t style;
+        bool close, minimize, maximize;
+    };
+    const TCase cases[] = {
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, true, false, false},
+        {WS_POPUP | WS_CAPTION, false, false, false},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, true, true, false},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, true, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.style);
+        TDialogDescription d;
+        d.style = c.style, d.cx = 100, d.cy = 40, d.caption = "boxes";
+        TDialog dialog(nullptr, d);
+        ASSERT_TRUE(dialog.Create());
+        const Qt::WindowFlags flags = dialog.HostWidget()->windowFlags();
+        EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.close);
+        EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minimize);
+        EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.maximize);
+        EXPECT_TRUE(flags & Qt::WindowTitleHint);
+        dialog.Destroy();
+    }
+}
+
 TEST(Focus, AClickGivesTheFocusToAWindowThatTakesIt) {
     auto* client = new TWindow(nullptr);
     auto* terminal = new TTypingWin(client);
