@@ -189,6 +189,21 @@ void TFileChooserDialog::CmOk() {
     if (text.empty())
         return;
     if (HasWildcards(text)) {
+        // A pattern typed with its folder ("/data/in/*.zip") shows that folder through it.
+        if (const size_t slash = text.rfind('/'); slash != std::string::npos) {
+            const std::string dir = text.substr(0, slash == 0 ? 1 : slash);
+            const std::string before = patterns_;
+            patterns_ = text.substr(slash + 1);
+            if (!ChangeFolder(dir)) {
+                patterns_ = before;
+                char msg[400];
+                std::snprintf(msg, sizeof msg, LoadResString(kStrInvalidPath), dir.c_str());
+                ShowMessageBox(this, msg, LoadResString(kStrError), 0);
+                return;
+            }
+            SetDlgItemText(kEditName, patterns_.c_str());
+            return;
+        }
         patterns_ = text;
         Refresh();
         return;

@@ -226,6 +226,56 @@ TEST(SoundFileDialog, TestPlaysTheChosenFileByItsFullPath) {
     dlg.Destroy();
 }
 
+// A pattern typed with its folder shows that folder through the pattern; a folder that is
+// not there is reported and the view stays as it was.
+TEST(FileChooser, APatternTypedWithItsFolderShowsThatFolderThroughIt) {
+    TScratchDir dir;
+    ASSERT_TRUE(hostfs::MakeDirectory(dir.File("sub")));
+    for (const char* name : {"ring.wav", "sub/a.txt", "sub/b.wav", "sub/C.TXT"})
+        Write(dir.File(name), "x");
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, "WAV files (*.wav)|*.wav",
+                                nullptr, dir.Path().c_str(), "wav");
+    TSoundFileDialog dlg(nullptr, data);
+    ASSERT_TRUE(dlg.Create());
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < int(dlg.SendDlgItemMessage(1120, LB_GETCOUNT)); ++i) {
+            char text[256] = {};
+            dlg.SendDlgItemMessage(1120, LB_GETTEXT, WPARAM(i), LPARAM(text));
+            names.push_back(text);
+        }
+        return names;
+    };
+    struct TCase {
+        std::string typed, folder, edit;
+        std::vector<std::string> files;
+        std::string message;
+    };
+    const TCase cases[] = {
+        {"sub/*.txt", Canonical(dir.File("sub")), "*.txt", {"a.txt", "C.TXT"}, ""},
+        {"/nowhere/at/all/*.txt",
+         Canonical(dir.File("sub")),
+         "/nowhere/at/all/*.txt",
+         {"a.txt", "C.TXT"},
+         "Path '/nowhere/at/all' is invalid."},
+        {dir.Path() + "/*.*", Canonical(dir.Path()), "*.*", {"ring.wav"}, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlg.SetDlgItemText(1152, c.typed.c_str());
+        TBoxSeen seen;
+        if (!c.message.empty())
+            WhenModal(ReadAndClose, &seen);
+        Command(dlg, IDOK);
+        EXPECT_TRUE(dlg.IsCreated());
+        EXPECT_EQ(seen.text, c.message);
+        EXPECT_EQ(dlg.Folder(), c.folder);
+        EXPECT_EQ(dlg.GetDlgItemText(1152), c.edit);
+        EXPECT_EQ(files(), c.files);
+    }
+    dlg.Destroy();
+}
+
 TEST(AboutDialog, ShowsTheVersionAndThePicture) {
     TAboutDialog dlg(nullptr);
     ASSERT_TRUE(dlg.Create());
