@@ -1,10 +1,13 @@
 #include "platform/ui/common_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -25,6 +28,20 @@ public:
 
 namespace {
 
+void BeforeAccept(QDialog*) {}
+
+// Names typed as a quoted list are the choice as typed: the host's view selects, as they are
+// typed, only the names its filter shows, and would take those alone. Without that selection
+// the host reads the list itself (and checks that each name exists).
+void BeforeAccept(QFileDialog* d) {
+    auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (d->fileMode() != QFileDialog::ExistingFiles || !edit || !edit->text().contains('"'))
+        return;
+    for (QAbstractItemView* view : d->findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->selectionModel()->clearSelection();
+}
+
 // A host dialog of the window system inside a TDialog: its end (OK, Cancel, Escape, the
 // close box) ends the dialog object, and messages posted to the dialog reach it.
 template <class Base> class THostCommon : public Base {
@@ -33,6 +50,10 @@ public:
     explicit THostCommon(TCommonDialog* dlg, A&&... args)
         : Base(std::forward<A>(args)...), dlg_(dlg) {}
     void Orphan() { dlg_ = nullptr; }
+    void accept() override {
+        BeforeAccept(this);
+        Base::accept();
+    }
     void done(int r) override {
         if (dlg_ && !ending_) {
             ending_ = true;

@@ -2,6 +2,13 @@
 // would under the host's offscreen platform; each leaves a picture in the build folder.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+
 #include <filesystem>
 #include <fstream>
 
@@ -312,4 +319,44 @@ TEST(BorFileOpenDialog, MultipleSelectionUsesTheOpenFilesLayoutAndOkReturnsTheFi
     WhenModal(AcceptFileDialog, nullptr);
     EXPECT_EQ(ExecDialog(new TBorFileOpenDialog(nullptr, data, "View File")), IDOK);
     EXPECT_EQ(data.FileName, dir.File("notes.txt"));
+}
+
+namespace {
+// Types a quoted list into the open dialog once its view shows the folder's files, as a
+// person would, and presses OK. The view then holds the names its filter shows as selected.
+struct TTyped {
+    std::string names;
+    bool viewSelected = false;
+};
+void TypeListAndAccept(void* p) {
+    auto* typed = static_cast<TTyped*>(p);
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!edit)
+        return;
+    QAbstractItemView* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QElapsedTimer waited;
+    waited.start();
+    while (view && view->model()->rowCount(view->rootIndex()) == 0 && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    edit->setText(QString::fromStdString(typed->names));
+    typed->viewSelected = view && view->selectionModel()->hasSelection();
+    PostMessage(ActiveModalDialog(), WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
+}
+} // namespace
+
+// Names typed as a list come back as typed, also those that the chosen filter does not show.
+TEST(BorFileOpenDialog, ATypedListKeepsTheNamesTheFilterHides) {
+    TScratchDir dir;
+    for (const char* name : {"a.gif", "b.gif", "c.bmp"})
+        Write(dir.File(name), "x");
+    TOpenSaveDialog::TData data(OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                                "GIF files|*.gif|BMP files|*.bmp");
+    data.InitialDir = dir.Path();
+    TTyped typed{"\"a.gif\" \"c.bmp\" \"b.gif\""};
+    WhenModal(TypeListAndAccept, &typed);
+    EXPECT_EQ(ExecDialog(new TBorFileOpenDialog(nullptr, data, "Open")), IDOK);
+    EXPECT_TRUE(typed.viewSelected) << "the view did not select the shown names";
+    EXPECT_EQ(data.FileNames,
+              (std::vector<std::string>{dir.File("a.gif"), dir.File("c.bmp"), dir.File("b.gif")}));
 }
