@@ -276,8 +276,15 @@ void TSession::StepBPlus() {
 void TSession::StepTransfer() {
     bool finished = transfer_->RunProtocolStep();
     if (finished && transfer_) {
+        std::string left = transfer_->TakeLeftInput();
         transfer_.reset();
         RestoreLineFormat();
+        // What the engine took past its session's end is the host's: the terminal shows it.
+        if (!left.empty() && emulation_) {
+            ProcessReceivedBlock(reinterpret_cast<uint8_t*>(left.data()), int(left.size()));
+            if (emulation_)
+                emulation_->Update(true);
+        }
     } else if (transfer_ && transfer_->HoldsInput()) {
         moreToRead_ = true; // read ahead from the queue: the line may not wake the pump
     }

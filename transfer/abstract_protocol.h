@@ -150,6 +150,9 @@ public:
     // Received bytes the engine took from the port and has not used yet: whoever steps it
     // steps it again soon, as for bytes left in the receive queue.
     virtual bool HoldsInput() const { return false; }
+    // Received bytes the engine took from the port past its session's end: the host's again,
+    // for the terminal. Empties what it returns.
+    virtual std::string TakeLeftInput() { return {}; }
 
     // --- Settings ---------------------------------------------------------------------------
     void SetLineSpeed(int32_t baud);

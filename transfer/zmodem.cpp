@@ -62,6 +62,20 @@ constexpr uint16_t kHeaderWait = 1092;
 constexpr uint16_t kDataRetryLimit = 20;
 constexpr size_t kAttentionSize = 32;
 
+// What follows a hex header on the line: its CR LF (LF with the top bit set) and an XON,
+// and flow control with either parity.
+bool IsHeaderTrailer(uint8_t byte) {
+    switch (byte & 0x7F) {
+    case '\r':
+    case '\n':
+    case 0x11:
+    case 0x13:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool NeedsEscape(uint8_t byte, uint8_t last) {
     switch (byte) {
     case 0x10:
@@ -392,6 +406,15 @@ bool TZmodem::TakeLineByte(uint8_t& byte, bool ahead) {
     }
     byte = ahead_[aheadStart_++];
     return true;
+}
+
+std::string TZmodem::TakeLeftInput() {
+    std::string left = std::move(leftInput_);
+    leftInput_.clear();
+    left.append(reinterpret_cast<const char*>(ahead_.data()) + aheadStart_,
+                aheadEnd_ - aheadStart_);
+    aheadStart_ = aheadEnd_ = 0;
+    return left;
 }
 
 void TZmodem::FlushLineInput() {
@@ -1669,6 +1692,14 @@ int16_t TZmodem::ReceiveOver() {
     while (TakeLineByte(c, false)) {
         quietTimer_.Start(kOverQuietTicks);
         if (c == 'O' && ++oCount_ >= 2) {
+            state_ = kREnd;
+            return kStepByState;
+        }
+        // A byte that is neither "O" nor a header's nor a header's line end: the sender has
+        // gone without its "OO" (the standard sender sends none), and the host speaks again.
+        if (readerState_ == 0 && c != 'O' && c != kZPAD && !IsHeaderTrailer(c)) {
+            leftInput_.assign(oCount_, 'O');
+            leftInput_.push_back(char(c));
             state_ = kREnd;
             return kStepByState;
         }

@@ -95,6 +95,7 @@ public:
     static constexpr int32_t kPauseTicks = 18;
     // The line quiet this long after our ZFIN: the sender's "OO" is not coming.
     static constexpr int32_t kOverQuietTicks = 36;
+    std::string TakeLeftInput() override;
 
 protected:
     bool HoldsInput() const override { return aheadStart_ < aheadEnd_; }
@@ -218,6 +219,7 @@ protected:
     int64_t runningTotal_ = 0;
     uint8_t finCount_ = 0;
     uint8_t oCount_ = 0;
+    std::string leftInput_; // taken after our ZFIN, and not the sender's
     bool firstPosition_ = false;
     bool fileActive_ = false;
     // The ZEOF position awaiting the file position.

@@ -133,6 +133,11 @@ protected:
         MoveWaiting(t.master_, t.peerIn_, t.toPeer_);
         MoveWaiting(t.peerOut_, t.master_, t.toUs_);
     }
+    // The same for a peer that talks to its terminal both ways, as a host's shell does.
+    static void RelayTerminal(SessionTest& t) {
+        MoveWaiting(t.master_, t.peerIn_, t.toPeer_);
+        MoveWaiting(t.peerIn_, t.master_, t.toUs_);
+    }
     std::string ReadMaster() {
         std::string got;
         char buf[4096];
@@ -257,6 +262,38 @@ TEST_F(SessionTest, AZmodemSendFromTheStandardSenderStartsTheDownloadByItself) {
         EXPECT_EQ(peer.Wait(5000), 0) << ReadFile(dir_.File("peer.log"));
     }
     EXPECT_EQ(ReadFile(dir_.File("down/auto.bin")), data);
+}
+
+// What the host sends right after a download (its prompt, a message) reaches the screen:
+// the standard sender, on the host's terminal, ends with no "OO" after the ZFINs.
+TEST_F(SessionTest, WhatTheHostSendsRightAfterAZmodemDownloadIsShown) {
+    if (!fs::exists("/usr/bin/sz"))
+        GTEST_SKIP() << "lrzsz is not installed";
+    OpenPeerPtys();
+    ASSERT_TRUE(hostfs::MakeDirectory(dir_.File("peer")));
+    WriteFile(dir_.File("peer/small.txt"), "a small text\n");
+    TPeerProcess peer({"sh", "-c", "sz -q small.txt; echo AFTER-THE-TRANSFER"}, peerInSlave_,
+                      dir_.File("peer"), dir_.File("peer.log"), -1, true);
+    Run(
+        20000, [](TSession& s) { return s.Transfer() != nullptr; }, RelayTerminal);
+    ASSERT_NE(session_->Transfer(), nullptr) << "the start was not seen";
+    Run(
+        20000, [](TSession& s) { return s.Transfer() == nullptr; }, RelayTerminal);
+    ASSERT_EQ(session_->Transfer(), nullptr) << "the transfer did not end";
+    Run(
+        3000,
+        [](TSession& s) {
+            for (int r = 0; r < 25; ++r)
+                if (s.Emulation()->GetLineText(r).find("AFTER-THE-TRANSFER") != std::string::npos)
+                    return true;
+            return false;
+        },
+        RelayTerminal);
+    std::string screen;
+    for (int r = 0; r < 25; ++r)
+        screen += Row(r) + "\n";
+    EXPECT_NE(screen.find("AFTER-THE-TRANSFER"), std::string::npos) << screen;
+    EXPECT_EQ(ReadFile(dir_.File("down/small.txt")), "a small text\n");
 }
 
 // The host's ENQ is answered by the session, and the host's first packet starts the

@@ -180,7 +180,9 @@ TEST_F(ZmodemReceive, AnswersAtOnceAndPausesOnlyToTryAgain) {
 }
 
 // After the sender's ZFIN and ours: the "OO" ends the session; a ZFIN of the sender again
-// is answered again; a line that stays quiet ends it too, long before the finish wait.
+// is answered again; a line that stays quiet ends it too, long before the finish wait; the
+// host speaking again (a sender that sends no "OO") ends it at once, and what the session
+// took of the host's text is left for the terminal.
 TEST_F(ZmodemReceive, TheFinishEndsOnOverOrOnAQuietLine) {
     const std::string fin = TZmodem::HexHeader(kZFIN, kZero);
     struct {
@@ -189,13 +191,20 @@ TEST_F(ZmodemReceive, TheFinishEndsOnOverOrOnAQuietLine) {
         int ticksAfter;
         int zfinAnswers;
         bool finished;
+        std::string left = "";
     } cases[] = {
         {"over and out", {fin, "OO"}, 0, 1, true},
         {"over and out in pieces", {fin, "O", "O"}, 0, 1, true},
         {"our ZFIN lost", {fin, fin, "OO"}, 0, 2, true},
         {"lost over and out", {fin}, TZmodem::kOverQuietTicks + 1, 1, true},
         {"still waiting", {fin}, TZmodem::kOverQuietTicks - 2, 1, false},
-        {"noise keeps it waiting", {fin, "x", "y"}, TZmodem::kOverQuietTicks - 2, 1, false},
+        {"line ends of a header keep it waiting",
+         {fin, "\r\x8a\x11"},
+         TZmodem::kOverQuietTicks - 2,
+         1,
+         false},
+        {"the host speaks again", {fin, "x", "y"}, 0, 1, true, "x"},
+        {"the host's text starts with an O", {fin, "OK\r\n"}, 0, 1, true, "OK"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +235,7 @@ TEST_F(ZmodemReceive, TheFinishEndsOnOverOrOnAQuietLine) {
         if (c.finished) {
             EXPECT_EQ(StatusCode(), kStatusOk);
         }
+        EXPECT_EQ(z.TakeLeftInput(), c.left);
     }
 }
 
