@@ -134,7 +134,6 @@ public:
 
 private:
     void OpenFindDialog(bool replace);
-    bool saved_ = false;
     TEditFindSettings find_;
     int lastMode_ = 0;
     TEditFindDialog* findDialog_ = nullptr;
