@@ -47,6 +47,16 @@ bool HasWildcards(const std::string& s) {
     return s.find_first_of("*?") != std::string::npos;
 }
 
+// A typed name as its folder (the root kept as "/") and the rest; false when it has no folder.
+bool SplitFolder(const std::string& name, std::string& folder, std::string& rest) {
+    const size_t slash = name.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    folder = name.substr(0, slash == 0 ? 1 : slash);
+    rest = name.substr(slash + 1);
+    return true;
+}
+
 std::string Normal(const std::string& path) {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
@@ -118,10 +128,7 @@ void TFileChooserDialog::SetupWindow() {
         SendDlgItemMessage(kPlaceBox, CB_ADDSTRING, 0, LPARAM(p.c_str()));
 
     std::string dir = data_.InitialDir, name = data_.FileName;
-    if (const size_t slash = name.rfind('/'); slash != std::string::npos) {
-        dir = name.substr(0, slash == 0 ? 1 : slash);
-        name = name.substr(slash + 1);
-    }
+    SplitFolder(data_.FileName, dir, name);
     folder_ = hostfs::CurrentDirectory();
     if (!dir.empty() && hostfs::DirectoryExists(FullPath(dir)))
         folder_ = FullPath(dir);
@@ -190,10 +197,9 @@ void TFileChooserDialog::CmOk() {
         return;
     if (HasWildcards(text)) {
         // A pattern typed with its folder ("/data/in/*.zip") shows that folder through it.
-        if (const size_t slash = text.rfind('/'); slash != std::string::npos) {
-            const std::string dir = text.substr(0, slash == 0 ? 1 : slash);
+        if (std::string dir, pattern; SplitFolder(text, dir, pattern)) {
             const std::string before = patterns_;
-            patterns_ = text.substr(slash + 1);
+            patterns_ = pattern;
             if (!ChangeFolder(dir)) {
                 patterns_ = before;
                 char msg[400];

@@ -280,11 +280,8 @@ void TSession::StepTransfer() {
         transfer_.reset();
         RestoreLineFormat();
         // What the engine took past its session's end is the host's: the terminal shows it.
-        if (!left.empty() && emulation_) {
-            ProcessReceivedBlock(reinterpret_cast<uint8_t*>(left.data()), int(left.size()));
-            if (emulation_)
-                emulation_->Update(true);
-        }
+        if (!left.empty())
+            ShowLineBytes(reinterpret_cast<uint8_t*>(left.data()), int(left.size()));
     } else if (transfer_ && transfer_->HoldsInput()) {
         moreToRead_ = true; // read ahead from the queue: the line may not wake the pump
     }
@@ -300,9 +297,7 @@ void TSession::StepTerminal() {
         moreToRead_ = n == kReceiveBlock;
         if (n > 0) {
             lastActivity_ = GetTickCount();
-            ProcessReceivedBlock(receiveBuffer_.data(), n);
-            if (emulation_)
-                emulation_->Update(true);
+            ShowLineBytes(receiveBuffer_.data(), n);
         }
     }
     if (emulation_)
@@ -389,6 +384,12 @@ void TSession::FeedPendingPaste() {
 
 // ---------------------------------------------------------------------------------------
 // Received data
+
+void TSession::ShowLineBytes(uint8_t* bytes, int count) {
+    ProcessReceivedBlock(bytes, count);
+    if (emulation_)
+        emulation_->Update(true);
+}
 
 void TSession::ProcessReceivedBlock(uint8_t* bytes, int count) {
     const EmulationType& s = EmulationSettings();

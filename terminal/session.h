@@ -268,6 +268,8 @@ private:
     bool OwnStepWanted();
     void StepTerminal();
     void StepTransfer();
+    // Received bytes through the received-data path, then the screen brought up to date.
+    void ShowLineBytes(uint8_t* bytes, int count);
     void StepBPlus();
     void ShowReceivedBlock(uint8_t* bytes, int count, bool scriptRuns);
     void WatchLine();
