@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -13,6 +14,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeView>
 
 #include "platform/ui/host_widget.h"
 
@@ -226,6 +228,15 @@ QDialog* TOpenSaveDialog::MakeHost(QWidget* parent) {
         d->setDirectory(HostPath(dir));
     if (!name.empty() && name.find_first_of("*?") == std::string::npos)
         d->selectFile(HostPath(name));
+    // Size, type and date are shown whole (the host's fixed widths cut them short); the
+    // name takes the room that is left.
+    if (auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
     return d;
 }
 

@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
@@ -328,6 +331,13 @@ struct TTyped {
     std::string names;
     bool viewSelected = false;
 };
+// The file dialog lists its folder in the background.
+void WaitForTheListing(QAbstractItemView* view) {
+    QElapsedTimer waited;
+    waited.start();
+    while (view && view->model()->rowCount(view->rootIndex()) == 0 && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 void TypeListAndAccept(void* p) {
     auto* typed = static_cast<TTyped*>(p);
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -335,10 +345,7 @@ void TypeListAndAccept(void* p) {
     if (!edit)
         return;
     QAbstractItemView* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
-    QElapsedTimer waited;
-    waited.start();
-    while (view && view->model()->rowCount(view->rootIndex()) == 0 && waited.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitForTheListing(view);
     edit->setText(QString::fromStdString(typed->names));
     typed->viewSelected = view && view->selectionModel()->hasSelection();
     PostMessage(ActiveModalDialog(), WM_COMMAND, IDOK, MakeCommandLParam(nullptr, 0));
@@ -359,4 +366,50 @@ TEST(BorFileOpenDialog, ATypedListKeepsTheNamesTheFilterHides) {
     EXPECT_TRUE(typed.viewSelected) << "the view did not select the shown names";
     EXPECT_EQ(data.FileNames,
               (std::vector<std::string>{dir.File("a.gif"), dir.File("c.bmp"), dir.File("b.gif")}));
+}
+
+namespace {
+// The widths of the detail view's columns against what their texts need, once it lists the
+// folder.
+struct TColumns {
+    std::vector<int> width, needed;
+};
+void MeasureColumnsAndCancel(void* p) {
+    auto* seen = static_cast<TColumns*>(p);
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+    if (view) {
+        WaitForTheListing(view);
+        Settle();
+        // A cell's text is cut short when it is wider than the column less its margins.
+        const int margins =
+            2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const QFontMetrics metrics(view->font());
+        QAbstractItemModel* model = view->model();
+        for (int c = 1; c < view->header()->count(); ++c) {
+            int needed = 0;
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                const QString text = model->index(r, c, view->rootIndex()).data().toString();
+                needed = std::max(needed, metrics.horizontalAdvance(text) + margins);
+            }
+            seen->width.push_back(view->header()->sectionSize(c));
+            seen->needed.push_back(needed);
+        }
+    }
+    PostMessage(ActiveModalDialog(), WM_COMMAND, IDCANCEL, MakeCommandLParam(nullptr, 0));
+}
+} // namespace
+
+// Size, type and date are shown whole: the name takes the room that is left.
+TEST(BorFileOpenDialog, TheDetailColumnsAreWideEnoughForTheirTexts) {
+    TScratchDir dir;
+    Write(dir.File("a file with a name of some length.txt"), std::string(123456, 'x'));
+    TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, "All files|*.*");
+    data.InitialDir = dir.Path();
+    TColumns seen;
+    WhenModal(MeasureColumnsAndCancel, &seen);
+    EXPECT_EQ(ExecDialog(new TBorFileOpenDialog(nullptr, data, "Open")), IDCANCEL);
+    ASSERT_EQ(seen.width.size(), 3u) << "no detail view of size, type and date";
+    for (size_t c = 0; c < seen.width.size(); ++c)
+        EXPECT_GE(seen.width[c], seen.needed[c]) << "column " << c + 1;
 }
