@@ -161,6 +161,21 @@ bool TFileChooserDialog::ChangeFolder(const std::string& path) {
 
 void TFileChooserDialog::Refresh() {
     SetDlgItemText(kFolderText, folder_.c_str());
+    // The places box shows the place the folder lies in (the nearest one), as the drive box
+    // shows the folder's drive.
+    int place = -1;
+    size_t longest = 0;
+    for (size_t i = 0; i < places_.size(); ++i) {
+        const std::string& p = places_[i];
+        const bool holds =
+            folder_.rfind(p, 0) == 0 &&
+            (folder_.size() == p.size() || p.back() == '/' || folder_[p.size()] == '/');
+        if (holds && (place < 0 || p.size() > longest)) {
+            place = int(i);
+            longest = p.size();
+        }
+    }
+    SendDlgItemMessage(kPlaceBox, CB_SETCURSEL, WPARAM(place));
     std::vector<std::string> files, folders;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end;

@@ -238,6 +238,48 @@ TEST(SoundFileDialog, TestPlaysTheChosenFileByItsFullPath) {
 
 // A pattern typed with its folder shows that folder through the pattern; a folder that is
 // not there is reported and the view stays as it was.
+// The places box shows the nearest place that holds the folder, as the drive box showed the
+// folder's drive.
+TEST(FileChooser, ThePlacesBoxShowsThePlaceTheFolderLiesIn) {
+    TScratchDir dir;
+    const std::string root = Canonical(dir.Path());
+    for (const char* sub : {"start", "start/sub", "startx", "home"})
+        ASSERT_TRUE(hostfs::MakeDirectory(root + "/" + sub));
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", (root + "/home").c_str(), 1);
+    SetStartDir(root + "/start");
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOCHANGEDIR, "WAV files (*.wav)|*.wav",
+                                nullptr, (root + "/start/sub").c_str(), "wav");
+    TSoundFileDialog dlg(nullptr, data);
+    ASSERT_TRUE(dlg.Create());
+    auto shown = [&] {
+        char text[256] = {};
+        const int sel = int(dlg.SendDlgItemMessage(1137, CB_GETCURSEL));
+        if (sel >= 0)
+            dlg.SendDlgItemMessage(1137, CB_GETLBTEXT, WPARAM(sel), LPARAM(text));
+        return std::string(text);
+    };
+    EXPECT_EQ(shown(), root + "/start");
+    const std::pair<std::string, std::string> cases[] = {
+        {root + "/home", root + "/home"},
+        {root + "/startx", "/"}, // a name that begins like a place is not in it
+        {root + "/start", root + "/start"},
+        {"/", "/"},
+    };
+    for (const auto& [folder, place] : cases) {
+        SCOPED_TRACE(folder);
+        dlg.SetDlgItemText(1152, folder.c_str());
+        Command(dlg, IDOK);
+        EXPECT_EQ(shown(), place);
+    }
+    dlg.Destroy();
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 TEST(FileChooser, APatternTypedWithItsFolderShowsThatFolderThroughIt) {
     TScratchDir dir;
     ASSERT_TRUE(hostfs::MakeDirectory(dir.File("sub")));
