@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QPolygon>
+#include <QRawFont>
 
 #include "platform/sys/resources.h"
 #include "platform/ui/host_widget.h"
@@ -249,6 +251,35 @@ void TDC::TextOut(int x, int y, const std::string& text) {
     const QPen saved = painter_->pen();
     painter_->setPen(ToQColor(textColor_));
     painter_->drawText(x, y + fm.ascent(), s);
+    painter_->setPen(saved);
+}
+
+void TDC::TextOutCells(int x, int y, const std::string& text, int cellWidth) {
+    const QString s = oem_ ? OemToQString(text) : AnsiToQString(text);
+    const QFont& font = painter_->font();
+    QFontMetrics fm(font);
+    if (bkMode_ == OPAQUE)
+        painter_->fillRect(QRect(x, y, cellWidth * int(s.size()), fm.height()), ToQColor(bkColor_));
+    const QRawFont raw = QRawFont::fromFont(font);
+    QList<quint32> glyphs = raw.glyphIndexesForString(s);
+    if (glyphs.size() != s.size()) { // not one glyph a character: no grid to keep
+        const QPen saved = painter_->pen();
+        painter_->setPen(ToQColor(textColor_));
+        painter_->drawText(x, y + fm.ascent(), s);
+        painter_->setPen(saved);
+        return;
+    }
+    QList<QPointF> positions(glyphs.size());
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        positions[i] = QPointF(x + double(i) * cellWidth, y + fm.ascent());
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setUnderline(font.underline());
+    const QPen saved = painter_->pen();
+    painter_->setPen(ToQColor(textColor_));
+    painter_->drawGlyphRun(QPointF(0, 0), run);
     painter_->setPen(saved);
 }
 

@@ -112,6 +112,9 @@ public:
     // A raised (or sunken) 3-D edge: light on top and left, shadow on bottom and right.
     void Draw3dEdge(const TRect& r, bool raised);
     void TextOut(int x, int y, const std::string& ansiText);
+    // Each character in its own cell of the given width (a fixed-pitch text that must stay
+    // on a grid: the face's own advance is seldom a whole number of pixels).
+    void TextOutCells(int x, int y, const std::string& ansiText, int cellWidth);
     void DrawBitmap(int x, int y, const TBitmap& bitmap);
     void DrawBitmapDisabled(int x, int y, const TBitmap& bitmap);
     // Copies the w by h block at (sx, sy) of the bitmap to (x, y), combined with what is

@@ -103,7 +103,7 @@ void TRukTextControl::Paint(TDC& dc, bool, TRect&) {
         const std::string text = Expand(raw);
         const int y = i * h;
         if (int(text.size()) > left_)
-            dc.TextOut(0, y, text.substr(size_t(left_)));
+            dc.TextOutCells(0, y, text.substr(size_t(left_)), w);
         if (sel && line >= selStart.line && line <= selEnd.line) {
             const bool tabs = ExpandTabs();
             int from =
@@ -118,7 +118,7 @@ void TRukTextControl::Paint(TDC& dc, bool, TRect&) {
                 dc.SetBkMode(TRANSPARENT);
                 const std::string part =
                     text.substr(std::min(text.size(), size_t(from + left_)), size_t(to - from));
-                dc.TextOut(from * w, y, part);
+                dc.TextOutCells(from * w, y, part, w);
                 dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
                 dc.SetBkMode(OPAQUE);
             }

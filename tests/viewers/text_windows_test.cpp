@@ -608,3 +608,30 @@ TEST_F(TextWindows, TextFileViewerServesItsLinesAndKeepsThemWhenAnOpenFails) {
 }
 
 } // namespace
+
+// The text stays on the grid that the caret, the selection and clicks use: a click on a
+// character far along a line puts the caret on that character, also after control bytes.
+TEST_F(TextWindows, AClickOnACharacterFarAlongALinePutsTheCaretOnIt) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"spaces", std::string(70, ' ') + "X"},
+        {"control bytes", std::string(70, '\x01') + "X"},
+    };
+    for (const auto& [what, line] : cases) {
+        SCOPED_TRACE(what);
+        TMyTextFileEditor* e = Keep(OpenEditor(nullptr, Write("g.txt", line + "\n"), true));
+        ASSERT_NE(e, nullptr);
+        FrameOf(*e).MoveWindow(0, 0, 1000, 300);
+        Settle();
+        // The last column of ink along the middle of the first line is the X's.
+        const int y = e->LinePixels() / 2;
+        const int width = e->GetClientRect().Width();
+        const TColorRef paper = PixelAt(*e, {width - 2, y});
+        int ink = -1;
+        for (int x = width - 4; x > 4 && ink < 0; --x)
+            if (PixelAt(*e, {x, y}) != paper)
+                ink = x;
+        ASSERT_GT(ink, 0) << "the X is not drawn";
+        Click(*e, {ink - 1, y});
+        EXPECT_EQ(e->Model().Caret().col, 71);
+    }
+}
