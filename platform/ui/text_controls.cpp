@@ -6,6 +6,7 @@
 #include "platform/sys/codepage.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/window_scroll_bar.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ TRukTextControl::TRukTextControl(TWindow* parent, int id, uint32_t controlStyle)
     spec.face = "DejaVu Sans Mono";
     spec.height = 16;
     SetFontSpec(spec);
+    hBar_ = new TWindowScrollBar(this, false);
+    vBar_ = new TWindowScrollBar(this, true);
 }
 
 TRukTextControl::~TRukTextControl() = default;
@@ -39,7 +42,7 @@ void TRukTextControl::SetFontSpec(const TFontSpec& spec) {
     spec_ = std::make_unique<TFontSpec>(spec);
     font_ = std::make_unique<TFont>(spec);
     if (IsCreated())
-        Invalidate();
+        Redraw();
 }
 
 const TFontSpec& TRukTextControl::FontSpec() const {
@@ -49,7 +52,7 @@ const TFontSpec& TRukTextControl::FontSpec() const {
 void TRukTextControl::SetControlStyle(uint32_t style) {
     style_ = style;
     if (IsCreated())
-        Invalidate();
+        Redraw();
 }
 
 void TRukTextControl::GetWindowClass(TWindowClass& wc) {
@@ -71,8 +74,134 @@ int TRukTextControl::CharWidth() const {
     return std::max(1, dc.GetTextExtent("M").cx);
 }
 
+TRect TRukTextControl::TextRect() const {
+    TRect r = GetClientRect();
+    const int t = TWindowScrollBar::Thickness();
+    r.right = std::max(r.left, r.right - t);
+    r.bottom = std::max(r.top, r.bottom - t);
+    return r;
+}
+
 int TRukTextControl::VisibleLines() const {
-    return std::max(1, GetClientRect().Height() / LineHeight());
+    return std::max(1, TextRect().Height() / LineHeight());
+}
+
+void TRukTextControl::SetupWindow() {
+    TWindow::SetupWindow();
+    PlaceBars();
+    UpdateBars();
+}
+
+// Both bars always show, as the style asks for both.
+void TRukTextControl::PlaceBars() {
+    const TRect r = GetClientRect();
+    const int t = TWindowScrollBar::Thickness();
+    if (hBar_->IsCreated())
+        hBar_->MoveWindow(0, r.bottom - t, std::max(r.Width() - t, 1), t);
+    if (vBar_->IsCreated())
+        vBar_->MoveWindow(r.right - t, 0, t, std::max(r.Height() - t, 1));
+}
+
+int64_t TRukTextControl::LastTop() const {
+    return std::max<int64_t>(1,
+                             const_cast<TRukTextControl*>(this)->TotalLines() - VisibleLines() + 1);
+}
+
+int TRukTextControl::LastLeft() {
+    const int64_t total = TotalLines();
+    int widest = 0;
+    for (int i = 0; i <= VisibleLines() && top_ + i <= total; ++i)
+        widest = std::max(widest, int(Expand(TextOfLine(top_ + i)).size()) + 1);
+    const int cols = std::max(1, TextRect().Width() / CharWidth());
+    return std::max(left_, widest - cols);
+}
+
+// A bar's thumb position is 16-bit: a long text is shown on at most 32767 steps.
+namespace {
+constexpr int64_t kBarSteps = 32767;
+}
+
+void TRukTextControl::UpdateBars() {
+    if (!IsCreated())
+        return;
+    const int64_t last = LastTop();
+    const int64_t steps = std::min(last - 1, kBarSteps);
+    vBar_->SetRange(0, int(steps));
+    vBar_->SetPosition(steps > 0 ? int((std::min(top_, last) - 1) * steps / (last - 1)) : 0);
+    const int lastLeft = std::min<int>(LastLeft(), int(kBarSteps));
+    hBar_->SetRange(0, lastLeft);
+    hBar_->SetPosition(left_);
+}
+
+void TRukTextControl::Scroll(bool vertical, int code, int thumb) {
+    if (vertical) {
+        const int64_t last = LastTop(), page = std::max(1, VisibleLines() - 1);
+        const int64_t steps = std::min(last - 1, kBarSteps);
+        switch (code) {
+        case SB_LINEUP:
+            --top_;
+            break;
+        case SB_LINEDOWN:
+            ++top_;
+            break;
+        case SB_PAGEUP:
+            top_ -= page;
+            break;
+        case SB_PAGEDOWN:
+            top_ += page;
+            break;
+        case SB_TOP:
+            top_ = 1;
+            break;
+        case SB_BOTTOM:
+            top_ = last;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            if (steps > 0)
+                top_ = 1 + int64_t(uint16_t(thumb)) * (last - 1) / steps;
+            break;
+        default:
+            return;
+        }
+        top_ = std::clamp<int64_t>(top_, 1, last);
+    } else {
+        const int lastLeft = LastLeft();
+        const int page = std::max(1, TextRect().Width() / CharWidth() - 1);
+        switch (code) {
+        case SB_LINEUP:
+            --left_;
+            break;
+        case SB_LINEDOWN:
+            ++left_;
+            break;
+        case SB_PAGEUP:
+            left_ -= page;
+            break;
+        case SB_PAGEDOWN:
+            left_ += page;
+            break;
+        case SB_TOP:
+            left_ = 0;
+            break;
+        case SB_BOTTOM:
+            left_ = lastLeft;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            left_ = int(uint16_t(thumb));
+            break;
+        default:
+            return;
+        }
+        left_ = std::clamp(left_, 0, std::max(lastLeft, 0));
+    }
+    Redraw();
+}
+
+void TRukTextControl::Redraw() {
+    UpdateBars();
+    Invalidate(false);
 }
 
 std::string TRukTextControl::Expand(const std::string& line) const {
@@ -138,7 +267,7 @@ void TRukTextControl::ScrollToCaret() {
     else if (caret.line >= top_ + visible)
         top_ = caret.line - visible + 1;
     top_ = std::max<int64_t>(top_, 1);
-    const int cols = std::max(1, GetClientRect().Width() / CharWidth());
+    const int cols = std::max(1, TextRect().Width() / CharWidth());
     const int x = ExpandedColumn(TextOfLine(caret.line), caret.col, tabSize_, ExpandTabs());
     if (x < left_)
         left_ = x;
@@ -149,7 +278,7 @@ void TRukTextControl::ScrollToCaret() {
 void TRukTextControl::Changed() {
     if (IsCreated()) {
         ScrollToCaret();
-        Invalidate(false);
+        Redraw();
     }
     NotifyCaret();
 }
@@ -239,9 +368,17 @@ LRESULT TRukTextControl::WindowProc(TMessage& m) {
     case WM_MOUSEWHEEL: {
         const int notches = int16_t(m.wParam) / 120;
         top_ = std::clamp<int64_t>(top_ - 3 * notches, 1, std::max<int64_t>(TotalLines(), 1));
-        Invalidate(false);
+        Redraw();
         return 0;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        Scroll(m.msg == WM_VSCROLL, int(m.wParam), int(LOWORD(m.lParam)));
+        return 0;
+    case WM_SIZE:
+        PlaceBars();
+        UpdateBars();
+        break;
     case WM_LBUTTONDOWN: {
         SetFocus();
         const int x = int16_t(LOWORD(m.lParam)), y = int16_t(HIWORD(m.lParam));
@@ -275,7 +412,7 @@ LRESULT TRukTextControl::WindowProc(TMessage& m) {
     }
     case kRukSetTabSize:
         tabSize_ = std::max(1, int(uint8_t(m.wParam)));
-        Invalidate(false);
+        Redraw();
         return 0;
     case kRukGetTabSize:
         return tabSize_;
@@ -374,7 +511,7 @@ LRESULT TRukViewerControl::WindowProc(TMessage& m) {
         lines_ = std::max<int64_t>(int64_t(m.lParam), 0);
         MoveCaretTo(caret_, true);
         if (IsCreated())
-            Invalidate(false);
+            Redraw();
         NotifyCaret(); // the owner's status line shows the count
         return 0;
     case kRukSetSelection:

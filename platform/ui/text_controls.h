@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 
 class TFont;
+class TWindowScrollBar;
 struct TFontSpec;
 
 enum : UINT {
@@ -78,6 +79,7 @@ public:
     LRESULT WindowProc(TMessage& msg) override;
     void Paint(TDC& dc, bool erase, TRect& rect) override;
     void GetWindowClass(TWindowClass& wc) override;
+    void SetupWindow() override;
 
     // The font the lines are drawn in (a fixed-pitch face by default).
     void SetFontSpec(const TFontSpec& spec);
@@ -88,6 +90,10 @@ public:
     int VisibleLines() const;
     // The height in pixels of one line as it is drawn.
     int LinePixels() const { return LineHeight(); }
+    // The client area less the scroll bars: where the lines are drawn.
+    TRect TextRect() const;
+    TWindowScrollBar* HorizontalBar() const { return hBar_; }
+    TWindowScrollBar* VerticalBar() const { return vBar_; }
 
 protected:
     virtual int64_t TotalLines() = 0;
@@ -102,6 +108,8 @@ protected:
 
     // The caret or contents changed: keep the caret in view, repaint, tell the window.
     void Changed();
+    // Repaints the lines and sets the scroll bars to what is shown.
+    void Redraw();
     // Tells the owner where the caret is (its status line shows the caret and the count).
     void NotifyCaret();
     void Error(uint16_t code, const char* text);
@@ -115,12 +123,21 @@ private:
     int CharWidth() const;
     int LineHeight() const;
     void ScrollToCaret();
+    void PlaceBars();
+    void UpdateBars();
+    // The top line the vertical bar reaches (the last line then shows at the bottom).
+    int64_t LastTop() const;
+    // The widest of the shown lines less the columns shown: the horizontal bar's reach.
+    int LastLeft();
+    void Scroll(bool vertical, int code, int thumb);
 
     uint32_t style_;
     int64_t top_ = 1;
     int left_ = 0;
     std::unique_ptr<TFont> font_;
     std::unique_ptr<TFontSpec> spec_;
+    TWindowScrollBar* hBar_;
+    TWindowScrollBar* vBar_;
 };
 
 class TRukViewerControl : public TRukTextControl {

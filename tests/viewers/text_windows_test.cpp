@@ -23,6 +23,7 @@
 #include "platform/sys/profile.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/gadgets.h"
+#include "platform/ui/window_scroll_bar.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/ui_test_support.h"
 #include "viewers/text_file_viewer.h"
@@ -624,7 +625,7 @@ TEST_F(TextWindows, AClickOnACharacterFarAlongALinePutsTheCaretOnIt) {
         Settle();
         // The last column of ink along the middle of the first line is the X's.
         const int y = e->LinePixels() / 2;
-        const int width = e->GetClientRect().Width();
+        const int width = e->TextRect().Width();
         const TColorRef paper = PixelAt(*e, {width - 2, y});
         int ink = -1;
         for (int x = width - 4; x > 4 && ink < 0; --x)
@@ -634,4 +635,76 @@ TEST_F(TextWindows, AClickOnACharacterFarAlongALinePutsTheCaretOnIt) {
         Click(*e, {ink - 1, y});
         EXPECT_EQ(e->Model().Caret().col, 71);
     }
+}
+
+// Both controls have their two scroll bars: the vertical one runs from the first line at the
+// top to the last line at the bottom, on at most 32767 steps however long the file; the
+// horizontal one reaches the end of the widest line shown. Scrolling moves the view, not
+// the caret.
+TEST_F(TextWindows, TheScrollBarsShowAndMoveTheView) {
+    std::string text;
+    for (int i = 1; i <= 100000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("long.txt", text), true));
+    ASSERT_NE(v, nullptr);
+    FrameOf(*v).MoveWindow(0, 0, 600, 400);
+    Finish(*v);
+    Settle();
+    TWindowScrollBar* bar = v->VerticalBar();
+    ASSERT_TRUE(bar->IsWindowVisible());
+    const int64_t last = v->GetLineCount() - v->VisibleLines() + 1;
+    int min = -1, max = -1;
+    bar->GetRange(min, max);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, 32767);
+    struct TCase {
+        const char* what;
+        int code, thumb;
+        int64_t top;
+        int barAt; // -1: a step too small to move the thumb
+    };
+    const TCase cases[] = {
+        {"a line down", SB_LINEDOWN, 0, 2, -1},
+        {"a page down", SB_PAGEDOWN, 0, 2 + v->VisibleLines() - 1, -1},
+        {"to the end", SB_BOTTOM, 0, last, 32767},
+        {"the thumb half way", SB_THUMBPOSITION, 16384, 1 + 16384 * (last - 1) / 32767, 16383},
+        {"the thumb at the top", SB_THUMBTRACK, 0, 1, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        v->SendMessage(WM_VSCROLL, WPARAM(c.code), MAKELPARAM(uint16_t(c.thumb), 0));
+        EXPECT_EQ(v->FirstVisibleLine(), c.top);
+        if (c.barAt >= 0) {
+            EXPECT_NEAR(bar->GetPosition(), c.barAt, 1);
+        }
+    }
+    int column = 0;
+    EXPECT_EQ(v->GetCaretPos(column), 1);
+    // The bar's own arrow, clicked.
+    const int t = TWindowScrollBar::Thickness();
+    Click(*bar, {t / 2, bar->GetClientRect().Height() - t / 2});
+    Settle();
+    EXPECT_EQ(v->FirstVisibleLine(), 2);
+    // The caret taken to the end takes the bar with it.
+    PressVirtualKey(*v, VK_END); // Ctrl is not down: the end of line 1
+    v->SendMessage(WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(bar->GetPosition(), 0);
+
+    TMyTextFileEditor* e =
+        Keep(OpenEditor(nullptr, Write("wide.txt", std::string(300, 'w') + "\nshort\n"), true));
+    ASSERT_NE(e, nullptr);
+    FrameOf(*e).MoveWindow(0, 0, 600, 400);
+    Settle();
+    TWindowScrollBar* across = e->HorizontalBar();
+    ASSERT_TRUE(across->IsWindowVisible());
+    across->GetRange(min, max);
+    EXPECT_GT(max, 0);
+    e->SendMessage(WM_HSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(across->GetPosition(), max);
+    // The last character of the wide line now shows: a click just inside the right edge
+    // of the text lands on or next to it.
+    Click(*e, {e->TextRect().Width() - 2, e->LinePixels() / 2});
+    EXPECT_GE(e->Model().Caret().col, 300);
+    e->SendMessage(WM_HSCROLL, SB_TOP, 0);
+    EXPECT_EQ(across->GetPosition(), 0);
 }
