@@ -73,6 +73,9 @@ private:
 bool TTextFileViewer::Load(const std::string& fileName, const std::string& failureText) {
     if (!fileName.empty() && Open(fileName) == 0) {
         message_.clear();
+        // A source is small: counted at once, Ctrl+End and the scroll bar reach its last
+        // line, not the far end of a count not yet known.
+        CountAllLines();
         return true;
     }
     ShowMessage(failureText);
@@ -203,7 +206,7 @@ LRESULT TDebuggerSourceWindow::WindowProc(TMessage& m) {
     }
     const LRESULT r = TTextFileViewer::WindowProc(m);
     if (m.msg == kRukCaretChanged || m.msg == WM_MOUSEWHEEL || m.msg == WM_KEYDOWN ||
-        m.msg == WM_SIZE) {
+        m.msg == WM_SIZE || m.msg == WM_VSCROLL) {
         int column = 1;
         GetCaretPos(column);
         caretColumn_ = column;

@@ -129,6 +129,30 @@ TEST(ScriptDebuggerWindow, RightClickMarksABreakpointInTheRoutine) {
     EXPECT_EQ(s.Command(103), 0);
 }
 
+// The source is counted when it is shown: the scroll bar ends at its last line, and the
+// margin's marks move with the view when the bar moves it.
+TEST(ScriptDebuggerWindow, TheSourceIsCountedAndTheMarginFollowsTheScrollBar) {
+    std::string source = kRoutineScript;
+    for (int i = 0; i < 60; ++i)
+        source += "' more to read\n";
+    TDebugSession s(source);
+    EXPECT_EQ(s.Run(), 3);
+    const int64_t count = s.Source().GetLineCount();
+    EXPECT_GE(count, 75); // 75 lines, and the empty one the last line end opens
+    EXPECT_LE(count, 76);
+    ASSERT_LT(s.Source().VisibleLines(), 70) << "the window shows the whole source";
+    s.RightClickLine(13);
+    const int row = 13 - int(s.Source().FirstVisibleLine());
+    EXPECT_EQ(s.Margin().MarkedRows(), std::vector<int>{row});
+    s.Source().SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    Settle();
+    EXPECT_EQ(s.Source().FirstVisibleLine(), 2);
+    EXPECT_EQ(s.Margin().MarkedRows(), std::vector<int>{row - 1});
+    // The bar's end shows the last line at the bottom.
+    s.Source().SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(s.Source().FirstVisibleLine(), count - s.Source().VisibleLines() + 1);
+}
+
 TEST(ScriptDebuggerWindow, WatchesShowValuesAndLeaveWithTheirRoutine) {
     TDebugSession s(kRoutineScript);
     EXPECT_EQ(s.Run(), 3);
