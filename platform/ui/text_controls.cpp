@@ -257,6 +257,9 @@ void TRukTextControl::Paint(TDC& dc, bool, TRect&) {
             dc.FillRect({x, y, x + 2, y + h}, GetSysColor(COLOR_WINDOWTEXT));
         }
     }
+    // The square between the two bars belongs to neither: no text shows through it.
+    const TRect text = TextRect();
+    dc.FillRect({text.right, text.bottom, client.right, client.bottom}, GetSysColor(COLOR_BTNFACE));
 }
 
 void TRukTextControl::ScrollToCaret() {

@@ -640,7 +640,7 @@ TEST_F(TextWindows, AClickOnACharacterFarAlongALinePutsTheCaretOnIt) {
 // Both controls have their two scroll bars: the vertical one runs from the first line at the
 // top to the last line at the bottom, on at most 32767 steps however long the file; the
 // horizontal one reaches the end of the widest line shown. Scrolling moves the view, not
-// the caret.
+// the caret; the square between the bars shows no text.
 TEST_F(TextWindows, TheScrollBarsShowAndMoveTheView) {
     std::string text;
     for (int i = 1; i <= 100000; ++i)
@@ -707,4 +707,8 @@ TEST_F(TextWindows, TheScrollBarsShowAndMoveTheView) {
     EXPECT_GE(e->Model().Caret().col, 300);
     e->SendMessage(WM_HSCROLL, SB_TOP, 0);
     EXPECT_EQ(across->GetPosition(), 0);
+    // The square between the bars shows no text.
+    const TRect client = e->GetClientRect(), lines = e->TextRect();
+    EXPECT_EQ(PixelAt(*e, {(lines.right + client.right) / 2, (lines.bottom + client.bottom) / 2}),
+              GetSysColor(COLOR_BTNFACE));
 }
