@@ -335,13 +335,25 @@ void TPictureDownloadWindow::CmOpen() {
         OpenPictureFileList(std::move(files));
 }
 
+namespace {
+
+// A viewer of files, shown: the new window is where the user works next, so its keys (F2,
+// the end of full screen) go to the picture.
+TPictureDownloadWindow* NewFileViewer(TWindow* parent) {
+    auto* viewer = new TPictureDownloadWindow(parent, nullptr, nullptr);
+    viewer->Create();
+    viewer->Show(SW_SHOWNORMAL);
+    viewer->Client().SetFocus();
+    return viewer;
+}
+
+} // namespace
+
 TPictureDownloadWindow* ViewPictureFiles(TWindow* parent) {
     std::vector<std::string> files = ChoosePictureFiles(parent, std::string());
     if (files.empty())
         return nullptr;
-    auto* viewer = new TPictureDownloadWindow(parent, nullptr, nullptr);
-    viewer->Create();
-    viewer->Show(SW_SHOWNORMAL);
+    TPictureDownloadWindow* viewer = NewFileViewer(parent);
     viewer->OpenPictureFileList(std::move(files));
     return viewer;
 }
@@ -378,9 +390,7 @@ TPictureFeed* MakeReceivedPictureView(void* parent, const std::string& fileName,
 }
 
 TPictureDownloadWindow* OpenPictureViewer(TWindow* parent, const std::string& selection) {
-    auto* viewer = new TPictureDownloadWindow(parent, nullptr, nullptr);
-    viewer->Create();
-    viewer->Show(SW_SHOWNORMAL);
+    TPictureDownloadWindow* viewer = NewFileViewer(parent);
     viewer->OpenPictureFiles(selection);
     return viewer;
 }

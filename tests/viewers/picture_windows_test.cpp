@@ -240,7 +240,7 @@ TEST_F(PictureWindows, SlideShowGoesThroughTheListInOrder) {
 }
 
 // A viewer of the main frame decodes in the frame's idle time, as a top-level window of
-// its own.
+// its own, and has the keyboard.
 TEST_F(PictureWindows, ViewerOfAFrameDecodesInTheFramesIdleTime) {
     const std::string path = Make("owned.gif", "-size 12x9 xc:orange");
     TFrameWindow owner(nullptr, "owner");
@@ -252,6 +252,10 @@ TEST_F(PictureWindows, ViewerOfAFrameDecodesInTheFramesIdleTime) {
     Idle(owner);
     EXPECT_EQ(v->Client().Canvas().Width(), 12);
     EXPECT_EQ(v->Client().Canvas().Pixel(11, 8), 0xFFA500u);
+    // The keys go to the picture at once: F2 starts the puzzle.
+    EXPECT_TRUE(v->Client().HasFocus());
+    PressVirtualKey(*v, VK_F2);
+    EXPECT_TRUE(v->Client().PuzzleShown());
     owner.Destroy();
 }
 
