@@ -9,6 +9,7 @@
 #include "app/dialog_base.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/window_scroll_bar.h"
 
 namespace {
@@ -120,7 +121,16 @@ TSize TPictureWindow::ViewSize() const {
 void TPictureWindow::UpdateScrollRange() {
     if (!IsCreated())
         return;
-    const TSize view = PlaceScrollBars(ScaledSize());
+    TSize view;
+    if (fullScreen_) {
+        // The bars lie beyond the screen's edges, as the edges scroll the view.
+        for (TWindowScrollBar* bar : {hBar_, vBar_})
+            if (bar && bar->IsCreated())
+                bar->Show(SW_HIDE);
+        view = {GetClientRect().Width(), GetClientRect().Height()};
+    } else {
+        view = PlaceScrollBars(ScaledSize());
+    }
     const double f = ZoomFactor();
     const int rx = std::max(0, canvas_.Width() - int(view.cx / f));
     const int ry = std::max(0, canvas_.Height() - int(view.cy / f));
@@ -410,17 +420,24 @@ void TPictureWindow::FullScreen() {
     fullScreen_ = true;
     LimitFrameSize();
     SetCursorShape(0);
-    // The client covers the screen, and a scroll bar more where the picture is larger.
-    const int sw = GetSystemMetricsScreenWidth(), sh = GetSystemMetricsScreenHeight();
-    const double f = ZoomFactor();
-    const int t = TWindowScrollBar::Thickness();
-    const int cw = sw + (ScaledUp(canvas_.Width(), f) > sw ? t : 0);
-    const int ch = sh + (ScaledUp(canvas_.Height(), f) > sh ? t : 0);
-    const TRect outer = frame->GetWindowRect(), inner = frame->GetClientRect();
-    const TRect mine = GetClientRect();
-    const TRect at = GetWindowRect(); // the client's place on the screen
-    frame->MoveWindow(outer.left - at.left, outer.top - at.top, cw + inner.Width() - mine.Width(),
-                      ch + inner.Height() - mine.Height());
+    if (auto* f = dynamic_cast<TFrameWindow*>(frame)) {
+        // The frame puts its menu and bars away and the window manager's frame too: the
+        // client covers the screen.
+        f->SetFullScreen(true);
+    } else {
+        // The client covers the screen, and a scroll bar more where the picture is larger.
+        const int sw = GetSystemMetricsScreenWidth(), sh = GetSystemMetricsScreenHeight();
+        const double z = ZoomFactor();
+        const int t = TWindowScrollBar::Thickness();
+        const int cw = sw + (ScaledUp(canvas_.Width(), z) > sw ? t : 0);
+        const int ch = sh + (ScaledUp(canvas_.Height(), z) > sh ? t : 0);
+        const TRect outer = frame->GetWindowRect(), inner = frame->GetClientRect();
+        const TRect mine = GetClientRect();
+        const TRect at = GetWindowRect(); // the client's place on the screen
+        frame->MoveWindow(outer.left - at.left, outer.top - at.top,
+                          cw + inner.Width() - mine.Width(), ch + inner.Height() - mine.Height());
+    }
+    UpdateScrollRange();
     SetTimer(kEdgeTimer, 2);
 }
 
@@ -430,13 +447,16 @@ void TPictureWindow::EndFullScreen() {
     fullScreen_ = false;
     KillTimer(kEdgeTimer);
     SetCursorShape(zoomMode_ ? 3 : 0);
-    if (TWindow* frame = Parent()) {
+    if (auto* f = dynamic_cast<TFrameWindow*>(Parent())) {
+        f->SetFullScreen(false); // the frame takes its place and size back
+    } else if (TWindow* frame = Parent()) {
         const TRect outer = frame->GetWindowRect(), inner = frame->GetClientRect();
         frame->MoveWindow(savedFrameRect_.left, savedFrameRect_.top,
                           savedFrameRect_.Width() - (outer.Width() - inner.Width()),
                           savedFrameRect_.Height() - (outer.Height() - inner.Height()));
     }
     LimitFrameSize();
+    UpdateScrollRange();
 }
 
 LRESULT TPictureWindow::EvPictureTimer(WPARAM id, LPARAM) {

@@ -409,6 +409,25 @@ void TFrameWindow::EvCommandEnable(TCommandEnabler& ce) {
     ce.Enable(CommandHandlerExists(ce.GetId()));
 }
 
+void TFrameWindow::SetFullScreen(bool on) {
+    QWidget* w = HostWidget();
+    if (!w || on == fullScreen_)
+        return;
+    fullScreen_ = on;
+    if (menuBar_)
+        menuBar_->setVisible(!on);
+    if (on) {
+        const QRect g = w->geometry();
+        normalPlace_ = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        w->showFullScreen();
+    } else {
+        w->showNormal();
+        // Where it was: the window manager frames it there again.
+        w->setGeometry(normalPlace_.left, normalPlace_.top, normalPlace_.Width(),
+                       normalPlace_.Height());
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 
 TDecoratedFrame::TDecoratedFrame(TWindow* parent, const char* title, TWindow* client)
@@ -453,6 +472,25 @@ void TDecoratedFrame::PlaceClient() {
     for (auto it = decorations_.rbegin(); it != decorations_.rend(); ++it)
         if (it->where == Bottom && it->window->HostWidget())
             l->addWidget(it->window->HostWidget(), 0);
+}
+
+void TDecoratedFrame::SetFullScreen(bool on) {
+    if (on == IsFullScreen())
+        return;
+    for (Decoration& d : decorations_) {
+        QWidget* h = d.window->HostWidget();
+        if (!h)
+            continue;
+        if (on) {
+            d.shownBeforeFullScreen = h->isVisibleTo(HostWidget());
+            h->setVisible(false);
+        } else {
+            h->setVisible(d.shownBeforeFullScreen);
+        }
+    }
+    TFrameWindow::SetFullScreen(on);
+    if (Layout())
+        Layout()->activate();
 }
 
 void TDecoratedFrame::ShowDecoration(TWindow& decoration, bool show) {

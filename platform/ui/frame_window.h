@@ -38,6 +38,13 @@ public:
     // Runs command enabling for every menu item (done at idle time and before a popup opens).
     void UpdateMenuItems();
 
+    // Full screen: the frame leaves the window manager's frame and puts its menu (and
+    // decorations) away, so that its client covers the screen; off brings them back.
+    // (Window managers keep a window's title on the screen: moving the frame beyond the
+    // corner does not do it.)
+    virtual void SetFullScreen(bool on);
+    bool IsFullScreen() const { return fullScreen_; }
+
     bool Create() override;
     const char* GetClassName() override { return "TFrameWindow"; }
     bool IdleAction(long idleCount) override;
@@ -78,6 +85,8 @@ private:
     void OnMenuEnterIdle();
     QMenuBar* menuBar_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
+    bool fullScreen_ = false;
+    TRect normalPlace_; // the host's place (its inside) before full screen
     uint16_t menuId_ = 0;
     uint16_t iconId_ = 0;
     uint16_t acceleratorId_ = 0;
@@ -92,6 +101,7 @@ public:
     void Insert(TWindow& decoration, TLocation where);
     // Shows or hides a decoration and lays the frame out again.
     void ShowDecoration(TWindow& decoration, bool show);
+    void SetFullScreen(bool on) override;
     const char* GetClassName() override { return "TDecoratedFrame"; }
     bool Create() override;
 
@@ -102,6 +112,7 @@ private:
     struct Decoration {
         TWindow* window;
         TLocation where;
+        bool shownBeforeFullScreen = false;
     };
     std::vector<Decoration> decorations_;
 };

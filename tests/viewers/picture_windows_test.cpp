@@ -185,11 +185,10 @@ TEST_F(PictureWindows, FullScreenCoversTheScreenUntilAKey) {
     const TRect before = v.GetWindowRect();
     Command(v, 201);
     EXPECT_TRUE(c.IsFullScreen());
-    // (The offscreen platform keeps a window's corner on the screen: the frame's decorations
-    // stay in sight there.)
+    // The picture's window starts at the screen's corner: the menu and the bars are put away.
     const TRect covers = c.GetWindowRect();
-    EXPECT_LE(v.GetWindowRect().left, 0);
-    EXPECT_LE(v.GetWindowRect().top, 0);
+    EXPECT_EQ(covers.left, 0);
+    EXPECT_EQ(covers.top, 0);
     EXPECT_GE(covers.Width(), GetSystemMetricsScreenWidth());
     EXPECT_GE(covers.Height(), GetSystemMetricsScreenHeight());
     PressVirtualKey(c, VK_F2); // any key ends it; F2 starts no puzzle here
