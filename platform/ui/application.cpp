@@ -5,8 +5,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/clock.h"
@@ -45,6 +47,25 @@ struct TApplication::THost {
     QMetaObject::Connection blockConnection;
 };
 
+namespace {
+
+// Shift, Ctrl and Alt as the host's word on an input event has them: a release that never
+// reached us (the window manager kept Alt+F4, the key went up over another window) would
+// leave the key down, and every key after it would read as Alt+key. The key of the event
+// itself keeps what its press or release says.
+void FollowModifiers(Qt::KeyboardModifiers m, uint16_t eventKey) {
+    const std::pair<uint16_t, Qt::KeyboardModifier> mods[] = {{VK_SHIFT, Qt::ShiftModifier},
+                                                              {VK_CONTROL, Qt::ControlModifier},
+                                                              {VK_MENU, Qt::AltModifier}};
+    for (const auto& [vk, flag] : mods) {
+        const bool down = m.testFlag(flag);
+        if (vk != eventKey && (GetKeyState(vk) < 0) != down)
+            RecordKeyState(vk, down);
+    }
+}
+
+} // namespace
+
 bool TAppFilter::eventFilter(QObject* obj, QEvent* e) {
     // Only the current application (the innermost, when a test makes one inside another)
     // looks at events.
@@ -55,6 +76,11 @@ bool TAppFilter::eventFilter(QObject* obj, QEvent* e) {
         h->eventsSinceIdle = true;
     else if (e->type() == QEvent::Timer && obj != idleTimer)
         h->eventsSinceIdle = true;
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
+        if (obj->isWidgetType())
+            FollowModifiers(static_cast<QMouseEvent*>(e)->modifiers(), 0);
+        return false;
+    }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
         return false;
     auto* w = qobject_cast<QWidget*>(obj);
@@ -63,6 +89,7 @@ bool TAppFilter::eventFilter(QObject* obj, QEvent* e) {
     auto* ke = static_cast<QKeyEvent*>(e);
     const bool release = e->type() == QEvent::KeyRelease;
     const uint16_t vk = VirtualKeyOf(ke);
+    FollowModifiers(ke->modifiers(), vk);
     if (vk)
         RecordKeyState(vk, !release);
     // Look at a key once: where the host delivers it first, the focus widget or, without

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -178,6 +179,42 @@ TEST(Keys, KeyStateFollowsPressAndRelease) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(w.HostWidget(), &release);
     EXPECT_GE(GetKeyState(VK_F1), 0);
+    w.Destroy();
+}
+
+// A Shift, Ctrl or Alt whose release never reached us (the window manager took Alt+F4, the
+// key went up over another window) is up again at the next key or click that comes without
+// it; one held when the focus came is down at the first that comes with it.
+TEST(Keys, ModifierStateFollowsTheHostsWordOnEachKeyAndClick) {
+    TKeyWin w;
+    w.Attr.W = 100, w.Attr.H = 100;
+    ASSERT_TRUE(w.Create());
+    struct TCase {
+        int qtKey;
+        Qt::KeyboardModifier flag;
+        uint16_t vk;
+    };
+    for (const TCase& c : {TCase{Qt::Key_Alt, Qt::AltModifier, VK_MENU},
+                           TCase{Qt::Key_Control, Qt::ControlModifier, VK_CONTROL},
+                           TCase{Qt::Key_Shift, Qt::ShiftModifier, VK_SHIFT}}) {
+        SCOPED_TRACE(c.vk);
+        QKeyEvent press(QEvent::KeyPress, c.qtKey, c.flag);
+        QApplication::sendEvent(w.HostWidget(), &press);
+        EXPECT_LT(GetKeyState(c.vk), 0);
+        w.seen.clear();
+        PressKey(w, Qt::Key_2, "2"); // no release of the modifier came
+        EXPECT_GE(GetKeyState(c.vk), 0);
+        ASSERT_FALSE(w.seen.empty());
+        EXPECT_EQ(w.seen[0].msg, UINT(WM_KEYDOWN));
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, c.flag);
+        QApplication::sendEvent(w.HostWidget(), &click);
+        EXPECT_LT(GetKeyState(c.vk), 0) << "held when the click came";
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.HostWidget(), &up);
+        EXPECT_GE(GetKeyState(c.vk), 0);
+    }
     w.Destroy();
 }
 
