@@ -9,6 +9,7 @@
 // all its bytes; our run and the programs' run go at the same time, each on its own relay.
 // Our Zmodem receive runs twice: asked for before the sender starts, and unasked, the
 // terminal starting it on reading the sender's start, as a download from a host's shell goes.
+// Unlimited pairs run nine times, their median times counting (a run is some tens of ms).
 // Counters: ours_Bps, peer_Bps and ratio (ours / theirs; above 1 we are faster); where the time
 // goes on the data's direction of the line: *_idle_ms, how long the line stood idle between the
 // sender's bytes, and *_turn_us, the sender's mean time from the receiver's last bytes reaching it
@@ -17,6 +18,7 @@
 // against the line rate.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -27,6 +29,7 @@
 #include <random>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "app/device_binding.h"
 #include "app/settings.h"
@@ -381,24 +384,39 @@ TRun Ours(const TKind& k, bool sending, uint32_t bps, bool unasked) {
     return run;
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// An unlimited transfer of the file takes some tens of milliseconds, where one scheduling
+// delay shows: those pairs run nine times and their medians count.
+constexpr int kUnlimitedRounds = 9;
+
 void Compare(benchmark::State& state, const TKind& k, bool sending, uint32_t bps,
              bool unasked = false) {
     TRun ours, theirs;
+    std::vector<double> oursSeconds, theirSeconds;
     for (auto _ : state) {
-        // Side by side, so that both meet the same machine: how soon a sleeping program
-        // wakes changes from one minute to the next, and counts at every turnaround.
-        std::thread peers([&] { theirs = PeerToPeer(k, bps); });
-        ours = Ours(k, sending, bps, unasked);
-        peers.join();
-        if (ours.seconds <= 0 || theirs.seconds <= 0) {
-            state.SkipWithError("a transfer did not complete");
-            return;
+        for (int round = 0; round < (bps ? 1 : kUnlimitedRounds); ++round) {
+            // Side by side, so that both meet the same machine: how soon a sleeping program
+            // wakes changes from one minute to the next, and counts at every turnaround.
+            std::thread peers([&] { theirs = PeerToPeer(k, bps); });
+            ours = Ours(k, sending, bps, unasked);
+            peers.join();
+            if (ours.seconds <= 0 || theirs.seconds <= 0) {
+                state.SkipWithError("a transfer did not complete");
+                return;
+            }
+            oursSeconds.push_back(ours.seconds);
+            theirSeconds.push_back(theirs.seconds);
         }
-        state.SetIterationTime(ours.seconds);
+        state.SetIterationTime(Median(oursSeconds));
     }
-    state.counters["ours_Bps"] = double(kFileSize) / ours.seconds;
-    state.counters["peer_Bps"] = double(kFileSize) / theirs.seconds;
-    state.counters["ratio"] = theirs.seconds / ours.seconds;
+    const double oursMedian = Median(oursSeconds), theirMedian = Median(theirSeconds);
+    state.counters["ours_Bps"] = double(kFileSize) / oursMedian;
+    state.counters["peer_Bps"] = double(kFileSize) / theirMedian;
+    state.counters["ratio"] = theirMedian / oursMedian;
     state.counters["ours_idle_ms"] = 1e3 * ours.data.idle;
     state.counters["peer_idle_ms"] = 1e3 * theirs.data.idle;
     state.counters["ours_turn_us"] = ours.data.MeanTurnMicros();

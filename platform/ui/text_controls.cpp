@@ -14,6 +14,33 @@ bool Down(int vk) {
     return GetKeyState(vk) < 0;
 }
 
+// A bar's thumb position is 16-bit: a long text is shown on at most 32767 steps.
+constexpr int64_t kBarSteps = 32767;
+
+// Where a scroll bar's action takes a view that shows from at, in first..last.
+int64_t ScrolledTo(int code, int64_t at, int64_t first, int64_t last, int64_t page,
+                   int64_t byThumb) {
+    switch (code) {
+    case SB_LINEUP:
+        return at - 1;
+    case SB_LINEDOWN:
+        return at + 1;
+    case SB_PAGEUP:
+        return at - page;
+    case SB_PAGEDOWN:
+        return at + page;
+    case SB_TOP:
+        return first;
+    case SB_BOTTOM:
+        return last;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return byThumb;
+    default:
+        return at;
+    }
+}
+
 // The column of a 1-based raw column once tabs are expanded.
 int ExpandedColumn(const std::string& line, int col, int tab, bool expand) {
     int x = 0;
@@ -102,9 +129,8 @@ void TRukTextControl::PlaceBars() {
         vBar_->MoveWindow(r.right - t, 0, t, std::max(r.Height() - t, 1));
 }
 
-int64_t TRukTextControl::LastTop() const {
-    return std::max<int64_t>(1,
-                             const_cast<TRukTextControl*>(this)->TotalLines() - VisibleLines() + 1);
+int64_t TRukTextControl::LastTop() {
+    return std::max<int64_t>(1, TotalLines() - VisibleLines() + 1);
 }
 
 int TRukTextControl::LastLeft() {
@@ -114,11 +140,6 @@ int TRukTextControl::LastLeft() {
         widest = std::max(widest, int(Expand(TextOfLine(top_ + i)).size()) + 1);
     const int cols = std::max(1, TextRect().Width() / CharWidth());
     return std::max(left_, widest - cols);
-}
-
-// A bar's thumb position is 16-bit: a long text is shown on at most 32767 steps.
-namespace {
-constexpr int64_t kBarSteps = 32767;
 }
 
 void TRukTextControl::UpdateBars() {
@@ -134,67 +155,18 @@ void TRukTextControl::UpdateBars() {
 }
 
 void TRukTextControl::Scroll(bool vertical, int code, int thumb) {
+    if (code == SB_ENDSCROLL)
+        return;
     if (vertical) {
-        const int64_t last = LastTop(), page = std::max(1, VisibleLines() - 1);
-        const int64_t steps = std::min(last - 1, kBarSteps);
-        switch (code) {
-        case SB_LINEUP:
-            --top_;
-            break;
-        case SB_LINEDOWN:
-            ++top_;
-            break;
-        case SB_PAGEUP:
-            top_ -= page;
-            break;
-        case SB_PAGEDOWN:
-            top_ += page;
-            break;
-        case SB_TOP:
-            top_ = 1;
-            break;
-        case SB_BOTTOM:
-            top_ = last;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            if (steps > 0)
-                top_ = 1 + int64_t(uint16_t(thumb)) * (last - 1) / steps;
-            break;
-        default:
-            return;
-        }
-        top_ = std::clamp<int64_t>(top_, 1, last);
+        const int64_t last = LastTop(), steps = std::min(last - 1, kBarSteps);
+        const int64_t byThumb = steps > 0 ? 1 + int64_t(uint16_t(thumb)) * (last - 1) / steps : 1;
+        top_ = std::clamp<int64_t>(
+            ScrolledTo(code, top_, 1, last, std::max(1, VisibleLines() - 1), byThumb), 1, last);
     } else {
-        const int lastLeft = LastLeft();
+        const int64_t last = std::max(LastLeft(), 0);
         const int page = std::max(1, TextRect().Width() / CharWidth() - 1);
-        switch (code) {
-        case SB_LINEUP:
-            --left_;
-            break;
-        case SB_LINEDOWN:
-            ++left_;
-            break;
-        case SB_PAGEUP:
-            left_ -= page;
-            break;
-        case SB_PAGEDOWN:
-            left_ += page;
-            break;
-        case SB_TOP:
-            left_ = 0;
-            break;
-        case SB_BOTTOM:
-            left_ = lastLeft;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            left_ = int(uint16_t(thumb));
-            break;
-        default:
-            return;
-        }
-        left_ = std::clamp(left_, 0, std::max(lastLeft, 0));
+        left_ = int(
+            std::clamp<int64_t>(ScrolledTo(code, left_, 0, last, page, uint16_t(thumb)), 0, last));
     }
     Redraw();
 }

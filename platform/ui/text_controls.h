@@ -126,7 +126,7 @@ private:
     void PlaceBars();
     void UpdateBars();
     // The top line the vertical bar reaches (the last line then shows at the bottom).
-    int64_t LastTop() const;
+    int64_t LastTop();
     // The widest of the shown lines less the columns shown: the horizontal bar's reach.
     int LastLeft();
     void Scroll(bool vertical, int code, int thumb);
