@@ -412,31 +412,15 @@ LRESULT TPictureWindow::EvPictureSize(WPARAM type, LPARAM size) {
 // --- Full screen -----------------------------------------------------------------------
 
 void TPictureWindow::FullScreen() {
-    TWindow* frame = Parent();
+    // The picture's window is always a frame's client: the frame puts its menu and bars
+    // away and the window manager's frame too, and the client covers the screen.
+    auto* frame = dynamic_cast<TFrameWindow*>(Parent());
     if (!frame || !IsCreated())
         return;
-    if (!fullScreen_)
-        savedFrameRect_ = frame->GetWindowRect();
     fullScreen_ = true;
     LimitFrameSize();
     SetCursorShape(0);
-    if (auto* f = dynamic_cast<TFrameWindow*>(frame)) {
-        // The frame puts its menu and bars away and the window manager's frame too: the
-        // client covers the screen.
-        f->SetFullScreen(true);
-    } else {
-        // The client covers the screen, and a scroll bar more where the picture is larger.
-        const int sw = GetSystemMetricsScreenWidth(), sh = GetSystemMetricsScreenHeight();
-        const double z = ZoomFactor();
-        const int t = TWindowScrollBar::Thickness();
-        const int cw = sw + (ScaledUp(canvas_.Width(), z) > sw ? t : 0);
-        const int ch = sh + (ScaledUp(canvas_.Height(), z) > sh ? t : 0);
-        const TRect outer = frame->GetWindowRect(), inner = frame->GetClientRect();
-        const TRect mine = GetClientRect();
-        const TRect at = GetWindowRect(); // the client's place on the screen
-        frame->MoveWindow(outer.left - at.left, outer.top - at.top,
-                          cw + inner.Width() - mine.Width(), ch + inner.Height() - mine.Height());
-    }
+    frame->SetFullScreen(true);
     UpdateScrollRange();
     SetTimer(kEdgeTimer, 2);
 }
@@ -447,14 +431,8 @@ void TPictureWindow::EndFullScreen() {
     fullScreen_ = false;
     KillTimer(kEdgeTimer);
     SetCursorShape(zoomMode_ ? 3 : 0);
-    if (auto* f = dynamic_cast<TFrameWindow*>(Parent())) {
-        f->SetFullScreen(false); // the frame takes its place and size back
-    } else if (TWindow* frame = Parent()) {
-        const TRect outer = frame->GetWindowRect(), inner = frame->GetClientRect();
-        frame->MoveWindow(savedFrameRect_.left, savedFrameRect_.top,
-                          savedFrameRect_.Width() - (outer.Width() - inner.Width()),
-                          savedFrameRect_.Height() - (outer.Height() - inner.Height()));
-    }
+    if (auto* frame = dynamic_cast<TFrameWindow*>(Parent()))
+        frame->SetFullScreen(false); // the frame takes its place and size back
     LimitFrameSize();
     UpdateScrollRange();
 }

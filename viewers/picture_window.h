@@ -101,7 +101,6 @@ private:
     bool zoomMode_ = false;
     int zoomStep_ = kNormalZoomStep;
     bool fullScreen_ = false;
-    TRect savedFrameRect_;
     bool selectionShown_ = false;
     bool selecting_ = false;
     TPoint anchor_, last_;

@@ -63,6 +63,14 @@ void Finish(TFileViewer& v) {
     }
 }
 
+// "line 1" to "line n", each ended by LF.
+std::string NumberedLines(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
 TFrameWindow& FrameOf(TWindow& client) {
     return *static_cast<TFrameWindow*>(client.Parent());
 }
@@ -173,9 +181,7 @@ TEST_F(TextWindows, FindDialogsCancelDoesWhatCloseDoes) {
 }
 
 TEST_F(TextWindows, ViewerSearchRunsInIdleSlicesThatAKeyStops) {
-    std::string text;
-    for (int i = 1; i <= 200000; ++i)
-        text += "line " + std::to_string(i) + "\n";
+    const std::string text = NumberedLines(200000);
     TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("long.txt", text + "needle\n"), true));
     ASSERT_NE(v, nullptr);
     std::strcpy(v->FindSettings().text, "needle");
@@ -209,9 +215,7 @@ TEST_F(TextWindows, ViewerSearchRunsInIdleSlicesThatAKeyStops) {
 // The whole file is counted once the viewer shows, and its status bar then says so without
 // a key pressed.
 TEST_F(TextWindows, ViewerStatusBarShowsTheCountOnceItIsKnown) {
-    std::string text;
-    for (int i = 1; i <= 3000; ++i)
-        text += "line " + std::to_string(i) + "\n";
+    const std::string text = NumberedLines(3000);
     TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("count.txt", text), true));
     ASSERT_NE(v, nullptr);
     ASSERT_NE(v->StatusBar, nullptr);
@@ -642,9 +646,7 @@ TEST_F(TextWindows, AClickOnACharacterFarAlongALinePutsTheCaretOnIt) {
 // horizontal one reaches the end of the widest line shown. Scrolling moves the view, not
 // the caret; the square between the bars shows no text.
 TEST_F(TextWindows, TheScrollBarsShowAndMoveTheView) {
-    std::string text;
-    for (int i = 1; i <= 100000; ++i)
-        text += "line " + std::to_string(i) + "\n";
+    const std::string text = NumberedLines(100000);
     TMyTextFileViewer* v = Keep(OpenViewer(nullptr, Write("long.txt", text), true));
     ASSERT_NE(v, nullptr);
     FrameOf(*v).MoveWindow(0, 0, 600, 400);
