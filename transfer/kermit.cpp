@@ -221,18 +221,23 @@ void TKermit::SendInitPacket(uint8_t type, uint8_t seq, const TKermitParameters&
 }
 
 bool TKermit::NextByte(uint8_t& byte) {
-    if (inPos_ >= inEnd_) {
-        if (!port_)
-            return false;
+    if (!port_)
+        return false;
+    if (!inBuffer_.Holds()) {
+        // Reading reports the port's errors in the status, which is the packet's here.
         TKeepStatus keep;
-        int got = port_->ReadBlock(inBuffer_, int16_t(sizeof inBuffer_));
-        inPos_ = 0;
-        inEnd_ = uint16_t(got > 0 ? got : 0);
-        if (inEnd_ == 0)
+        if (!inBuffer_.Refill(*port_))
             return false;
     }
-    byte = inBuffer_[inPos_++];
-    return true;
+    return inBuffer_.Next(*port_, byte);
+}
+
+std::string TKermit::TakeLeftInput() {
+    std::string left = inBuffer_.TakeRest();
+    // The last packet's line end is the session's, not the host's.
+    if (!left.empty() && uint8_t(left[0]) == own_.eol)
+        left.erase(0, 1);
+    return left;
 }
 
 size_t TKermit::SendCapacity() const {

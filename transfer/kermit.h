@@ -8,6 +8,7 @@
 
 #include "transfer/abstract_protocol.h"
 #include "transfer/kermit_packets.h"
+#include "transfer/line_read_ahead.h"
 
 // Options word bits of the engine.
 enum : uint16_t {
@@ -39,6 +40,8 @@ public:
     void SendAbortSequence() override;
     void CloseReceiveFile() override;
     void AbortTransfer() override;
+    bool HoldsInput() const override { return inBuffer_.Holds(); }
+    std::string TakeLeftInput() override;
 
     // --- Settings -----------------------------------------------------------------------
     // 0 (off) or up to 1024; above sets 8904.
@@ -196,8 +199,7 @@ private:
     uint8_t inSeq_ = 0;
     uint8_t inType_ = 0;
     std::vector<uint8_t> packet_;
-    uint8_t inBuffer_[512] = {};
-    uint16_t inPos_ = 0, inEnd_ = 0;
+    TLineReadAhead inBuffer_;
 
     // Sending.
     uint8_t seq_ = 0; // sequence of the packet being sent

@@ -392,33 +392,24 @@ void TZmodem::FeedHeaderByte(uint8_t raw) {
 }
 
 bool TZmodem::LineByteReady() {
-    return aheadStart_ < aheadEnd_ || port_->ByteReady();
+    return ahead_.Holds() || port_->ByteReady();
 }
 
 bool TZmodem::TakeLineByte(uint8_t& byte, bool ahead) {
-    if (aheadStart_ == aheadEnd_) {
-        if (!ahead)
-            return port_->ByteReady() && port_->GetByte(&byte);
-        aheadStart_ = 0;
-        aheadEnd_ = size_t(std::max(port_->ReadBlock(ahead_.data(), int16_t(kReadAhead)), 0));
-        if (aheadEnd_ == 0)
-            return false;
-    }
-    byte = ahead_[aheadStart_++];
-    return true;
+    if (!ahead && !ahead_.Holds())
+        return port_->ByteReady() && port_->GetByte(&byte);
+    return ahead_.Next(*port_, byte);
 }
 
 std::string TZmodem::TakeLeftInput() {
     std::string left = std::move(leftInput_);
     leftInput_.clear();
-    left.append(reinterpret_cast<const char*>(ahead_.data()) + aheadStart_,
-                aheadEnd_ - aheadStart_);
-    aheadStart_ = aheadEnd_ = 0;
+    left += ahead_.TakeRest();
     return left;
 }
 
 void TZmodem::FlushLineInput() {
-    aheadStart_ = aheadEnd_ = 0;
+    ahead_.Clear();
     port_->FlushInput();
 }
 

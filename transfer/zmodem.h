@@ -7,6 +7,7 @@
 #include <array>
 
 #include "transfer/abstract_protocol.h"
+#include "transfer/line_read_ahead.h"
 
 // Frame types.
 enum : uint8_t {
@@ -98,7 +99,7 @@ public:
     std::string TakeLeftInput() override;
 
 protected:
-    bool HoldsInput() const override { return aheadStart_ < aheadEnd_; }
+    bool HoldsInput() const override { return ahead_.Holds(); }
 
     // --- Reading ------------------------------------------------------------------------------
     // The line's bytes: first those read ahead, then the port's. Data subpackets are read
@@ -238,10 +239,7 @@ protected:
     bool afterHex_ = false;
     // The next ZRINIT follows a failed try: it waits a moment first.
     bool retryPause_ = false;
-    static constexpr size_t kReadAhead = 1024;
-    std::array<uint8_t, kReadAhead> ahead_{};
-    size_t aheadStart_ = 0;
-    size_t aheadEnd_ = 0;
+    TLineReadAhead ahead_;
 };
 
 // The engine of protocol 7: an offered file that is already here, not longer than the

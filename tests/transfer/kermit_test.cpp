@@ -286,6 +286,26 @@ TEST_F(KermitSession, NamesArriveDecodedAndUnchangedInTheFolder) {
     EXPECT_FALSE(fs::exists(dir_.File("../up")));
 }
 
+// Packets that came in one read wait in the engine, not in the port: whoever steps it must
+// hear of them, or the last ones would wait for the next timer round. What follows the
+// session's end is the host's.
+TEST_F(KermitSession, PacketsReadAheadAreToldAndTheHostsBytesAfterTheEndAreGivenBack) {
+    StartReceiver('1', 0, 0);
+    port_.PeerSends(Packet('F', 1, "f.bin") + Packet('D', 2, "hello") + Packet('Z', 3, "") +
+                    Packet('B', 4, "") + "$ ");
+    EXPECT_FALSE(k_->RunProtocolStep());
+    EXPECT_EQ(port_.InCount(), 0);
+    EXPECT_TRUE(k_->HoldsInput());
+    bool finished = false;
+    for (int i = 0; i < 10 && !finished; ++i)
+        finished = k_->RunProtocolStep();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(StatusCode(), 0);
+    EXPECT_EQ(ReadFile(dir_.File("f.bin")), "hello");
+    EXPECT_EQ(k_->TakeLeftInput(), "$ ");
+    EXPECT_EQ(k_->TakeLeftInput(), "");
+}
+
 TEST_F(KermitSession, PacketsLongerThanAnnouncedAreBad) {
     StartReceiver('1', 0, 0); // we announced MAXL 80 and no long packets
     Feed(Packet('F', 1, "f.bin"));
