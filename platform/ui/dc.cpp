@@ -262,24 +262,21 @@ void TDC::TextOutCells(int x, int y, const std::string& text, int cellWidth) {
         painter_->fillRect(QRect(x, y, cellWidth * int(s.size()), fm.height()), ToQColor(bkColor_));
     const QRawFont raw = QRawFont::fromFont(font);
     QList<quint32> glyphs = raw.glyphIndexesForString(s);
-    if (glyphs.size() != s.size()) { // not one glyph a character: no grid to keep
-        const QPen saved = painter_->pen();
-        painter_->setPen(ToQColor(textColor_));
-        painter_->drawText(x, y + fm.ascent(), s);
-        painter_->setPen(saved);
-        return;
-    }
-    QList<QPointF> positions(glyphs.size());
-    for (qsizetype i = 0; i < glyphs.size(); ++i)
-        positions[i] = QPointF(x + double(i) * cellWidth, y + fm.ascent());
-    QGlyphRun run;
-    run.setRawFont(raw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    run.setUnderline(font.underline());
     const QPen saved = painter_->pen();
     painter_->setPen(ToQColor(textColor_));
-    painter_->drawGlyphRun(QPointF(0, 0), run);
+    if (glyphs.size() != s.size()) { // not one glyph a character: no grid to keep
+        painter_->drawText(x, y + fm.ascent(), s);
+    } else {
+        QList<QPointF> positions(glyphs.size());
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            positions[i] = QPointF(x + double(i) * cellWidth, y + fm.ascent());
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        run.setUnderline(font.underline());
+        painter_->drawGlyphRun(QPointF(0, 0), run);
+    }
     painter_->setPen(saved);
 }
 
